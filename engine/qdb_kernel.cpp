@@ -1,0 +1,670 @@
+#include "engine/qdb_kernel.h"
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "engine/file_format.h"
+#include "engine/qdb_errors.h"
+#include "engine/qdb_ph.h"
+
+namespace zlt {
+
+using namespace qdbfmt;
+
+namespace {
+
+// The kernel's own state. Lock order: kernel mutex (held briefly, never
+// while waiting for a file), then the file's exclusive-lock wait, then the
+// file's mutex. Nothing takes the kernel mutex while holding a file's mutex,
+// except KernelOpen, which holds the kernel mutex across opening a file.
+struct TQDBKernel {
+  std::recursive_mutex mu;
+  uint32_t default_options = kDefaultOptions;
+  uint32_t next_open_options = 0;
+  uint8_t next_version = 0;
+  int next_user = 0;
+  std::vector<std::shared_ptr<TQDB_ph>> files;
+  std::string last_open_error;
+  ClassRelationBuilder builder;
+};
+
+TQDBKernel& Kernel() {
+  static TQDBKernel* k = new TQDBKernel;  // lives for the whole process
+  return *k;
+}
+
+std::shared_ptr<TQDB_ph> FileOf(int db) {
+  TQDBKernel& k = Kernel();
+  std::lock_guard<std::recursive_mutex> g(k.mu);
+  if (db < 0 || size_t(db) >= k.files.size()) return nullptr;
+  return k.files[size_t(db)];
+}
+
+TqdbUser* FindUser(TQDB_ph& f, int user) {
+  for (auto& u : f.users)
+    if (u->number == user) return u.get();
+  return nullptr;
+}
+
+// One kernel call on one file: finds the file, waits while another user
+// holds the exclusive lock, then holds the file's lock until it ends.
+class FileCall {
+ public:
+  FileCall(int db, int user) {
+    file_ = FileOf(db);
+    if (!file_) return;
+    lock_ = std::unique_lock<std::recursive_mutex>(file_->mutex());
+    file_->lock_event().wait(lock_, [&] { return file_->lock_holder == -1 || file_->lock_holder == user; });
+    if (!file_->IsOpen() || !(user_ = FindUser(*file_, user))) {
+      file_.reset();
+      return;
+    }
+    file_->last_user = user;
+  }
+  explicit operator bool() const { return file_ != nullptr; }
+  TQDB_ph& f() { return *file_; }
+  TqdbUser& u() { return *user_; }
+  bool Quiet() const { return file_->Options() & kOptQuietErrors; }
+
+ private:
+  std::shared_ptr<TQDB_ph> file_;
+  std::unique_lock<std::recursive_mutex> lock_;
+  TqdbUser* user_ = nullptr;
+};
+
+// Runs an element operation; with quiet errors a failure answers `fallback`.
+template <typename R, typename Fn>
+R Guarded(FileCall& c, R fallback, Fn fn) {
+  if (!c.Quiet()) return fn();
+  try {
+    return fn();
+  } catch (...) {
+    return fallback;
+  }
+}
+
+[[noreturn]] void FailAt(TQDB_ph& f, Oid oid, int n) {
+  f.SetOidInWork(oid);
+  f.Fail(n);
+}
+
+// The type and class checks of a read against a pending entry.
+bool CheckEntry(TQDB_ph& f, const TTempObj& e, Oid oid, int cls, int type) {
+  if (e.kind == TTempObj::kDeleted) FailAt(f, oid, 64);
+  int stored = e.type;
+  if (stored == kTypeExtObj && type != kTypeExtObj) throw TqdbExtObjException("ExtObjReading");
+  if (stored != type && stored != kTypePlaceholder) FailAt(f, oid, 71);
+  if (stored == kTypeObject && !f.ClassesRelated(cls, e.cls)) {
+    if (f.Options() & kOptSystemMode) return false;
+    FailAt(f, oid, 53);
+  }
+  return true;
+}
+
+// The payload, type and class an element has for this user right now.
+struct Current {
+  std::string data;
+  uint8_t type = 0;
+  uint8_t cls = 0;
+};
+
+Current CurrentOf(TQDB_ph& f, TqdbUser& u, Oid oid) {
+  Current cur;
+  if (TTempObj* e = u.work.Latest(oid, u.work.level)) {
+    cur.data = e->data;
+    cur.type = e->type;
+    cur.cls = e->cls;
+    return cur;
+  }
+  ElementInfo info = f.Info(u.number, oid);
+  cur.type = info.type;
+  cur.cls = info.cls;
+  if (info.type != kTypeFree && info.type != kTypeDeleted && info.type != kTypeInvalid && info.type != 0)
+    f.ReadPayload(u.number, oid, info.cls, info.type, cur.data);
+  return cur;
+}
+
+void DeletePlaceholder(TQDB_ph& f, Oid oid) {
+  // Its cells go back to the free list, not to a deleted-object marker.
+  uint32_t saved = f.Options();
+  f.SetOptions(saved & ~kOptDeleteByMarking);
+  try {
+    f.DeleteElement(-1, oid, 0, kTypePlaceholder);
+  } catch (...) {
+    f.SetOptions(saved);
+    throw;
+  }
+  f.SetOptions(saved);
+}
+
+void AbortLevel(TQDB_ph& f, TqdbUser& u) {
+  int level = u.work.level;
+  if (level == 1) u.in_transaction = false;
+  std::vector<Oid> placeholders;
+  for (TTempObjSet* set : u.work.Touched()) {
+    std::unique_ptr<TTempObj> e = std::move(set->by_level[level - 1]);
+    if (e && e->owns_placeholder) placeholders.push_back(e->oid);
+  }
+  u.modified = u.saved_modified[level];
+  u.work.level = level - 1;
+  if (u.work.level == 0) u.work.Clear();
+  for (Oid oid : placeholders) DeletePlaceholder(f, oid);
+}
+
+void CommitLevel(TQDB_ph& f, TqdbUser& u) {
+  int level = u.work.level;
+  if (level == 1) {
+    u.in_transaction = false;
+    std::vector<std::unique_ptr<TTempObj>> entries;
+    for (TTempObjSet* set : u.work.Touched())
+      if (set->by_level[0]) entries.push_back(std::move(set->by_level[0]));
+    u.work.level = 0;
+    u.work.Clear();
+    u.modified = u.modified || u.saved_modified[1];
+    // The entries were checked when they were made; the file applies them
+    // as user -1, which skips the checks.
+    for (auto& e : entries) {
+      f.SetOidInWork(e->oid);
+      const uint8_t* data = reinterpret_cast<const uint8_t*>(e->data.data());
+      switch (e->kind) {
+        case TTempObj::kDeleted:
+          f.DeleteElement(-1, e->oid, e->cls, e->type);
+          break;
+        case TTempObj::kCreated:
+        case TTempObj::kModified:
+          f.RewriteElement(-1, e->oid, data, e->data.size(), e->cls, e->type);
+          break;
+      }
+    }
+    f.SetOidInWork(kNullOid);
+    return;
+  }
+  for (TTempObjSet* set : u.work.Touched()) {
+    std::unique_ptr<TTempObj> e = std::move(set->by_level[level - 1]);
+    if (!e) continue;
+    auto& below = set->by_level[level - 2];
+    if (below) {
+      // A created-then-changed element stays created; a deletion stays a
+      // deletion (of an element that may have been created below).
+      if (e->kind != TTempObj::kDeleted && below->kind == TTempObj::kCreated) e->kind = TTempObj::kCreated;
+      e->owns_placeholder = e->owns_placeholder || below->owns_placeholder;
+    }
+    e->level = level - 1;
+    below = std::move(e);
+  }
+  u.modified = u.modified || u.saved_modified[level];
+  u.work.level = level - 1;
+}
+
+void Detach(TQDB_ph& f, TqdbUser& u) {
+  while (u.work.level > 0) AbortLevel(f, u);
+  if (f.lock_holder == u.number) {
+    f.lock_holder = -1;
+    f.lock_event().notify_all();
+  }
+  for (auto it = f.users.begin(); it != f.users.end(); ++it)
+    if (it->get() == &u) {
+      f.users.erase(it);
+      break;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- open / close
+
+KernelHandles KernelOpen(const std::string& file_name) {
+  TQDBKernel& k = Kernel();
+  std::lock_guard<std::recursive_mutex> g(k.mu);
+  uint32_t one_shot = k.next_open_options;
+  k.next_open_options = 0;
+
+  int db = -1;
+  struct stat st;
+  if (::stat(file_name.c_str(), &st) == 0) {
+    for (size_t i = 0; i < k.files.size(); ++i) {
+      auto& f = k.files[i];
+      if (f && f->IsOpen() && f->device == st.st_dev && f->inode == st.st_ino) {
+        db = int(i);
+        break;
+      }
+    }
+  }
+  bool created = false;
+  if (db < 0) {
+    k.files.push_back(std::make_shared<TQDB_ph>(file_name, k.default_options));
+    db = int(k.files.size() - 1);
+    created = true;
+  }
+  std::shared_ptr<TQDB_ph> f = k.files[size_t(db)];
+  std::unique_lock<std::recursive_mutex> fl(f->mutex());
+  f->SetOptions(f->Options() | one_shot);
+  if (!f->IsOpen()) {
+    std::string error;
+    bool ok = false;
+    try {
+      ok = f->Open(true);
+      if (!ok) error = file_name + ": unsupported database version";
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    if (!ok) {
+      k.last_open_error = error;
+      if (created || f->users.empty()) k.files[size_t(db)].reset();
+      return {};
+    }
+  }
+  if ((f->Options() & kOptSingleUser) && !f->users.empty()) {
+    k.last_open_error = file_name + ": opened by another user in single-user mode";
+    return {};
+  }
+  auto u = std::make_unique<TqdbUser>();
+  u->number = k.next_user;
+  k.next_user = k.next_user == INT_MAX ? 0 : k.next_user + 1;
+  int user = u->number;
+  f->users.push_back(std::move(u));
+  if (!f->Relations() && k.builder) {
+    fl.unlock();
+    std::unique_ptr<ClassRelations> rel;
+    try {
+      rel = k.builder(db, user);
+    } catch (...) {
+    }
+    fl.lock();
+    if (rel) f->SetRelations(std::move(rel));
+  }
+  return {db, user};
+}
+
+std::string KernelLastOpenError() {
+  TQDBKernel& k = Kernel();
+  std::lock_guard<std::recursive_mutex> g(k.mu);
+  return k.last_open_error;
+}
+
+void KernelClose(int db, int user) {
+  std::shared_ptr<TQDB_ph> file;
+  {
+    FileCall c(db, user);
+    if (!c) return;
+    Detach(c.f(), c.u());
+    if (!c.f().users.empty()) return;
+    c.f().Close();
+    file = FileOf(db);
+  }
+  TQDBKernel& k = Kernel();
+  std::lock_guard<std::recursive_mutex> g(k.mu);
+  if (db >= 0 && size_t(db) < k.files.size() && k.files[size_t(db)] == file && file && !file->IsOpen())
+    k.files[size_t(db)].reset();
+}
+
+bool KernelSave(int db, int user) {
+  FileCall c(db, user);
+  if (!c) return false;
+  if (!c.f().Save())
+    throw TqdbException("Error " + std::to_string(c.f().LastError()) + " while data base saving");
+  return true;
+}
+
+bool KernelRollback(int db, int user) {
+  FileCall c(db, user);
+  if (!c) return false;
+  return c.f().Rollback();
+}
+
+bool KernelCopyTo(int db, int user, const std::string& target) {
+  FileCall c(db, user);
+  if (!c) return false;
+  bool ok = c.f().CopyTo(target);
+  TQDBKernel& k = Kernel();
+  ClassRelationBuilder builder;
+  {
+    std::lock_guard<std::recursive_mutex> g(k.mu);
+    builder = k.builder;
+  }
+  if (builder) {
+    std::unique_ptr<ClassRelations> rel = builder(db, user);
+    if (rel) c.f().SetRelations(std::move(rel));
+  }
+  return ok;
+}
+
+bool KernelCreateFile(const std::string& file_name, uint32_t pages, const std::string& access_word) {
+  TQDBKernel& k = Kernel();
+  uint8_t version;
+  uint32_t options;
+  {
+    std::lock_guard<std::recursive_mutex> g(k.mu);
+    version = k.next_version;
+    k.next_version = 0;
+    options = k.default_options;
+  }
+  return TQDB_ph::CreateNewFile(file_name, version, pages, access_word, options);
+}
+
+KernelErrorInfo KernelLastError(int db, int user) {
+  FileCall c(db, user);
+  if (!c) return {};
+  KernelErrorInfo e{c.f().LastError(), c.f().LastErrorOid()};
+  c.f().ResetLastError();
+  return e;
+}
+
+// ---------------------------------------------------------------- elements
+
+KernelTypeInfo KernelElementInfo(int db, int user, Oid oid) {
+  FileCall c(db, user);
+  if (!c) return {};
+  return Guarded(c, KernelTypeInfo{}, [&] {
+    KernelTypeInfo r;
+    if (TTempObj* e = c.u().work.Latest(oid, c.u().work.level)) {
+      r.type = e->kind == TTempObj::kDeleted ? uint8_t(kTypeDeleted) : e->type;
+      r.cls = e->kind == TTempObj::kDeleted ? 0 : e->cls;
+    } else {
+      ElementInfo info = c.f().Info(user, oid);
+      r.type = info.type;
+      r.cls = info.cls;
+    }
+    if (r.type != kTypeObject && r.type != kTypeExpression) r.cls = 0;
+    return r;
+  });
+}
+
+uint32_t KernelElementSize(int db, int user, Oid oid) {
+  FileCall c(db, user);
+  if (!c) return 0;
+  return Guarded(c, uint32_t{0}, [&]() -> uint32_t {
+    if (TTempObj* e = c.u().work.Latest(oid, c.u().work.level))
+      return e->kind == TTempObj::kDeleted ? 0 : uint32_t(e->data.size());
+    return c.f().Info(user, oid).length;
+  });
+}
+
+bool KernelRead(int db, int user, Oid oid, int type, int cls, void* buffer, size_t size) {
+  FileCall c(db, user);
+  if (!c) return false;
+  return Guarded(c, false, [&] {
+    TQDB_ph& f = c.f();
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    TTempObj* e = c.u().in_transaction && oid ? c.u().work.Latest(oid, c.u().work.level) : nullptr;
+    if (!e) return f.ReadElement(user, oid, size, out, cls, type);
+    if (!CheckEntry(f, *e, oid, cls, type)) return false;
+    size_t n = std::min(size, e->data.size());
+    if (n) std::memcpy(out, e->data.data(), n);
+    if (size > n) std::memset(out + n, 0, size - n);
+    return true;
+  });
+}
+
+bool KernelRewrite(int db, int user, Oid oid, int type, int cls, size_t length, const void* data) {
+  FileCall c(db, user);
+  if (!c) return false;
+  return Guarded(c, false, [&] {
+    TQDB_ph& f = c.f();
+    TqdbUser& u = c.u();
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    if (!u.in_transaction) {
+      bool ok = f.RewriteElement(user, oid, bytes, length, cls, type);
+      if (ok) u.modified = true;
+      return ok;
+    }
+    if (f.ReadOnly()) FailAt(f, oid, 83);
+    if (length > kMaxPayload) FailAt(f, oid, 59);
+    int level = u.work.level;
+    TTempObj* base = u.work.Latest(oid, level);
+    if (base) {
+      if (!CheckEntry(f, *base, oid, cls, type)) return false;
+    } else {
+      f.SetOidInWork(oid);
+      if (!f.CheckAccess(oid, cls, type)) return false;
+    }
+    std::string payload(reinterpret_cast<const char*>(bytes), length);
+    int keep_cls = cls;
+    Current cur = base ? Current{base->data, base->type, base->cls} : CurrentOf(f, u, oid);
+    if (type == kTypeObject && cur.type == kTypeObject && cur.cls != cls && f.ClassesRelated(cls, cur.cls)) {
+      // Written through a related class: the leading bytes are replaced and
+      // the object stays of its own class.
+      std::string merged = cur.data;
+      if (merged.size() < length) merged.resize(length);
+      if (length) std::memcpy(merged.data(), bytes, length);
+      payload.swap(merged);
+      keep_cls = cur.cls;
+    }
+    if (TTempObj* at = u.work.AtLevel(oid, level)) {
+      at->data.swap(payload);
+      at->type = uint8_t(type);
+      at->cls = uint8_t(keep_cls);
+    } else {
+      auto e = std::make_unique<TTempObj>();
+      e->kind = TTempObj::kModified;
+      e->oid = oid;
+      e->type = uint8_t(type);
+      e->cls = uint8_t(keep_cls);
+      e->data.swap(payload);
+      e->level = level;
+      u.work.Put(std::move(e));
+    }
+    u.modified = true;
+    f.SetOidInWork(kNullOid);
+    return true;
+  });
+}
+
+Oid KernelCreate(int db, int user, const void* data, int type, int cls, size_t length) {
+  FileCall c(db, user);
+  if (!c) return kNullOid;
+  return Guarded(c, kNullOid, [&] {
+    TQDB_ph& f = c.f();
+    TqdbUser& u = c.u();
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    if (!u.in_transaction) {
+      Oid oid = f.CreateElement(user, bytes, length, cls, type);
+      u.modified = true;
+      return oid;
+    }
+    if (length > kMaxPayload) FailAt(f, kNullOid, 59);
+    // The placeholder gives the OID now; the element is written at commit.
+    Oid oid = f.CreateElement(user, nullptr, 0, 0, kTypePlaceholder);
+    auto e = std::make_unique<TTempObj>();
+    e->kind = TTempObj::kCreated;
+    e->oid = oid;
+    e->type = uint8_t(type);
+    e->cls = uint8_t(cls);
+    e->data.assign(reinterpret_cast<const char*>(bytes), length);
+    e->level = u.work.level;
+    e->owns_placeholder = true;
+    u.work.Put(std::move(e));
+    u.modified = true;
+    return oid;
+  });
+}
+
+bool KernelDelete(int db, int user, Oid oid, int type, int cls) {
+  FileCall c(db, user);
+  if (!c) return false;
+  return Guarded(c, false, [&] {
+    TQDB_ph& f = c.f();
+    TqdbUser& u = c.u();
+    if (!u.in_transaction) {
+      bool ok = f.DeleteElement(user, oid, cls, type);
+      if (ok) u.modified = true;
+      return ok;
+    }
+    if (f.ReadOnly()) FailAt(f, oid, 83);
+    int level = u.work.level;
+    TTempObj* base = u.work.Latest(oid, level);
+    if (base) {
+      if (base->kind == TTempObj::kDeleted) return true;
+      if (!CheckEntry(f, *base, oid, cls, type)) return false;
+    } else {
+      f.SetOidInWork(oid);
+      ElementInfo info = f.Info(user, oid);
+      if (info.type == kTypeInvalid) FailAt(f, oid, 54);
+      if (info.type == kTypeDeleted) return true;
+      if (!f.CheckAccess(oid, cls, type)) return false;
+    }
+    if (TTempObj* at = u.work.AtLevel(oid, level)) {
+      at->kind = TTempObj::kDeleted;
+    } else {
+      Current cur = base ? Current{base->data, base->type, base->cls} : CurrentOf(f, u, oid);
+      auto e = std::make_unique<TTempObj>();
+      e->kind = TTempObj::kDeleted;
+      e->oid = oid;
+      e->type = cur.type;
+      e->cls = cur.cls;
+      e->data.swap(cur.data);
+      e->level = level;
+      u.work.Put(std::move(e));
+    }
+    u.modified = true;
+    f.SetOidInWork(kNullOid);
+    return true;
+  });
+}
+
+// ---------------------------------------------------------------- header and state
+
+void KernelSetAccessWord(int db, int user, const std::string& word) {
+  FileCall c(db, user);
+  if (c) c.f().SetAccessWord(word);
+}
+
+std::string KernelGetAccessWord(int db, int user) {
+  FileCall c(db, user);
+  return c ? c.f().AccessWord() : std::string();
+}
+
+bool KernelAccessWordFlag(int db, int user) {
+  FileCall c(db, user);
+  return c && (c.f().DbFlags() & kDbFlagEnciphered);
+}
+
+bool KernelIsModified(int db, int user) {
+  FileCall c(db, user);
+  if (!c) return false;
+  return c.u().in_transaction ? c.u().saved_modified[1] : c.u().modified;
+}
+
+#define ZLT_HEADER_FIELD(Name)                        \
+  Oid KernelGet##Name(int db, int user) {             \
+    FileCall c(db, user);                             \
+    return c ? c.f().Name() : kNullOid;               \
+  }                                                   \
+  void KernelSet##Name(int db, int user, Oid oid) {   \
+    FileCall c(db, user);                             \
+    if (!c) return;                                   \
+    c.f().Set##Name(oid);                             \
+    c.u().modified = true;                            \
+  }
+ZLT_HEADER_FIELD(RootList)
+ZLT_HEADER_FIELD(Project)
+ZLT_HEADER_FIELD(Signature)
+#undef ZLT_HEADER_FIELD
+
+int KernelBeginLevel(int db, int user) {
+  FileCall c(db, user);
+  if (!c) return -1;
+  TqdbUser& u = c.u();
+  if (u.work.level >= kMaxTransactionLevel) FailAt(c.f(), kNullOid, 60);
+  u.in_transaction = true;
+  u.work.level += 1;
+  u.saved_modified[u.work.level] = u.modified;
+  u.modified = false;
+  return u.work.level;
+}
+
+int KernelCommitLevel(int db, int user) {
+  FileCall c(db, user);
+  if (!c) return -1;
+  int level = c.u().work.level;
+  if (level == 0) FailAt(c.f(), kNullOid, 60);
+  CommitLevel(c.f(), c.u());
+  return level;
+}
+
+int KernelAbortLevel(int db, int user) {
+  FileCall c(db, user);
+  if (!c) return -1;
+  int level = c.u().work.level;
+  if (level == 0) FailAt(c.f(), kNullOid, 60);
+  AbortLevel(c.f(), c.u());
+  return level;
+}
+
+int KernelTransactionLevel(int db, int user) {
+  FileCall c(db, user);
+  return c ? c.u().work.level : -1;
+}
+
+void KernelLock(int db, int user) {
+  FileCall c(db, user);
+  if (c) c.f().lock_holder = user;
+}
+
+void KernelUnlock(int db, int user) {
+  FileCall c(db, user);
+  if (!c || c.f().lock_holder != user) return;
+  c.f().lock_holder = -1;
+  c.f().lock_event().notify_all();
+}
+
+void KernelSetOptions(int db, int user, uint32_t mask, bool on) {
+  if (db == -1) {
+    TQDBKernel& k = Kernel();
+    std::lock_guard<std::recursive_mutex> g(k.mu);
+    if (user != -1)
+      k.next_open_options = mask;
+    else
+      k.default_options = on ? (k.default_options | mask) : (k.default_options & ~mask);
+    return;
+  }
+  FileCall c(db, user);
+  if (!c) return;
+  uint32_t o = c.f().Options();
+  c.f().SetOptions(on ? (o | mask) : (o & ~mask));
+}
+
+uint32_t KernelGetOptions(int db, int user) {
+  if (db == -1) {
+    TQDBKernel& k = Kernel();
+    std::lock_guard<std::recursive_mutex> g(k.mu);
+    return k.default_options;
+  }
+  FileCall c(db, user);
+  return c ? c.f().Options() : 0;
+}
+
+uint64_t KernelPageCount(int db, int user) {
+  FileCall c(db, user);
+  return c ? c.f().PageCount() : 0;
+}
+
+int KernelGetVersion(int db, int user) {
+  FileCall c(db, user);
+  return c ? c.f().Version() : -1;
+}
+
+void KernelSetVersion(int db, int user, uint8_t version) {
+  if (db == -1) {
+    TQDBKernel& k = Kernel();
+    std::lock_guard<std::recursive_mutex> g(k.mu);
+    k.next_version = version;
+    return;
+  }
+  FileCall c(db, user);
+  if (!c) return;
+  c.f().SetVersion(version);
+  c.u().modified = true;
+}
+
+void SetClassRelationBuilder(ClassRelationBuilder builder) {
+  TQDBKernel& k = Kernel();
+  std::lock_guard<std::recursive_mutex> g(k.mu);
+  k.builder = std::move(builder);
+}
+
+}  // namespace zlt

@@ -1,0 +1,107 @@
+#pragma once
+// The object store kernel: the process-wide owner of every open database
+// file. A caller attaches with KernelOpen and gets a database handle (an
+// index into the kernel's file list; a closed file leaves its slot empty, so
+// other handles stay valid) and a user handle (a process-wide user number).
+// Every element operation of a user goes either to the file or, while the
+// user has a transaction level open, to the user's private workspace
+// (TTempObjects); level 1's commit applies the workspace to the file.
+//
+// Thread-safety: every function may be called from any thread. Calls on one
+// file are serialised by the file's lock; a user holding the exclusive lock
+// (KernelLock) keeps every other user's calls waiting, without time-out,
+// until it unlocks or detaches.
+//
+// Errors: element operations raise qdb_Error "<file>: qdb_Error <n> at (x,y)"
+// (and TqdbExtObjException for an external reference read as another type)
+// unless the file has the quiet-errors option, in which case they return
+// 0 / null. A call with an unknown handle does nothing and returns 0, -1 or
+// null.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/class_relations.h"
+#include "engine/oid.h"
+
+namespace zlt {
+
+struct KernelHandles {
+  int db = -1;
+  int user = -1;
+};
+
+struct KernelErrorInfo {
+  int number = 0;
+  Oid oid = kNullOid;
+};
+
+struct KernelTypeInfo {
+  uint8_t type = 0;  // 31 for an invalid OID, 0 for a continuation cell
+  uint8_t cls = 0;   // only for element types 9 and 18
+};
+
+// Opens (or joins) a file; both handles are -1 on any failure. Two names of
+// one file (same device and inode) share one open file.
+KernelHandles KernelOpen(const std::string& file_name);
+// Why the last failed KernelOpen of this process failed (empty when none).
+std::string KernelLastOpenError();
+// Detaches the user (aborting its open levels); the last user's detach
+// closes the file without saving.
+void KernelClose(int db, int user);
+// Raises TqdbException "Error <n> while data base saving" on failure.
+bool KernelSave(int db, int user);
+bool KernelRollback(int db, int user);
+bool KernelCopyTo(int db, int user, const std::string& target);
+// Writes a new closed file, using the version set for the next new file.
+bool KernelCreateFile(const std::string& file_name, uint32_t pages, const std::string& access_word);
+// Reports and resets the file's last error number and OID in work.
+KernelErrorInfo KernelLastError(int db, int user);
+
+KernelTypeInfo KernelElementInfo(int db, int user, Oid oid);
+uint32_t KernelElementSize(int db, int user, Oid oid);
+bool KernelRead(int db, int user, Oid oid, int type, int cls, void* buffer, size_t size);
+bool KernelRewrite(int db, int user, Oid oid, int type, int cls, size_t length, const void* data);
+Oid KernelCreate(int db, int user, const void* data, int type, int cls, size_t length);
+bool KernelDelete(int db, int user, Oid oid, int type, int cls);
+
+void KernelSetAccessWord(int db, int user, const std::string& word);
+std::string KernelGetAccessWord(int db, int user);
+bool KernelAccessWordFlag(int db, int user);
+bool KernelIsModified(int db, int user);
+Oid KernelGetRootList(int db, int user);
+void KernelSetRootList(int db, int user, Oid oid);
+Oid KernelGetProject(int db, int user);
+void KernelSetProject(int db, int user, Oid oid);
+Oid KernelGetSignature(int db, int user);
+void KernelSetSignature(int db, int user, Oid oid);
+
+// Transaction levels 1..8 of one user. Begin at level 8 and commit or abort
+// at level 0 raise error 60.
+int KernelBeginLevel(int db, int user);
+int KernelCommitLevel(int db, int user);
+int KernelAbortLevel(int db, int user);
+int KernelTransactionLevel(int db, int user);
+
+void KernelLock(int db, int user);
+void KernelUnlock(int db, int user);
+
+// db = -1, user != -1: the options OR-ed into the next open become `mask`;
+// db = -1, user = -1: sets or clears `mask` in the kernel's defaults;
+// otherwise sets or clears `mask` in the open file's options.
+void KernelSetOptions(int db, int user, uint32_t mask, bool on);
+uint32_t KernelGetOptions(int db, int user);
+uint64_t KernelPageCount(int db, int user);
+int KernelGetVersion(int db, int user);
+// With db = -1 the byte is kept for the next KernelCreateFile.
+void KernelSetVersion(int db, int user, uint8_t version);
+
+// Builds a file's class-relation sets when it is first opened. Installed by
+// the schema layer; until then every class number is related only to itself.
+using ClassRelationBuilder = std::function<std::unique_ptr<ClassRelations>(int db, int user)>;
+void SetClassRelationBuilder(ClassRelationBuilder builder);
+
+}  // namespace zlt

@@ -1,0 +1,59 @@
+#include "engine/temp_objects.h"
+
+#include <algorithm>
+
+namespace zlt {
+
+TTempObjSet* TTempObjects::Find(Oid oid) const {
+  PageSlot ps = SplitOid(oid);
+  if (ps.page >= pages_.size() || !pages_[ps.page] || ps.slot > qdbfmt::kCellsPerPage) return nullptr;
+  return pages_[ps.page]->slots[ps.slot].get();
+}
+
+TTempObjSet& TTempObjects::FindOrAdd(Oid oid) {
+  PageSlot ps = SplitOid(oid);
+  if (ps.page >= pages_.size()) pages_.resize(ps.page + 1);
+  auto& page = pages_[ps.page];
+  if (!page) page = std::make_unique<TTempPage>();
+  auto& set = page->slots[ps.slot];
+  if (!set) {
+    set = std::make_unique<TTempObjSet>();
+    set->oid = oid;
+    touched_.push_back(set.get());
+  }
+  return *set;
+}
+
+TTempObj* TTempObjects::Latest(Oid oid, int max_level) const {
+  TTempObjSet* set = Find(oid);
+  if (!set) return nullptr;
+  for (int l = std::min(max_level, kMaxTransactionLevel); l >= 1; --l)
+    if (set->by_level[l - 1]) return set->by_level[l - 1].get();
+  return nullptr;
+}
+
+TTempObj* TTempObjects::AtLevel(Oid oid, int lvl) const {
+  TTempObjSet* set = Find(oid);
+  if (!set || lvl < 1 || lvl > kMaxTransactionLevel) return nullptr;
+  return set->by_level[lvl - 1].get();
+}
+
+TTempObj& TTempObjects::Put(std::unique_ptr<TTempObj> entry) {
+  TTempObjSet& set = FindOrAdd(entry->oid);
+  auto& at = set.by_level[entry->level - 1];
+  at = std::move(entry);
+  return *at;
+}
+
+std::unique_ptr<TTempObj> TTempObjects::Take(Oid oid, int lvl) {
+  TTempObjSet* set = Find(oid);
+  if (!set || lvl < 1 || lvl > kMaxTransactionLevel) return nullptr;
+  return std::move(set->by_level[lvl - 1]);
+}
+
+void TTempObjects::Clear() {
+  pages_.clear();
+  touched_.clear();
+}
+
+}  // namespace zlt

@@ -1,0 +1,350 @@
+// The kernel: handles, users, transaction levels, the exclusive lock.
+#include "engine/qdb_kernel.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "engine/file_format.h"
+#include "engine/qdb_errors.h"
+#include "engine/tests/test_util.h"
+
+namespace zlt {
+namespace {
+
+using namespace qdbfmt;
+
+class KernelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    file_ = dir_.File("k.qdb");
+    ASSERT_TRUE(KernelCreateFile(file_, 1, ""));
+    h_ = KernelOpen(file_);
+    ASSERT_GE(h_.db, 0);
+  }
+  void TearDown() override {
+    for (auto& h : extra_) KernelClose(h.db, h.user);
+    KernelClose(h_.db, h_.user);
+  }
+  KernelHandles Join(const std::string& name) {
+    KernelHandles h = KernelOpen(name);
+    if (h.db >= 0) extra_.push_back(h);
+    return h;
+  }
+  void Leave(KernelHandles h) {
+    KernelClose(h.db, h.user);
+    std::erase_if(extra_, [&](const KernelHandles& x) { return x.user == h.user; });
+  }
+  Oid Put(const std::string& s, KernelHandles h) { return KernelCreate(h.db, h.user, s.data(), kTypeAMemo, 0, s.size()); }
+  Oid Put(const std::string& s) { return Put(s, h_); }
+  std::string Get(Oid oid, KernelHandles h) {
+    std::string out(KernelElementSize(h.db, h.user, oid), '\0');
+    EXPECT_TRUE(KernelRead(h.db, h.user, oid, kTypeAMemo, 0, out.data(), out.size()));
+    return out;
+  }
+  std::string Get(Oid oid) { return Get(oid, h_); }
+  void Set(Oid oid, const std::string& s) {
+    ASSERT_TRUE(KernelRewrite(h_.db, h_.user, oid, kTypeAMemo, 0, s.size(), s.data()));
+  }
+  bool Del(Oid oid) { return KernelDelete(h_.db, h_.user, oid, kTypeAMemo, 0); }
+  int Begin() { return KernelBeginLevel(h_.db, h_.user); }
+  int Commit() { return KernelCommitLevel(h_.db, h_.user); }
+  int Abort() { return KernelAbortLevel(h_.db, h_.user); }
+  template <typename Fn>
+  std::string ErrorText(Fn fn) {
+    try {
+      fn();
+    } catch (const qdb_Error& e) {
+      return e.what();
+    }
+    return "";
+  }
+
+  test::TempDir dir_;
+  std::string file_;
+  KernelHandles h_;
+  std::vector<KernelHandles> extra_;
+};
+
+TEST_F(KernelTest, UsersShareOneFileUntilTheLastLeaves) {
+  std::string link = dir_.File("other-name.qdb");
+  ASSERT_EQ(::link(file_.c_str(), link.c_str()), 0);
+  KernelHandles second = Join(link);
+  ASSERT_EQ(second.db, h_.db);
+  EXPECT_NE(second.user, h_.user);
+  Oid a = Put("shared");
+  EXPECT_EQ(Get(a, second), "shared");
+
+  KernelClose(h_.db, h_.user);
+  EXPECT_EQ(Get(a, second), "shared");          // still open for the second user
+  EXPECT_EQ(KernelPageCount(h_.db, h_.user), 0u);  // the first user's handle is gone
+  Leave(second);
+  EXPECT_EQ(KernelPageCount(second.db, second.user), 0u);  // closed with the last user
+  EXPECT_EQ(KernelBeginLevel(second.db, second.user), -1);
+  h_ = KernelOpen(file_);
+  ASSERT_GE(h_.db, 0);
+  EXPECT_NE(h_.db, second.db);  // closed slots are not reused
+}
+
+TEST_F(KernelTest, UnknownHandlesDoNothing) {
+  EXPECT_EQ(KernelCreate(999, 0, "x", kTypeAMemo, 0, 1), kNullOid);
+  EXPECT_EQ(KernelBeginLevel(-5, 0), -1);
+  EXPECT_EQ(KernelCommitLevel(h_.db, h_.user + 1000), -1);
+  EXPECT_FALSE(KernelSave(999, 0));
+  EXPECT_EQ(KernelGetVersion(999, 0), -1);
+  KernelClose(999, 0);
+}
+
+TEST_F(KernelTest, LevelLimitsRaiseError60) {
+  for (int i = 1; i <= 8; ++i) ASSERT_EQ(Begin(), i);
+  EXPECT_EQ(ErrorText([&] { Begin(); }), file_ + ": qdb_Error 60 at (0,0)");
+  for (int i = 8; i >= 1; --i) ASSERT_EQ(Commit(), i);
+  EXPECT_EQ(ErrorText([&] { Commit(); }), file_ + ": qdb_Error 60 at (0,0)");
+  EXPECT_EQ(ErrorText([&] { Abort(); }), file_ + ": qdb_Error 60 at (0,0)");
+}
+
+TEST_F(KernelTest, PendingChangesReachTheFileOnlyAtLevelOneCommit) {
+  Oid a = Put("before");
+  KernelHandles other = Join(file_);
+  Begin();
+  Set(a, "inside");
+  Oid b = Put("created");
+  EXPECT_EQ(Get(a), "inside");
+  EXPECT_EQ(Get(a, other), "before");
+  EXPECT_EQ(KernelElementInfo(other.db, other.user, b).type, kTypePlaceholder);
+  EXPECT_EQ(KernelElementInfo(h_.db, h_.user, b).type, kTypeAMemo);
+  EXPECT_EQ(Commit(), 1);
+  EXPECT_EQ(Get(a, other), "inside");
+  EXPECT_EQ(Get(b, other), "created");
+}
+
+TEST_F(KernelTest, NestedLevelsCommitDownAndAbortBack) {
+  Oid a = Put("v0");
+  Begin();
+  Set(a, "v1");
+  Begin();
+  Set(a, "v2");
+  Oid made = Put("made at 2");
+  EXPECT_EQ(Abort(), 2);
+  EXPECT_EQ(Get(a), "v1");
+  EXPECT_EQ(KernelElementInfo(h_.db, h_.user, made).type, kTypeFree);  // placeholder released
+  Begin();
+  Set(a, "v2");
+  Oid kept = Put("kept");
+  EXPECT_EQ(Commit(), 2);
+  EXPECT_EQ(Get(a), "v2");
+  Set(kept, "kept+changed");  // created at 2, changed at 1: stays created
+  EXPECT_EQ(Commit(), 1);
+  EXPECT_EQ(Get(a), "v2");
+  EXPECT_EQ(Get(kept), "kept+changed");
+}
+
+TEST_F(KernelTest, CreatedThenDeletedLeavesAMarker) {
+  Begin();
+  Oid a = Put("short-lived");
+  EXPECT_TRUE(Del(a));
+  Commit();
+  EXPECT_EQ(KernelElementInfo(h_.db, h_.user, a).type, kTypeDeleted);
+
+  // Created at level 1, deleted at level 2: the commit of level 2 keeps the
+  // deletion, not the creation.
+  Begin();
+  Oid b = Put("b");
+  Begin();
+  EXPECT_TRUE(Del(b));
+  Commit();
+  EXPECT_EQ(KernelElementInfo(h_.db, h_.user, b).type, kTypeDeleted);
+  Commit();
+  EXPECT_EQ(KernelElementInfo(h_.db, h_.user, b).type, kTypeDeleted);
+
+  // The same, aborted: the placeholder returns to the free list.
+  Begin();
+  Oid c = Put("c");
+  Begin();
+  Del(c);
+  Commit();
+  Abort();
+  EXPECT_EQ(KernelElementInfo(h_.db, h_.user, c).type, kTypeFree);
+}
+
+TEST_F(KernelTest, AbortedCreateFreesItsCell) {
+  Begin();
+  Oid a = Put(std::string(100, 'a'));
+  Abort();
+  EXPECT_EQ(KernelElementInfo(h_.db, h_.user, a).type, kTypeFree);
+  EXPECT_EQ(Put("next"), a);  // the freed cell is the head of the free list
+}
+
+TEST_F(KernelTest, DeletedInTransactionReadsAsError64) {
+  Oid a = Put("here");
+  KernelHandles other = Join(file_);
+  Begin();
+  EXPECT_TRUE(Del(a));
+  EXPECT_TRUE(Del(a));  // deleting again changes nothing
+  std::string buf(4, '\0');
+  EXPECT_EQ(ErrorText([&] { KernelRead(h_.db, h_.user, a, kTypeAMemo, 0, buf.data(), 4); }),
+            file_ + ": qdb_Error 64 at " + OidText(a));
+  EXPECT_EQ(KernelElementInfo(h_.db, h_.user, a).type, kTypeDeleted);
+  EXPECT_EQ(Get(a, other), "here");
+  Abort();
+  EXPECT_EQ(Get(a), "here");
+}
+
+TEST_F(KernelTest, TypeChecksUseThePendingEntry) {
+  Oid a = Put("memo");
+  Begin();
+  std::string buf(4, '\0');
+  EXPECT_EQ(ErrorText([&] { KernelRewrite(h_.db, h_.user, a, kTypeChStr, 0, 1, "x"); }),
+            file_ + ": qdb_Error 71 at " + OidText(a));
+  EXPECT_EQ(ErrorText([&] { KernelDelete(h_.db, h_.user, a, kTypeChStr, 0); }),
+            file_ + ": qdb_Error 71 at " + OidText(a));
+  Oid obj = KernelCreate(h_.db, h_.user, "o", kTypeObject, 4, 1);
+  EXPECT_EQ(ErrorText([&] { KernelRead(h_.db, h_.user, obj, kTypeObject, 5, buf.data(), 4); }),
+            file_ + ": qdb_Error 53 at " + OidText(obj));
+  EXPECT_EQ(KernelElementInfo(h_.db, h_.user, obj).cls, 4);
+  EXPECT_EQ(KernelElementInfo(h_.db, h_.user, a).cls, 0);
+  Commit();
+}
+
+TEST_F(KernelTest, ModifiedFlagFollowsLevels) {
+  ASSERT_TRUE(KernelSave(h_.db, h_.user));
+  EXPECT_FALSE(KernelIsModified(h_.db, h_.user));
+  Begin();
+  Put("x");
+  EXPECT_FALSE(KernelIsModified(h_.db, h_.user));  // inside: the flag from before level 1
+  Begin();
+  Put("y");
+  Abort();
+  Commit();
+  EXPECT_TRUE(KernelIsModified(h_.db, h_.user));
+  ASSERT_TRUE(KernelSave(h_.db, h_.user));
+  EXPECT_FALSE(KernelIsModified(h_.db, h_.user));
+  Begin();
+  Put("z");
+  Abort();
+  EXPECT_FALSE(KernelIsModified(h_.db, h_.user));
+}
+
+TEST_F(KernelTest, QuietErrorsAnswerZeroAndKeepTheError) {
+  KernelSetOptions(h_.db, h_.user, kOptQuietErrors, true);
+  char buf[4];
+  Oid bad = MakeOid(50, 3);
+  EXPECT_FALSE(KernelRead(h_.db, h_.user, bad, kTypeAMemo, 0, buf, 4));
+  KernelErrorInfo e = KernelLastError(h_.db, h_.user);
+  EXPECT_EQ(e.number, 54);
+  EXPECT_EQ(e.oid, bad);
+  e = KernelLastError(h_.db, h_.user);
+  EXPECT_EQ(e.number, 0);
+  EXPECT_EQ(e.oid, kNullOid);
+  EXPECT_EQ(KernelElementSize(h_.db, h_.user, bad), 0u);
+  EXPECT_FALSE(KernelDelete(h_.db, h_.user, bad, kTypeAMemo, 0));
+  KernelSetOptions(h_.db, h_.user, kOptQuietErrors, false);
+  EXPECT_THROW(KernelRead(h_.db, h_.user, bad, kTypeAMemo, 0, buf, 4), qdb_Error);
+}
+
+TEST_F(KernelTest, SingleUserRefusesASecondUser) {
+  Leave(h_);
+  h_ = {};
+  KernelSetOptions(-1, 0, kOptSingleUser, true);  // for the next open only
+  h_ = KernelOpen(file_);
+  ASSERT_GE(h_.db, 0);
+  KernelHandles second = KernelOpen(file_);
+  EXPECT_EQ(second.db, -1);
+  EXPECT_EQ(second.user, -1);
+  Oid a = Put("still usable");
+  EXPECT_EQ(Get(a), "still usable");
+  // The one-shot options were used up by the first open.
+  EXPECT_EQ(KernelGetOptions(-1, -1) & kOptSingleUser, 0u);
+}
+
+TEST_F(KernelTest, ExclusiveLockKeepsOtherUsersWaiting) {
+  KernelHandles other = Join(file_);
+  Oid a = Put("a");
+  KernelLock(h_.db, h_.user);
+  KernelLock(h_.db, h_.user);  // not counted
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    Get(a, other);
+    done = true;
+  });
+  // The holder itself goes on working while the other user waits.
+  for (int i = 0; i < 50 && !done; ++i) {
+    Set(a, "holder " + std::to_string(i));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_FALSE(done);
+  KernelUnlock(h_.db, h_.user);
+  t.join();
+  EXPECT_TRUE(done);
+}
+
+TEST_F(KernelTest, DetachReleasesLockAndAbortsLevels) {
+  KernelHandles other = Join(file_);
+  KernelBeginLevel(other.db, other.user);
+  Oid made = Put("pending", other);
+  KernelLock(other.db, other.user);
+  Leave(other);
+  EXPECT_EQ(KernelElementInfo(h_.db, h_.user, made).type, kTypeFree);
+  EXPECT_EQ(Get(Put("free to go")), "free to go");
+}
+
+TEST_F(KernelTest, ThreadsWithTheirOwnUsersAndTransactions) {
+  constexpr int kThreads = 4, kPerThread = 200;
+  std::vector<std::vector<Oid>> made(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      KernelHandles h = KernelOpen(file_);
+      for (int i = 0; i < kPerThread; ++i) {
+        KernelBeginLevel(h.db, h.user);
+        std::string s = "t" + std::to_string(t) + "-" + std::to_string(i);
+        made[t].push_back(KernelCreate(h.db, h.user, s.data(), kTypeAMemo, 0, s.size()));
+        if (i % 2) KernelCommitLevel(h.db, h.user);
+        else KernelAbortLevel(h.db, h.user);
+      }
+      KernelClose(h.db, h.user);
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < kThreads; ++t)
+    for (int i = 1; i < kPerThread; i += 2) EXPECT_EQ(Get(made[t][i]), "t" + std::to_string(t) + "-" + std::to_string(i));
+}
+
+TEST_F(KernelTest, VersionAndHeaderFields) {
+  KernelSetVersion(-1, -1, 8);
+  std::string other = dir_.File("v8.qdb");
+  ASSERT_TRUE(KernelCreateFile(other, 2, "word"));
+  KernelHandles h = Join(other);
+  EXPECT_EQ(KernelGetVersion(h.db, h.user), 8);
+  EXPECT_TRUE(KernelAccessWordFlag(h.db, h.user));
+  EXPECT_EQ(KernelPageCount(h.db, h.user), 2u);
+  KernelSetRootList(h.db, h.user, MakeOid(1, 7));
+  KernelSetProject(h.db, h.user, MakeOid(1, 8));
+  KernelSetSignature(h.db, h.user, MakeOid(1, 9));
+  EXPECT_EQ(KernelGetRootList(h.db, h.user), MakeOid(1, 7));
+  EXPECT_EQ(KernelGetProject(h.db, h.user), MakeOid(1, 8));
+  EXPECT_EQ(KernelGetSignature(h.db, h.user), MakeOid(1, 9));
+  // The one-shot version was used: the next file gets 0.
+  ASSERT_TRUE(KernelCreateFile(dir_.File("v0.qdb"), 1, ""));
+  KernelHandles h0 = Join(dir_.File("v0.qdb"));
+  EXPECT_EQ(KernelGetVersion(h0.db, h0.user), 0);
+  EXPECT_FALSE(KernelAccessWordFlag(h0.db, h0.user));
+}
+
+TEST_F(KernelTest, SaveFailureRaisesTheSavingMessage) {
+  KernelSetOptions(h_.db, h_.user, kOptReadOnly, true);
+  try {
+    KernelSave(h_.db, h_.user);
+    FAIL() << "saving a read-only file succeeded";
+  } catch (const TqdbException& e) {
+    EXPECT_TRUE(std::string(e.what()).starts_with("Error ")) << e.what();
+    EXPECT_TRUE(std::string(e.what()).ends_with(" while data base saving")) << e.what();
+  }
+  KernelSetOptions(h_.db, h_.user, kOptReadOnly, false);
+}
+
+}  // namespace
+}  // namespace zlt

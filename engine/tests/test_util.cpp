@@ -1,0 +1,80 @@
+#include "engine/tests/test_util.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#include "base/le_bytes.h"
+#include "engine/file_format.h"
+
+namespace zlt::test {
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string templ = std::string(base && *base ? base : "/tmp") + "/zlt-test-XXXXXX";
+  if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = templ;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string ReadFileBytes(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFileBytes(const std::string& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+bool FileExists(const std::string& file) {
+  struct stat st;
+  return ::stat(file.c_str(), &st) == 0;
+}
+
+uint64_t FileSize(const std::string& file) {
+  struct stat st;
+  return ::stat(file.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
+}
+
+void PatchFile(const std::string& file, uint64_t offset, const std::string& bytes) {
+  std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+  f.seekp(std::streamoff(offset));
+  f.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string U32Bytes(uint32_t v) {
+  std::string s;
+  AppendU32(s, v);
+  return s;
+}
+
+uint64_t CellOffset(Oid oid) {
+  PageSlot ps = SplitOid(oid);
+  return uint64_t(ps.page - 1) * qdbfmt::kPageSize + qdbfmt::kPageHeaderSize + qdbfmt::kCellSize * (ps.slot - 1);
+}
+
+std::string CellBytes(const std::string& file, Oid oid) {
+  return ReadFileBytes(file).substr(CellOffset(oid), qdbfmt::kCellSize);
+}
+
+std::string Bytes(size_t n, uint8_t seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (auto& c : s) c = char(rng() & 0xFF);
+  return s;
+}
+
+}  // namespace zlt::test

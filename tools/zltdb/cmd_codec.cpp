@@ -1,0 +1,74 @@
+// zltdb codec: the engine's codecs on raw byte streams, for checking them
+// against outside data.
+#include <zlib.h>
+
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "engine/shrink.h"
+#include "tools/zltdb/commands.h"
+
+namespace zltdb {
+
+namespace {
+
+std::string ReadStdin() {
+  std::string data;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0) data.append(buf, n);
+  return data;
+}
+
+void WriteStdout(const std::string& s) {
+  std::fwrite(s.data(), 1, s.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int CmdCodec(const Args& args) {
+  if (args.empty()) return Usage("codec needs shrink-encode, shrink-decode or crc32");
+  const std::string& what = args[0];
+  if (what == "shrink-encode" && args.size() == 1) {
+    WriteStdout(zlt::ShrinkEncode(ReadStdin()));
+    return kExitOk;
+  }
+  if (what == "shrink-decode") {
+    if (args.size() != 3 || args[1] != "--size") return Usage("shrink-decode needs --size N");
+    unsigned long long size;
+    try {
+      size_t used;
+      size = std::stoull(args[2], &used);
+      if (used != args[2].size()) throw std::invalid_argument("");
+    } catch (...) {
+      return Usage("--size needs a number");
+    }
+    std::string in = ReadStdin();
+    std::string out;
+    try {
+      out = zlt::ShrinkDecode(in, size);
+    } catch (const zlt::ShrinkError& e) {
+      std::fprintf(stderr, "zltdb: invalid Shrink stream: %s\n", e.what());
+      return kExitError;
+    }
+    WriteStdout(out);
+    if (out.size() != size) {
+      std::fprintf(stderr, "zltdb: stream ended after %zu of %llu bytes\n", out.size(), size);
+      return kExitError;
+    }
+    return kExitOk;
+  }
+  if (what == "crc32" && args.size() == 1) {
+    std::string in = ReadStdin();
+    uLong crc = crc32(0L, Z_NULL, 0);
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(in.data()), static_cast<uInt>(in.size()));
+    std::printf("%08lx\n", crc);
+    return kExitOk;
+  }
+  return Usage("unknown codec command '" + what + "'");
+}
+
+}  // namespace zltdb
