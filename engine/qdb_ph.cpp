@@ -97,7 +97,7 @@ bool TQDB_ph::IsValidOid(Oid oid) const {
 
 // ---------------------------------------------------------------- mapping
 
-void TQDB_ph::MapFile(uint64_t mapping_bytes) {
+void TQDB_ph::MapFile(uint64_t mapping_bytes, bool opening) {
   mapping_bytes_ = mapping_bytes;
   uint64_t limit = std::max<uint64_t>(MainViewLimit() / kPageSize, 2) * kPageSize;
   uint64_t want = std::min(mapping_bytes, limit);
@@ -110,7 +110,10 @@ void TQDB_ph::MapFile(uint64_t mapping_bytes) {
     }
     // Address space is short: settle for a smaller view, the rest goes
     // through the window.
-    if (want < 3 * uint64_t{kPageSize}) Fail(78);
+    if (want < 3 * uint64_t{kPageSize}) {
+      if (opening) throw TqdbException("Invalid MapView");
+      Fail(78);
+    }
     want -= kPageSize;
   }
   main_view_bytes_ = want;
@@ -736,7 +739,7 @@ bool TQDB_ph::Open(bool check_version) {
       mapping = std::max<uint64_t>(size, prealloc_pages_ * kPageSize);
       if (mapping > size && ::ftruncate(fd_, off_t(mapping)) != 0) Fail(82);
     }
-    MapFile(mapping);
+    MapFile(mapping, true);
     page_bits_.assign(page_count_ + 1, 0);
     pages_at_save_ = page_count_;
     if (!ro && (options_ & kOptUndoFile)) {

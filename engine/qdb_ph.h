@@ -143,7 +143,9 @@ class TQDB_ph {
   };
 
   // Mapping.
-  void MapFile(uint64_t mapping_bytes);
+  // Maps the file; when no view can be had, an open raises "Invalid MapView",
+  // a growing file error 78.
+  void MapFile(uint64_t mapping_bytes, bool opening = false);
   void UnmapAll();
   const uint8_t* PageForRead(uint32_t page);
   uint8_t* PageForWrite(uint32_t page);

@@ -344,6 +344,22 @@ TEST_F(QdbPhTest, RollbackRestoresLastSaveAndCutsGrownPages) {
   EXPECT_FALSE(db.Rollback() && Get(again) != "again");
 }
 
+TEST_F(QdbPhTest, PreallocatedFileGrowsInPlaceAndIsCutAtClose) {
+  Create(1);
+  TQDB_ph& db = Open(kDefaultOptions | kOptPreallocate | 8);
+  EXPECT_EQ(test::FileSize(file_), 8u * kPageSize);  // extended at open
+  EXPECT_EQ(db.PageCount(), 1u);
+  std::vector<Oid> made;
+  for (int i = 0; i < 3000; ++i) made.push_back(Put("p" + std::to_string(i)));
+  EXPECT_EQ(db.PageCount(), 4u);
+  EXPECT_EQ(test::FileSize(file_), 8u * kPageSize);
+  ASSERT_TRUE(db.Save());
+  db.Close();
+  EXPECT_EQ(test::FileSize(file_), 4u * kPageSize);  // the unused tail is cut
+  Open();
+  EXPECT_EQ(Get(made.back()), "p2999");
+}
+
 TEST_F(QdbPhTest, CopyToWritesAUsableFile) {
   Create(1);
   TQDB_ph& db = Open();

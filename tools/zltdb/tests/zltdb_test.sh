@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# zltdb from a shell: codec round trips, new/dump, exit codes.
+# usage: zltdb_test.sh PATH_TO_ZLTDB
+set -u
+zltdb=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+check() {  # check NAME CONDITION...
+  local name=$1; shift
+  if "$@"; then echo "ok   $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
+}
+
+# Codec: random, text and empty inputs survive encode | decode.
+head -c 300000 /dev/urandom > "$tmp/random"
+for i in $(seq 1 4000); do echo "Программа передач, канал $i: новости, погода, кино"; done > "$tmp/text"
+: > "$tmp/empty"
+for f in random text empty; do
+  size=$(stat -c %s "$tmp/$f")
+  "$zltdb" codec shrink-encode < "$tmp/$f" > "$tmp/$f.shr"
+  "$zltdb" codec shrink-decode --size "$size" < "$tmp/$f.shr" > "$tmp/$f.out"
+  check "shrink round trip ($f)" cmp -s "$tmp/$f" "$tmp/$f.out"
+done
+text_size=$(stat -c %s "$tmp/text"); shr_size=$(stat -c %s "$tmp/text.shr")
+check "text compresses" test "$shr_size" -lt $((text_size / 3))
+check "crc32 check value" test "$(printf 123456789 | "$zltdb" codec crc32)" = cbf43926
+printf '\xff\xff\xff\xff\xff\xff' > "$tmp/garbage"
+"$zltdb" codec shrink-decode --size 100 < "$tmp/garbage" > /dev/null 2> "$tmp/err"
+check "garbage stream exits 1" test $? -eq 1
+check "garbage stream says why" grep -q 'Shrink' "$tmp/err"
+
+# new and dump.
+"$zltdb" new "$tmp/db.qdb" --pages 3 --word слово > /dev/null
+check "new makes 3 pages" test "$(stat -c %s "$tmp/db.qdb")" -eq $((3 * 32768))
+"$zltdb" dump "$tmp/db.qdb" > "$tmp/dump"
+check "dump shows pages" grep -q '^pages: *3$' "$tmp/dump"
+check "dump shows version" grep -q '^version: *9$' "$tmp/dump"
+check "dump shows enciphered" grep -q 'enciphered: yes' "$tmp/dump"
+"$zltdb" dump "$tmp/db.qdb" '(1,2)' > "$tmp/stats"
+check "dump element" grep -q 'type 17 (statistics record), class 0, 12 payload bytes' "$tmp/stats"
+check "dump leaves no undo file" test ! -e "$tmp/db.qdb.und"
+
+# Damaged file: refused with the engine's message, exit 1.
+head -c 32769 /dev/zero > "$tmp/odd.qdb"
+"$zltdb" dump "$tmp/odd.qdb" > /dev/null 2> "$tmp/err"
+check "damaged file exits 1" test $? -eq 1
+check "damaged file error text" grep -q "qdb_Error 84 at (0,0)" "$tmp/err"
+
+# Usage errors exit 2.
+"$zltdb" > /dev/null 2>&1; check "no arguments exits 2" test $? -eq 2
+"$zltdb" new > /dev/null 2>&1; check "new without file exits 2" test $? -eq 2
+"$zltdb" new "$tmp/x" --pages 0 > /dev/null 2>&1; check "bad page count exits 2" test $? -eq 2
+"$zltdb" dump "$tmp/db.qdb" '(1,x)' > /dev/null 2>&1; check "bad OID exits 2" test $? -eq 2
+"$zltdb" codec shrink-decode > /dev/null 2>&1; check "decode without size exits 2" test $? -eq 2
+
+[ "$failures" -eq 0 ] && exit 0 || exit 1
