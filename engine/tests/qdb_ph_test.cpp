@@ -351,11 +351,11 @@ TEST_F(QdbPhTest, PreallocatedFileGrowsInPlaceAndIsCutAtClose) {
   EXPECT_EQ(db.PageCount(), 1u);
   std::vector<Oid> made;
   for (int i = 0; i < 3000; ++i) made.push_back(Put("p" + std::to_string(i)));
-  EXPECT_EQ(db.PageCount(), 4u);
+  EXPECT_EQ(db.PageCount(), 3u);  // 3002 cells
   EXPECT_EQ(test::FileSize(file_), 8u * kPageSize);
   ASSERT_TRUE(db.Save());
   db.Close();
-  EXPECT_EQ(test::FileSize(file_), 4u * kPageSize);  // the unused tail is cut
+  EXPECT_EQ(test::FileSize(file_), 3u * kPageSize);  // the unused tail is cut
   Open();
   EXPECT_EQ(Get(made.back()), "p2999");
 }
