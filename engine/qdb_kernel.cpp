@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <climits>
+#include <exception>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -17,17 +19,26 @@ using namespace qdbfmt;
 
 namespace {
 
-// The kernel's own state. Lock order: kernel mutex (held briefly, never
-// while waiting for a file), then the file's exclusive-lock wait, then the
-// file's mutex. Nothing takes the kernel mutex while holding a file's mutex,
-// except KernelOpen, which holds the kernel mutex across opening a file.
+// One slot of the kernel's file list. The identity of the open file is kept
+// here, under the kernel's mutex, so that KernelOpen can find a file without
+// touching the file's own state.
+struct FileSlot {
+  std::shared_ptr<TQDB_ph> file;
+  bool open = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+// The kernel's own state. Lock order: a file's mutex may be held while the
+// kernel mutex is taken (briefly), never the other way round: nothing waits
+// for a file while holding the kernel mutex.
 struct TQDBKernel {
   std::recursive_mutex mu;
   uint32_t default_options = kDefaultOptions;
   uint32_t next_open_options = 0;
   uint8_t next_version = 0;
-  int next_user = 0;
-  std::vector<std::shared_ptr<TQDB_ph>> files;
+  std::atomic<int> next_user{0};
+  std::vector<FileSlot> files;
   std::string last_open_error;
   ClassRelationBuilder builder;
 };
@@ -41,7 +52,22 @@ std::shared_ptr<TQDB_ph> FileOf(int db) {
   TQDBKernel& k = Kernel();
   std::lock_guard<std::recursive_mutex> g(k.mu);
   if (db < 0 || size_t(db) >= k.files.size()) return nullptr;
-  return k.files[size_t(db)];
+  return k.files[size_t(db)].file;
+}
+
+ClassRelationBuilder Builder() {
+  TQDBKernel& k = Kernel();
+  std::lock_guard<std::recursive_mutex> g(k.mu);
+  return k.builder;
+}
+
+int NextUserNumber() {
+  // One process-wide counter; after INT_MAX it starts again at 0.
+  std::atomic<int>& n = Kernel().next_user;
+  int cur = n.load();
+  while (!n.compare_exchange_weak(cur, cur == INT_MAX ? 0 : cur + 1)) {
+  }
+  return cur;
 }
 
 TqdbUser* FindUser(TQDB_ph& f, int user) {
@@ -67,6 +93,7 @@ class FileCall {
   }
   explicit operator bool() const { return file_ != nullptr; }
   TQDB_ph& f() { return *file_; }
+  const std::shared_ptr<TQDB_ph>& ptr() const { return file_; }
   TqdbUser& u() { return *user_; }
   bool Quiet() const { return file_->Options() & kOptQuietErrors; }
 
@@ -167,20 +194,24 @@ void CommitLevel(TQDB_ph& f, TqdbUser& u) {
     u.modified = u.modified || u.saved_modified[1];
     // The entries were checked when they were made; the file applies them
     // as user -1, which skips the checks.
+    // An entry that cannot be applied (its cell was freed meanwhile by
+    // another user, the file is damaged) does not stop the others; the first
+    // failure is raised once all are done.
+    std::exception_ptr first_failure;
     for (auto& e : entries) {
-      f.SetOidInWork(e->oid);
-      const uint8_t* data = reinterpret_cast<const uint8_t*>(e->data.data());
-      switch (e->kind) {
-        case TTempObj::kDeleted:
+      try {
+        f.SetOidInWork(e->oid);
+        const uint8_t* data = reinterpret_cast<const uint8_t*>(e->data.data());
+        if (e->kind == TTempObj::kDeleted)
           f.DeleteElement(-1, e->oid, e->cls, e->type);
-          break;
-        case TTempObj::kCreated:
-        case TTempObj::kModified:
+        else
           f.RewriteElement(-1, e->oid, data, e->data.size(), e->cls, e->type);
-          break;
+      } catch (...) {
+        if (!first_failure) first_failure = std::current_exception();
       }
     }
     f.SetOidInWork(kNullOid);
+    if (first_failure) std::rethrow_exception(first_failure);
     return;
   }
   for (TTempObjSet* set : u.work.Touched()) {
@@ -219,65 +250,83 @@ void Detach(TQDB_ph& f, TqdbUser& u) {
 
 KernelHandles KernelOpen(const std::string& file_name) {
   TQDBKernel& k = Kernel();
-  std::lock_guard<std::recursive_mutex> g(k.mu);
-  uint32_t one_shot = k.next_open_options;
-  k.next_open_options = 0;
-
-  int db = -1;
+  uint32_t one_shot;
+  {
+    std::lock_guard<std::recursive_mutex> g(k.mu);
+    one_shot = k.next_open_options;
+    k.next_open_options = 0;
+  }
   struct stat st;
-  if (::stat(file_name.c_str(), &st) == 0) {
-    for (size_t i = 0; i < k.files.size(); ++i) {
-      auto& f = k.files[i];
-      if (f && f->IsOpen() && f->device == st.st_dev && f->inode == st.st_ino) {
-        db = int(i);
-        break;
+  bool exists = ::stat(file_name.c_str(), &st) == 0;
+  for (;;) {
+    // Find the open file with this identity, or a new slot for it.
+    int db = -1;
+    std::shared_ptr<TQDB_ph> f;
+    {
+      std::lock_guard<std::recursive_mutex> g(k.mu);
+      for (size_t i = 0; exists && i < k.files.size(); ++i) {
+        const FileSlot& slot = k.files[i];
+        if (slot.file && slot.open && slot.device == st.st_dev && slot.inode == st.st_ino) {
+          db = int(i);
+          f = slot.file;
+          break;
+        }
+      }
+      if (!f) {
+        f = std::make_shared<TQDB_ph>(file_name, k.default_options);
+        k.files.push_back(FileSlot{f, false, 0, 0});
+        db = int(k.files.size() - 1);
       }
     }
-  }
-  bool created = false;
-  if (db < 0) {
-    k.files.push_back(std::make_shared<TQDB_ph>(file_name, k.default_options));
-    db = int(k.files.size() - 1);
-    created = true;
-  }
-  std::shared_ptr<TQDB_ph> f = k.files[size_t(db)];
-  std::unique_lock<std::recursive_mutex> fl(f->mutex());
-  f->SetOptions(f->Options() | one_shot);
-  if (!f->IsOpen()) {
-    std::string error;
-    bool ok = false;
-    try {
-      ok = f->Open(true);
-      if (!ok) error = file_name + ": unsupported database version";
-    } catch (const std::exception& e) {
-      error = e.what();
+    std::unique_lock<std::recursive_mutex> fl(f->mutex());
+    {
+      // A last user may have closed the file between the look-up and now.
+      std::lock_guard<std::recursive_mutex> g(k.mu);
+      if (k.files[size_t(db)].file != f) continue;
     }
-    if (!ok) {
-      k.last_open_error = error;
-      if (created || f->users.empty()) k.files[size_t(db)].reset();
+    f->SetOptions(f->Options() | one_shot);
+    if (!f->IsOpen()) {
+      std::string error;
+      bool ok = false;
+      try {
+        ok = f->Open(true);
+        if (!ok) error = file_name + ": unsupported database version";
+      } catch (const std::exception& e) {
+        error = e.what();
+      }
+      std::lock_guard<std::recursive_mutex> g(k.mu);
+      if (!ok) {
+        k.last_open_error = error;
+        k.files[size_t(db)] = FileSlot{};
+        return {};
+      }
+      k.files[size_t(db)] = FileSlot{f, true, f->device, f->inode};
+    }
+    if ((f->Options() & kOptSingleUser) && !f->users.empty()) {
+      std::lock_guard<std::recursive_mutex> g(k.mu);
+      k.last_open_error = file_name + ": opened by another user in single-user mode";
       return {};
     }
-  }
-  if ((f->Options() & kOptSingleUser) && !f->users.empty()) {
-    k.last_open_error = file_name + ": opened by another user in single-user mode";
-    return {};
-  }
-  auto u = std::make_unique<TqdbUser>();
-  u->number = k.next_user;
-  k.next_user = k.next_user == INT_MAX ? 0 : k.next_user + 1;
-  int user = u->number;
-  f->users.push_back(std::move(u));
-  if (!f->Relations() && k.builder) {
+    auto u = std::make_unique<TqdbUser>();
+    u->number = NextUserNumber();
+    int user = u->number;
+    f->users.push_back(std::move(u));
+    bool need_relations = !f->Relations();
     fl.unlock();
-    std::unique_ptr<ClassRelations> rel;
-    try {
-      rel = k.builder(db, user);
-    } catch (...) {
+    // The schema is read through ordinary kernel calls, with no lock held.
+    if (need_relations) {
+      if (ClassRelationBuilder builder = Builder()) {
+        std::unique_ptr<ClassRelations> rel;
+        try {
+          rel = builder(db, user);
+        } catch (...) {
+        }
+        std::lock_guard<std::recursive_mutex> g(f->mutex());
+        if (rel && !f->Relations()) f->SetRelations(std::move(rel));
+      }
     }
-    fl.lock();
-    if (rel) f->SetRelations(std::move(rel));
+    return {db, user};
   }
-  return {db, user};
 }
 
 std::string KernelLastOpenError() {
@@ -287,19 +336,16 @@ std::string KernelLastOpenError() {
 }
 
 void KernelClose(int db, int user) {
-  std::shared_ptr<TQDB_ph> file;
-  {
-    FileCall c(db, user);
-    if (!c) return;
-    Detach(c.f(), c.u());
-    if (!c.f().users.empty()) return;
-    c.f().Close();
-    file = FileOf(db);
-  }
+  FileCall c(db, user);
+  if (!c) return;
+  Detach(c.f(), c.u());
+  if (!c.f().users.empty()) return;
+  c.f().Close();
+  // The slot is emptied while the file's lock is still held, so nobody can
+  // join the closed file in between.
   TQDBKernel& k = Kernel();
   std::lock_guard<std::recursive_mutex> g(k.mu);
-  if (db >= 0 && size_t(db) < k.files.size() && k.files[size_t(db)] == file && file && !file->IsOpen())
-    k.files[size_t(db)].reset();
+  if (size_t(db) < k.files.size() && k.files[size_t(db)].file == c.ptr()) k.files[size_t(db)] = FileSlot{};
 }
 
 bool KernelSave(int db, int user) {
@@ -317,18 +363,19 @@ bool KernelRollback(int db, int user) {
 }
 
 bool KernelCopyTo(int db, int user, const std::string& target) {
-  FileCall c(db, user);
-  if (!c) return false;
-  bool ok = c.f().CopyTo(target);
-  TQDBKernel& k = Kernel();
-  ClassRelationBuilder builder;
+  bool ok;
   {
-    std::lock_guard<std::recursive_mutex> g(k.mu);
-    builder = k.builder;
+    FileCall c(db, user);
+    if (!c) return false;
+    ok = c.f().CopyTo(target);
   }
-  if (builder) {
+  // Built again outside the file's lock, as at open.
+  if (ClassRelationBuilder builder = Builder()) {
     std::unique_ptr<ClassRelations> rel = builder(db, user);
-    if (rel) c.f().SetRelations(std::move(rel));
+    if (std::shared_ptr<TQDB_ph> f = FileOf(db); f && rel) {
+      std::lock_guard<std::recursive_mutex> g(f->mutex());
+      f->SetRelations(std::move(rel));
+    }
   }
   return ok;
 }
@@ -424,10 +471,12 @@ bool KernelRewrite(int db, int user, Oid oid, int type, int cls, size_t length, 
     }
     std::string payload(reinterpret_cast<const char*>(bytes), length);
     int keep_cls = cls;
-    Current cur = base ? Current{base->data, base->type, base->cls} : CurrentOf(f, u, oid);
-    if (type == kTypeObject && cur.type == kTypeObject && cur.cls != cls && f.ClassesRelated(cls, cur.cls)) {
+    uint8_t stored_type = base ? base->type : f.Info(user, oid).type;
+    uint8_t stored_cls = base ? base->cls : f.Info(user, oid).cls;
+    if (type == kTypeObject && stored_type == kTypeObject && stored_cls != cls && f.ClassesRelated(cls, stored_cls)) {
       // Written through a related class: the leading bytes are replaced and
       // the object stays of its own class.
+      Current cur = base ? Current{base->data, base->type, base->cls} : CurrentOf(f, u, oid);
       std::string merged = cur.data;
       if (merged.size() < length) merged.resize(length);
       if (length) std::memcpy(merged.data(), bytes, length);
@@ -505,6 +554,7 @@ bool KernelDelete(int db, int user, Oid oid, int type, int cls) {
       ElementInfo info = f.Info(user, oid);
       if (info.type == kTypeInvalid) FailAt(f, oid, 54);
       if (info.type == kTypeDeleted) return true;
+      if (info.type == kTypeFree) FailAt(f, oid, 53);
       if (!f.CheckAccess(oid, cls, type)) return false;
     }
     if (TTempObj* at = u.work.AtLevel(oid, level)) {

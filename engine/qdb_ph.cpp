@@ -157,10 +157,12 @@ uint8_t* TQDB_ph::PageForWrite(uint32_t page) {
   return PagePtr(page);
 }
 
-void TQDB_ph::FlushViews() {
-  if (main_view_) ::msync(main_view_, main_view_bytes_, MS_SYNC);
-  if (window_) ::msync(window_, uint64_t{window_pages_} * kPageSize, MS_SYNC);
-  if (fd_ >= 0 && !ReadOnly()) ::fdatasync(fd_);
+bool TQDB_ph::FlushViews() {
+  bool ok = true;
+  if (main_view_ && ::msync(main_view_, main_view_bytes_, MS_SYNC) != 0) ok = false;
+  if (window_ && ::msync(window_, uint64_t{window_pages_} * kPageSize, MS_SYNC) != 0) ok = false;
+  if (fd_ >= 0 && !opened_read_only_ && ::fdatasync(fd_) != 0) ok = false;
+  return ok;
 }
 
 void TQDB_ph::BeforeWrite(uint32_t page) {
@@ -216,7 +218,9 @@ void TQDB_ph::Grow() {
   uint64_t new_pages = page_count_ + 1;
   uint64_t new_bytes = new_pages * kPageSize;
   if (new_bytes > mapping_bytes_) {
-    if (::ftruncate(fd_, off_t(new_bytes)) != 0) Fail(78);
+    // Reserve real blocks: a sparse tail would turn a full disk into SIGBUS
+    // on the first write through the mapping.
+    if (::posix_fallocate(fd_, off_t(mapping_bytes_), off_t(new_bytes - mapping_bytes_)) != 0) Fail(78);
     bool remapped = false;
     if (!view_smaller_ && new_bytes <= MainViewLimit()) {
       void* p = ::mremap(main_view_, main_view_bytes_, new_bytes, MREMAP_MAYMOVE);
@@ -254,6 +258,21 @@ Oid TQDB_ph::AllocateCell() {
   SetHeaderOid(kHdrFreeHead, next);
   oid_in_work_ = saved;
   return head;
+}
+
+void TQDB_ph::ReleaseUnused(Oid oid) {
+  // An allocated cell holds type 1 with a null next-free field until it is
+  // written; pushing it back keeps the free list whole.
+  try {
+    Cell c;
+    GetCell(oid, c);
+    std::memset(c.b, 0, kCellSize);
+    c.b[kOffType] = kTypeFree;
+    PutU32(c.b + kOffNextFree, FreeHead());
+    PutCell(oid, c);
+    SetHeaderOid(kHdrFreeHead, oid);
+  } catch (...) {
+  }
 }
 
 void TQDB_ph::FreeCell(Oid oid) {
@@ -443,7 +462,14 @@ void TQDB_ph::WriteChain(Oid first_oid, std::vector<Oid> cells, const std::strin
   bool long_form = length >= kShortLengthLimit;
   uint32_t first_bytes = long_form ? kLongFirstBytes : kShortFirstBytes;
   uint64_t need = length <= first_bytes ? 0 : (length - first_bytes + kContBytes - 1) / kContBytes;
-  while (cells.size() < need) cells.push_back(AllocateCell());
+  size_t reused = cells.size();
+  try {
+    while (cells.size() < need) cells.push_back(AllocateCell());
+  } catch (...) {
+    // The file could not grow: the cells taken so far go back to the free list.
+    for (size_t i = reused; i < cells.size(); ++i) ReleaseUnused(cells[i]);
+    throw;
+  }
   const uint8_t* src = reinterpret_cast<const uint8_t*>(stored.data());
 
   Cell c;
@@ -482,6 +508,10 @@ bool TQDB_ph::RewriteElement(int user, Oid oid, const uint8_t* data, size_t leng
   Cell first;
   GetCell(oid, first);
   if (first.b[kOffFlags] & kFlagContinuation) Fail(56);
+  // Even unchecked writes never land on a free cell or a marker: that would
+  // put a live element on the free list.
+  if (first.b[kOffType] == kTypeFree) Fail(53);
+  if (first.b[kOffType] == kTypeDeleted) Fail(64);
   if (user != -1 && !CheckFirstCell(first, cls, type)) return false;
   std::vector<Oid> old_cells = ChainCells(oid, first);
 
@@ -521,7 +551,12 @@ Oid TQDB_ph::CreateElement(int user, const uint8_t* data, size_t length, int cls
   std::string stored = Encode(data, length, compressed);
   Oid oid = AllocateCell();
   oid_in_work_ = oid;
-  WriteChain(oid, {}, stored, compressed, cls, type);
+  try {
+    WriteChain(oid, {}, stored, compressed, cls, type);
+  } catch (...) {
+    ReleaseUnused(oid);
+    throw;
+  }
   oid_in_work_ = kNullOid;
   return oid;
 }
@@ -602,13 +637,13 @@ void TQDB_ph::AppendUndoImage(uint32_t page) {
   undo_size_ += kPageSize;
 }
 
-bool TQDB_ph::ReplayUndo() {
+int TQDB_ph::ReplayUndo() {
   int fd = ::open(UndoFileName().c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return -1;
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     ::close(fd);
-    return false;
+    return -1;
   }
   // A trailing partial record is an image whose write was cut short: its
   // page had not been changed yet, so it is skipped.
@@ -617,7 +652,7 @@ bool TQDB_ph::ReplayUndo() {
   for (uint64_t r = 0; r < records; ++r) {
     if (!ReadAll(fd, image.data(), kPageSize, off_t(r * kPageSize))) {
       ::close(fd);
-      return false;
+      return -1;
     }
     uint32_t page = PageNumberOfImage(image.data());
     if (page < 1 || page > page_count_) continue;
@@ -625,16 +660,16 @@ bool TQDB_ph::ReplayUndo() {
     std::memcpy(PagePtr(page), image.data(), kPageSize);
   }
   ::close(fd);
-  return records > 0;
+  return records > 0 ? 1 : 0;
 }
 
 bool TQDB_ph::Rollback() {
   if (fd_ < 0 || ReadOnly() || !FileExists(UndoFileName())) return false;
   try {
-    bool replayed = ReplayUndo();
+    int replayed = ReplayUndo();
     // The restored pages must be on disk before the images that restore them
-    // are thrown away.
-    FlushViews();
+    // are thrown away; on any failure the undo file stays for the next try.
+    if (replayed < 0 || !FlushViews()) return false;
     DeleteUndoFile();
     page_bits_.assign(page_count_ + 1, 0);
     ReadStatistics();
@@ -643,7 +678,7 @@ bool TQDB_ph::Rollback() {
     modified_ = false;
     for (auto& u : users) u->modified = false;
     if (options_ & kOptUndoFile) OpenUndoFile();
-    return replayed;
+    return replayed > 0;
   } catch (...) {
     return false;
   }
@@ -737,15 +772,14 @@ bool TQDB_ph::Open(bool check_version) {
     if ((options_ & kOptPreallocate) && !ro) {
       prealloc_pages_ = options_ & kOptPreallocPagesMask;
       mapping = std::max<uint64_t>(size, prealloc_pages_ * kPageSize);
-      if (mapping > size && ::ftruncate(fd_, off_t(mapping)) != 0) Fail(82);
+      if (mapping > size && ::posix_fallocate(fd_, off_t(size), off_t(mapping - size)) != 0) Fail(82);
     }
     MapFile(mapping, true);
     page_bits_.assign(page_count_ + 1, 0);
     pages_at_save_ = page_count_;
     if (!ro && (options_ & kOptUndoFile)) {
       if (FileExists(UndoFileName())) {
-        ReplayUndo();
-        FlushViews();
+        if (ReplayUndo() < 0 || !FlushViews()) Fail(82);
         DeleteUndoFile();
         ReadStatistics();
         if (stat_saved_pages_ > 0 && uint64_t(stat_saved_pages_) < page_count_)
@@ -780,7 +814,7 @@ bool TQDB_ph::Open(bool check_version) {
 
 void TQDB_ph::Close() {
   if (fd_ < 0) return;
-  bool ro = ReadOnly();
+  bool ro = opened_read_only_;
   // Whatever the undo option says now, an undo file of ours must not outlive
   // the session: the next open would roll the file back with it.
   if (!ro) DeleteUndoFile();
@@ -802,14 +836,26 @@ void TQDB_ph::Close() {
 }
 
 bool TQDB_ph::Save() {
-  if (fd_ < 0 || ReadOnly() || !main_view_) return false;
+  if (fd_ < 0 || !main_view_) {
+    last_error_ = EBADF;
+    return false;
+  }
+  if (ReadOnly()) {
+    last_error_ = EROFS;
+    return false;
+  }
+  errno = 0;
   try {
     bool was_modified = modified_;
     if (page_count_ >= 65535 || compressed_written_) {
       if (Version() != 9) SetVersion(9);
     }
     if (modified_ || uint64_t(stat_saved_pages_) != page_count_) WriteStatistics();
-    FlushViews();
+    if (!FlushViews()) {
+      // The undo file stays: the last save is still what a crash returns to.
+      last_error_ = errno ? errno : EIO;
+      return false;
+    }
     DeleteUndoFile();
     if (options_ & kOptUndoFile) OpenUndoFile();
     page_bits_.assign(page_count_ + 1, 0);
@@ -819,7 +865,7 @@ bool TQDB_ph::Save() {
     for (auto& u : users) u->modified = false;
     return true;
   } catch (...) {
-    last_error_ = errno ? errno : last_error_;
+    last_error_ = errno ? errno : (last_error_ ? last_error_ : EIO);
     return false;
   }
 }
@@ -829,20 +875,28 @@ bool TQDB_ph::CopyTo(const std::string& target) {
     throw TqdbException("QDBase keeping to " + target + ": error " + std::to_string(err & 0xFF));
   };
   if (fd_ < 0) fail(EBADF);
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0 && st.st_dev == device && st.st_ino == inode) fail(EINVAL);
   if (!ReadOnly() && modified_) WriteStatistics();
   int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (out < 0) fail(errno);
+  auto fail_out = [&](int err) {
+    ::close(out);
+    ::unlink(target.c_str());
+    fail(err);
+  };
   std::vector<uint8_t> page(kPageSize);
   for (uint64_t p = 1; p <= page_count_; ++p) {
     std::memcpy(page.data(), PagePtr(static_cast<uint32_t>(p)), kPageSize);
     page[2] &= static_cast<uint8_t>(~kPageMarkMask);
-    if (!WriteAll(out, page.data(), kPageSize, off_t((p - 1) * kPageSize))) {
-      int e = errno;
-      ::close(out);
-      fail(e);
-    }
+    if (!WriteAll(out, page.data(), kPageSize, off_t((p - 1) * kPageSize))) fail_out(errno);
   }
-  if (::fsync(out) != 0 || ::close(out) != 0) fail(errno);
+  if (::fsync(out) != 0) fail_out(errno);
+  if (::close(out) != 0) {
+    int e = errno;
+    ::unlink(target.c_str());
+    fail(e);
+  }
   return true;
 }
 

@@ -150,7 +150,7 @@ class TQDB_ph {
   const uint8_t* PageForRead(uint32_t page);
   uint8_t* PageForWrite(uint32_t page);
   uint8_t* PagePtr(uint32_t page);
-  void FlushViews();
+  bool FlushViews();
 
   // Cells.
   void GetCell(Oid oid, Cell& c);
@@ -164,6 +164,7 @@ class TQDB_ph {
 
   Oid AllocateCell();
   void FreeCell(Oid oid);
+  void ReleaseUnused(Oid oid);
   void Grow();
   void InitPage(uint32_t page);
 
@@ -184,7 +185,8 @@ class TQDB_ph {
   void OpenUndoFile();
   void DeleteUndoFile();
   void AppendUndoImage(uint32_t page);
-  bool ReplayUndo();
+  // 1 when images were copied back, 0 for an empty undo file, -1 on a failure.
+  int ReplayUndo();
 
   void ReadStatistics();
   void WriteStatistics();

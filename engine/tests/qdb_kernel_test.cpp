@@ -313,6 +313,86 @@ TEST_F(KernelTest, ThreadsWithTheirOwnUsersAndTransactions) {
     for (int i = 1; i < kPerThread; i += 2) EXPECT_EQ(Get(made[t][i]), "t" + std::to_string(t) + "-" + std::to_string(i));
 }
 
+TEST_F(KernelTest, OpenAndCloseRaceOnOneFile) {
+  // Threads keep joining and leaving the file while others work in it; the
+  // handles they get always reach the same, open file.
+  Oid a = Put("stable");
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 150; ++i) {
+        KernelHandles h = KernelOpen(file_);
+        if (h.db < 0) {
+          ++failures;
+          continue;
+        }
+        char buf[6];
+        if (!KernelRead(h.db, h.user, a, kTypeAMemo, 0, buf, 6) || std::string(buf, 6) != "stable") ++failures;
+        if (i % 10 == 0) KernelCopyTo(h.db, h.user, file_ + ".copy" + std::to_string(i));
+        KernelClose(h.db, h.user);
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(failures, 0);
+}
+
+TEST_F(KernelTest, CommitNeverWritesIntoAFreedCell) {
+  Oid a = Put("a"), b = Put("b");
+  KernelHandles other = Join(file_);
+  Begin();
+  Set(a, "changed a");
+  Set(b, "changed b");
+  // Another user frees b outright (no marker) before the commit.
+  KernelSetOptions(h_.db, h_.user, kOptDeleteByMarking, false);
+  ASSERT_TRUE(KernelDelete(other.db, other.user, b, kTypeAMemo, 0));
+  EXPECT_EQ(ErrorText([&] { Commit(); }), file_ + ": qdb_Error 53 at " + OidText(b));
+  EXPECT_EQ(Get(a), "changed a");  // the other entries were applied
+  EXPECT_EQ(KernelElementInfo(h_.db, h_.user, b).type, kTypeFree);
+  // The free list is whole: the file saves, reopens and allocates.
+  ASSERT_TRUE(KernelSave(h_.db, h_.user));
+  Leave(other);
+  KernelClose(h_.db, h_.user);
+  h_ = KernelOpen(file_);
+  ASSERT_GE(h_.db, 0) << KernelLastOpenError();
+  EXPECT_EQ(Put("reuse"), b);
+}
+
+TEST_F(KernelTest, StatisticsSurviveSaveAndReopen) {
+  Oid a = Put("x");
+  ASSERT_TRUE(KernelDelete(h_.db, h_.user, a, kTypeAMemo, 0));
+  ASSERT_TRUE(KernelSave(h_.db, h_.user));
+  KernelClose(h_.db, h_.user);
+  std::string stats = test::CellBytes(file_, MakeOid(1, 2));
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(stats.data()) + kShortPayloadOff;
+  EXPECT_EQ(p[0], 1);  // one deleted marker
+  EXPECT_EQ(p[8], 1);  // one page at the last save
+  h_ = KernelOpen(file_);
+  ASSERT_GE(h_.db, 0);
+  EXPECT_EQ(KernelElementInfo(h_.db, h_.user, a).type, kTypeDeleted);
+}
+
+TEST_F(KernelTest, SwitchingToReadOnlyStillClosesCleanly) {
+  Put("x");
+  ASSERT_TRUE(KernelSave(h_.db, h_.user));
+  KernelSetOptions(h_.db, h_.user, kOptReadOnly, true);
+  EXPECT_THROW(Put("refused"), qdb_Error);
+  EXPECT_THROW(KernelSave(h_.db, h_.user), TqdbException);
+  KernelClose(h_.db, h_.user);
+  EXPECT_FALSE(test::FileExists(file_ + ".und"));
+  h_ = KernelOpen(file_);
+  ASSERT_GE(h_.db, 0);
+}
+
+TEST_F(KernelTest, QuietCreateAndRewriteAnswerNull) {
+  KernelSetOptions(h_.db, h_.user, kOptQuietErrors | kOptReadOnly, true);
+  EXPECT_EQ(KernelCreate(h_.db, h_.user, "x", kTypeAMemo, 0, 1), kNullOid);
+  EXPECT_EQ(KernelLastError(h_.db, h_.user).number, 83);
+  EXPECT_FALSE(KernelRewrite(h_.db, h_.user, MakeOid(1, 2), kTypeStatistics, 0, 1, "x"));
+  KernelSetOptions(h_.db, h_.user, kOptQuietErrors | kOptReadOnly, false);
+}
+
 TEST_F(KernelTest, VersionAndHeaderFields) {
   KernelSetVersion(-1, -1, 8);
   std::string other = dir_.File("v8.qdb");

@@ -1,0 +1,83 @@
+// zlt_bench: speed of the object store and of its compressor, next to
+// SQLite and zlib measured in the same run on the same machine, ending with
+// the ratios the engine's performance targets are stated in.
+//
+//   zlt_bench [--benchmark_filter=REGEX] [--benchmark_repetitions=N]
+//             [--benchmark_min_time=SECONDS] [other Google Benchmark flags]
+//
+// Unless --benchmark_min_time is given, each benchmark runs for about
+// 0.2 s, which keeps the whole program around half a minute. Nothing here
+// judges a timing: the table only prints how the figures compare.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "bench/ratio_reporter.h"
+
+namespace {
+
+using zlt::bench::Rate;
+using zlt::bench::RatioSpec;
+
+const std::vector<RatioSpec>& Ratios() {
+  static const std::vector<RatioSpec> specs = {
+      {"Shrink encode / deflate (1 MiB)", "BM_ShrinkEncode/1048576", "BM_ZlibDeflate/1048576", Rate::kBytes, 1.0},
+      {"Shrink decode / inflate (1 MiB)", "BM_ShrinkDecode/1048576", "BM_ZlibInflate/1048576", Rate::kBytes, 0.5},
+      {"Shrink encode / deflate (4 KiB pieces)", "BM_ShrinkEncode/4096", "BM_ZlibDeflate/4096", Rate::kBytes, 0},
+      {"Shrink decode / inflate (4 KiB pieces)", "BM_ShrinkDecode/4096", "BM_ZlibInflate/4096", Rate::kBytes, 0},
+      {"read by OID / SQLite rowid (10k rows)", "BM_EngineRead/10000", "BM_SqliteRead/defaults/10000", Rate::kItems,
+       1.0},
+      {"read by OID / SQLite rowid (100k rows)", "BM_EngineRead/100000", "BM_SqliteRead/defaults/100000",
+       Rate::kItems, 1.0},
+      {"create+commit / SQLite insert txn, sync off", "BM_EngineCreateTxn/1000", "BM_SqliteInsertTxn/sync_off/1000",
+       Rate::kItems, 1.0},
+      {"create+commit / SQLite insert txn, defaults", "BM_EngineCreateTxn/1000", "BM_SqliteInsertTxn/defaults/1000",
+       Rate::kItems, 1.0},
+      {"create+commit+save / SQLite insert txn, defaults", "BM_EngineCreateTxnSave/1000",
+       "BM_SqliteInsertTxn/defaults/1000", Rate::kItems, 1.0},
+  };
+  return specs;
+}
+
+bool HasFlag(int argc, char** argv, const char* name) {
+  size_t n = std::strlen(name);
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], name, n) == 0 && (argv[i][n] == '=' || argv[i][n] == '\0')) return true;
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The default minimum time goes in as if given on the command line, so a
+  // flag the user gives still wins.
+  std::vector<char*> args(argv, argv + argc);
+  std::string min_time = "--benchmark_min_time=0.2";
+  if (!HasFlag(argc, argv, "--benchmark_min_time")) args.insert(args.begin() + 1, min_time.data());
+  int args_count = int(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&args_count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(args_count, args.data())) return 1;
+
+  zlt::bench::RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Color
+                                                           : benchmark::ConsoleReporter::OO_None);
+  int status = 0;
+  try {
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios(Ratios(), std::cout);
+  } catch (const std::exception& e) {
+    std::cerr << "zlt_bench: " << e.what() << "\n";
+    status = 1;
+  }
+  std::cout << "\nThe engine's level commit does not fsync; KernelSave does (msync + fdatasync).\n"
+               "Compare create+commit with SQLite sync off, create+commit+save with SQLite defaults.\n";
+  zlt::bench::RunCleanup();
+  benchmark::Shutdown();
+  return status;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Shared plumbing of the benchmark program: the scratch folder the database
+// files live in, a deterministic random source, the 100-byte rows every
+// storage benchmark writes, and a list of clean-up steps run after the last
+// benchmark (the lazily built, shared databases are closed there, before the
+// scratch folder is removed).
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zlt::bench {
+
+// The size of one stored row in every storage benchmark: about a programme
+// record of the guide, and below the engine's compression threshold, so
+// the storage benchmarks measure storage and not compression.
+constexpr size_t kRowBytes = 100;
+
+// How many rows one transaction holds in the batch benchmarks.
+constexpr int kBatchRows = 1000;
+
+// SplitMix64: small, fast and the same on every platform and library, so the
+// generated data and access orders are identical from run to run.
+class Random {
+ public:
+  explicit Random(uint64_t seed) : state_(seed) {}
+  uint64_t Next() {
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  // Uniform enough in [0, n) for data generation; n > 0.
+  uint32_t Below(uint32_t n) { return static_cast<uint32_t>(Next() % n); }
+
+ private:
+  uint64_t state_;
+};
+
+// The folder under $TMPDIR (or /tmp) that holds every file of this run. Made
+// on first use.
+const std::string& ScratchFolder();
+// A path in the scratch folder; `stem` plus a serial number, so that two
+// runs of one benchmark never meet each other's files.
+std::string ScratchPath(const std::string& stem, const std::string& extension);
+// Removes a file and the engine's undo file beside it, if any.
+void RemoveScratchFile(const std::string& path);
+
+// Registers a step for RunCleanup (run in reverse order of registration).
+void AtBenchEnd(std::function<void()> step);
+// Runs the registered steps, then removes the scratch folder.
+void RunCleanup();
+
+// Row number `n` of a table: 100 bytes that differ from row to row.
+void FillRow(uint64_t n, uint8_t* out);
+
+// 0 .. count-1 in a fixed pseudo-random order: the access order of the
+// random-read and rewrite benchmarks, the same for every engine compared.
+std::vector<uint32_t> ShuffledIndexes(uint32_t count, uint64_t seed);
+
+}  // namespace zlt::bench

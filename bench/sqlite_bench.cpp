@@ -1,0 +1,209 @@
+// The yardstick: the same 100-byte rows in SQLite, in the same run, on the
+// same disk. A table `t(v BLOB)` keyed by its rowid stands for an element
+// keyed by its OID.
+//
+// Two configurations are measured:
+//   defaults  - SQLite as it comes: rollback journal (journal_mode=DELETE),
+//               synchronous=FULL. Every COMMIT waits for fsync of the
+//               journal and the database file, so a committed batch is on
+//               the disk. Compare with BM_EngineCreateTxnSave.
+//   sync_off  - PRAGMA synchronous=OFF and journal_mode=MEMORY: no fsync and
+//               no journal file, which is what our level commit does (it
+//               changes the mapped file and leaves flushing to the save).
+//               Compare with BM_EngineCreateTxn.
+// Everything else (page size, cache size of 2000 KiB, no mmap) is left at
+// SQLite's defaults.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "bench/bench_support.h"
+
+namespace zlt::bench {
+namespace {
+
+enum class Mode { kDefaults, kSyncOff };
+
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
+      throw std::runtime_error(std::string("prepare: ") + sqlite3_errmsg(db));
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  sqlite3_stmt* get() const { return stmt_; }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+class SqliteDb {
+ public:
+  SqliteDb(const std::string& stem, Mode mode) : path_(ScratchPath(stem, "sqlite")) {
+    if (sqlite3_open(path_.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("cannot open " + path_);
+    SetMode(mode);
+    Exec("CREATE TABLE t(v BLOB)");
+  }
+  ~SqliteDb() {
+    sqlite3_close(db_);
+    RemoveScratchFile(path_);
+  }
+  SqliteDb(const SqliteDb&) = delete;
+  SqliteDb& operator=(const SqliteDb&) = delete;
+
+  sqlite3* get() const { return db_; }
+
+  void SetMode(Mode mode) {
+    if (mode == Mode::kSyncOff) {
+      Exec("PRAGMA synchronous=OFF");
+      Exec("PRAGMA journal_mode=MEMORY");
+    } else {
+      Exec("PRAGMA synchronous=FULL");
+      Exec("PRAGMA journal_mode=DELETE");
+    }
+  }
+  void Exec(const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+      std::string text = error ? error : "?";
+      sqlite3_free(error);
+      throw std::runtime_error(std::string(sql) + ": " + text);
+    }
+  }
+  std::string PragmaText(const char* pragma) {
+    Statement s(db_, pragma);
+    std::string out;
+    if (sqlite3_step(s.get()) == SQLITE_ROW) {
+      const unsigned char* t = sqlite3_column_text(s.get(), 0);
+      out = t ? reinterpret_cast<const char*>(t) : "";
+    }
+    return out;
+  }
+  // "journal=delete synchronous=2": shown beside each result, so that the
+  // settings in force are on record with the figures.
+  std::string Settings() {
+    return "journal=" + PragmaText("PRAGMA journal_mode") + " synchronous=" + PragmaText("PRAGMA synchronous");
+  }
+
+ private:
+  std::string path_;
+  sqlite3* db_ = nullptr;
+};
+
+// Rows are bound straight from a ring made before the loop, as in the
+// engine benchmarks.
+const std::vector<std::vector<uint8_t>>& RowRing() {
+  static const std::vector<std::vector<uint8_t>> ring = [] {
+    std::vector<std::vector<uint8_t>> r(256, std::vector<uint8_t>(kRowBytes));
+    for (size_t i = 0; i < r.size(); ++i) FillRow(i, r[i].data());
+    return r;
+  }();
+  return ring;
+}
+
+// Inserts `n` rows in one BEGIN ... COMMIT.
+void InsertBatch(SqliteDb& db, Statement& begin, Statement& insert, Statement& commit, int n, uint64_t& row) {
+  if (sqlite3_step(begin.get()) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db.get()));
+  sqlite3_reset(begin.get());
+  const auto& ring = RowRing();
+  for (int k = 0; k < n; ++k) {
+    sqlite3_bind_blob(insert.get(), 1, ring[row++ % ring.size()].data(), int(kRowBytes), SQLITE_STATIC);
+    if (sqlite3_step(insert.get()) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db.get()));
+    sqlite3_reset(insert.get());
+  }
+  if (sqlite3_step(commit.get()) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db.get()));
+  sqlite3_reset(commit.get());
+}
+
+// A table of `rows` rows for the read benchmarks, kept for the whole run.
+// Filled with synchronous=OFF (the fill is not measured), then switched to
+// the mode under test.
+struct FilledTable {
+  std::unique_ptr<SqliteDb> db;
+  std::vector<uint32_t> order;  // the same shuffle the engine's reads use
+};
+
+FilledTable& Filled(Mode mode, uint32_t rows) {
+  static auto* cache = [] {
+    auto* c = new std::map<std::pair<int, uint32_t>, std::unique_ptr<FilledTable>>;
+    AtBenchEnd([c] { delete c; });
+    return c;
+  }();
+  auto& slot = (*cache)[{int(mode), rows}];
+  if (!slot) {
+    auto t = std::make_unique<FilledTable>();
+    t->db = std::make_unique<SqliteDb>("read", Mode::kSyncOff);
+    Statement begin(t->db->get(), "BEGIN"), insert(t->db->get(), "INSERT INTO t(v) VALUES(?)"),
+        commit(t->db->get(), "COMMIT");
+    uint64_t row = 0;
+    InsertBatch(*t->db, begin, insert, commit, int(rows), row);
+    t->db->SetMode(mode);
+    t->order = ShuffledIndexes(rows, 0x5EED0000u + rows);
+    slot = std::move(t);
+  }
+  return *slot;
+}
+
+template <typename Fn>
+void Guarded(benchmark::State& state, Fn fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+
+// One row by rowid in random order, through a prepared statement; the blob
+// is copied out to a caller's buffer, as KernelRead does.
+void BM_SqliteRead(benchmark::State& state, Mode mode) {
+  Guarded(state, [&] {
+    FilledTable& t = Filled(mode, uint32_t(state.range(0)));
+    Statement select(t.db->get(), "SELECT v FROM t WHERE rowid=?");
+    sqlite3_stmt* s = select.get();
+    uint8_t buffer[kRowBytes];
+    size_t i = 0;
+    for (auto _ : state) {
+      sqlite3_bind_int64(s, 1, sqlite3_int64(t.order[i]) + 1);
+      if (sqlite3_step(s) != SQLITE_ROW) throw std::runtime_error("row not found");
+      const void* blob = sqlite3_column_blob(s, 0);
+      size_t len = size_t(sqlite3_column_bytes(s, 0));
+      std::memcpy(buffer, blob, std::min(len, sizeof buffer));
+      benchmark::DoNotOptimize(buffer);
+      sqlite3_reset(s);
+      if (++i == t.order.size()) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(t.db->Settings());
+  });
+}
+
+// N rows in one transaction: BEGIN, N executions of a prepared INSERT,
+// COMMIT. The table grows through the run, as the engine's file does.
+void BM_SqliteInsertTxn(benchmark::State& state, Mode mode) {
+  Guarded(state, [&] {
+    const int n = int(state.range(0));
+    SqliteDb db("insert-txn", mode);
+    Statement begin(db.get(), "BEGIN"), insert(db.get(), "INSERT INTO t(v) VALUES(?)"), commit(db.get(), "COMMIT");
+    uint64_t row = 0;
+    for (auto _ : state) InsertBatch(db, begin, insert, commit, n, row);
+    state.SetItemsProcessed(state.iterations() * n);
+    state.SetLabel(db.Settings());
+  });
+}
+
+BENCHMARK_CAPTURE(BM_SqliteRead, defaults, Mode::kDefaults)->Arg(10000)->Arg(100000)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SqliteRead, sync_off, Mode::kSyncOff)->Arg(10000)->Arg(100000)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SqliteInsertTxn, defaults, Mode::kDefaults)->Arg(kBatchRows)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SqliteInsertTxn, sync_off, Mode::kSyncOff)->Arg(kBatchRows)->UseRealTime();
+
+}  // namespace
+}  // namespace zlt::bench
