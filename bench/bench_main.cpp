@@ -5,9 +5,11 @@
 //   zlt_bench [--benchmark_filter=REGEX] [--benchmark_repetitions=N]
 //             [--benchmark_min_time=SECONDS] [other Google Benchmark flags]
 //
-// Unless --benchmark_min_time is given, each benchmark runs for about
-// 0.2 s, which keeps the whole program around half a minute. Nothing here
-// judges a timing: the table only prints how the figures compare.
+// Unless given otherwise, each benchmark runs three times for about 0.2 s
+// each (--benchmark_repetitions=3 --benchmark_min_time=0.2) and the tables
+// use the median; the whole program takes well under a minute. On a busy
+// machine the spread column shows how far to trust a figure. Nothing here
+// judges a timing: the tables only print how the figures compare.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -23,26 +25,32 @@
 namespace {
 
 using zlt::bench::Rate;
-using zlt::bench::RatioSpec;
+using zlt::bench::RatioLine;
 
-const std::vector<RatioSpec>& Ratios() {
-  static const std::vector<RatioSpec> specs = {
+const std::vector<RatioLine>& Ratios() {
+  static const std::vector<RatioLine> lines = {
       {"Shrink encode / deflate (1 MiB)", "BM_ShrinkEncode/1048576", "BM_ZlibDeflate/1048576", Rate::kBytes, 1.0},
       {"Shrink decode / inflate (1 MiB)", "BM_ShrinkDecode/1048576", "BM_ZlibInflate/1048576", Rate::kBytes, 0.5},
       {"Shrink encode / deflate (4 KiB pieces)", "BM_ShrinkEncode/4096", "BM_ZlibDeflate/4096", Rate::kBytes, 0},
       {"Shrink decode / inflate (4 KiB pieces)", "BM_ShrinkDecode/4096", "BM_ZlibInflate/4096", Rate::kBytes, 0},
-      {"read by OID / SQLite rowid (10k rows)", "BM_EngineRead/10000", "BM_SqliteRead/defaults/10000", Rate::kItems,
+      {"read by OID / SQLite rowid, 10k rows", "BM_EngineRead/10000", "BM_SqliteRead/defaults/10000", Rate::kItems,
        1.0},
-      {"read by OID / SQLite rowid (100k rows)", "BM_EngineRead/100000", "BM_SqliteRead/defaults/100000",
+      {"read by OID / SQLite rowid, 100k rows", "BM_EngineRead/100000", "BM_SqliteRead/defaults/100000",
        Rate::kItems, 1.0},
+      {"read by OID / SQLite rowid in one txn, 10k", "BM_EngineRead/10000", "BM_SqliteRead/defaults_one_txn/10000",
+       Rate::kItems, 1.0},
+      {"read by OID / SQLite rowid in one txn, 100k", "BM_EngineRead/100000",
+       "BM_SqliteRead/defaults_one_txn/100000", Rate::kItems, 1.0},
       {"create+commit / SQLite insert txn, sync off", "BM_EngineCreateTxn/1000", "BM_SqliteInsertTxn/sync_off/1000",
        Rate::kItems, 1.0},
       {"create+commit / SQLite insert txn, defaults", "BM_EngineCreateTxn/1000", "BM_SqliteInsertTxn/defaults/1000",
        Rate::kItems, 1.0},
       {"create+commit+save / SQLite insert txn, defaults", "BM_EngineCreateTxnSave/1000",
        "BM_SqliteInsertTxn/defaults/1000", Rate::kItems, 1.0},
+      {"create+commit, no growth / SQLite, sync off", "BM_EngineCreateTxnReuse/1000",
+       "BM_SqliteInsertTxn/sync_off/1000", Rate::kItems, 0},
   };
-  return specs;
+  return lines;
 }
 
 bool HasFlag(int argc, char** argv, const char* name) {
@@ -59,7 +67,9 @@ int main(int argc, char** argv) {
   // flag the user gives still wins.
   std::vector<char*> args(argv, argv + argc);
   std::string min_time = "--benchmark_min_time=0.2";
+  std::string repetitions = "--benchmark_repetitions=3";
   if (!HasFlag(argc, argv, "--benchmark_min_time")) args.insert(args.begin() + 1, min_time.data());
+  if (!HasFlag(argc, argv, "--benchmark_repetitions")) args.insert(args.begin() + 1, repetitions.data());
   int args_count = int(args.size());
   args.push_back(nullptr);
   benchmark::Initialize(&args_count, args.data());
@@ -70,6 +80,7 @@ int main(int argc, char** argv) {
   int status = 0;
   try {
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintSummary(std::cout);
     reporter.PrintRatios(Ratios(), std::cout);
   } catch (const std::exception& e) {
     std::cerr << "zlt_bench: " << e.what() << "\n";

@@ -4,9 +4,10 @@
 //
 // The argument is the piece size: the corpus is compressed as one 1 MiB
 // piece (the codec's steady-state speed) and as 4 KiB pieces, each on its
-// own. The second is how the database uses Shrink: every element longer
-// than 2047 bytes is compressed by itself, so the per-call set-up of the
-// dictionary matters as much as the inner loop.
+// own. The second is how the database uses Shrink: in a file with the
+// compress option, every element longer than 2047 bytes is compressed by
+// itself. Small pieces pay each codec's set-up once per piece, and a 4 KiB
+// piece is too short to fill Shrink's dictionary, so it never needs a clear.
 //
 // Speeds are in uncompressed bytes per second for both directions. Both
 // codecs set up their state on every call (ShrinkEncode its dictionary and

@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -259,6 +260,40 @@ void BM_EngineCreateTxnSave(benchmark::State& state) {
   });
 }
 
+// The same batch on a file that has room already: before each batch, if
+// needed, rows are created and deleted again (with delete-by-marking off, so
+// that every cell goes back to the free list) with the timer stopped. The
+// creates then only take cells off the free list and the file never grows.
+// The difference from BM_EngineCreateTxn is the cost of growing the file.
+void BM_EngineCreateTxnReuse(benchmark::State& state) {
+  Guarded(state, [&] {
+    const int n = int(state.range(0));
+    EngineDb db("create-txn-reuse");
+    KernelSetOptions(db.db(), db.user(), qdbfmt::kOptDeleteByMarking, false);
+    uint64_t row = 0;
+    int64_t room = 0;  // rows that fit in free cells
+    std::vector<Oid> scratch;
+    for (auto _ : state) {
+      if (room < n) {
+        state.PauseTiming();
+        scratch.clear();
+        for (int k = 0; k < 16 * n; ++k) scratch.push_back(db.Create(uint64_t(k)));
+        for (Oid oid : scratch)
+          if (!KernelDelete(db.db(), db.user(), oid, kType, kClass)) throw std::runtime_error("delete failed");
+        room += 16 * n;
+        state.ResumeTiming();
+      }
+      KernelBeginLevel(db.db(), db.user());
+      for (int k = 0; k < n; ++k)
+        if (KernelCreate(db.db(), db.user(), Rows()[row++], kType, kClass, kRowBytes) == kNullOid)
+          throw std::runtime_error("create failed");
+      KernelCommitLevel(db.db(), db.user());
+      room -= n;
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+  });
+}
+
 // N rewrites of distinct elements (random order) in one level, then commit.
 void BM_EngineRewriteTxn(benchmark::State& state) {
   Guarded(state, [&] {
@@ -302,6 +337,7 @@ BENCHMARK(BM_EngineRead)->Arg(10000)->Arg(100000)->UseRealTime();
 BENCHMARK(BM_EngineRewrite)->UseRealTime();
 BENCHMARK(BM_EngineDelete)->UseRealTime();
 BENCHMARK(BM_EngineCreateTxn)->Arg(kBatchRows)->UseRealTime();
+BENCHMARK(BM_EngineCreateTxnReuse)->Arg(kBatchRows)->UseRealTime();
 BENCHMARK(BM_EngineRewriteTxn)->Arg(kBatchRows)->UseRealTime();
 BENCHMARK(BM_EngineDeleteTxn)->Arg(kBatchRows)->UseRealTime();
 BENCHMARK(BM_EngineCreateTxnSave)->Arg(kBatchRows)->UseRealTime();

@@ -164,10 +164,27 @@ void Guarded(benchmark::State& state, Fn fn) {
 
 // One row by rowid in random order, through a prepared statement; the blob
 // is copied out to a caller's buffer, as KernelRead does.
-void BM_SqliteRead(benchmark::State& state, Mode mode) {
+//
+// Outside a transaction every SELECT is its own read transaction: SQLite
+// takes and drops the file's shared lock and checks for a hot journal and a
+// changed file, a handful of system calls per row. With `one_transaction`
+// the whole loop runs inside one BEGIN ... COMMIT, which leaves SQLite just
+// the B-tree lookup in its page cache: its best case.
+void BM_SqliteRead(benchmark::State& state, Mode mode, bool one_transaction) {
   Guarded(state, [&] {
     FilledTable& t = Filled(mode, uint32_t(state.range(0)));
     Statement select(t.db->get(), "SELECT v FROM t WHERE rowid=?");
+    // Ends the read transaction however the loop ends.
+    struct ReadTransaction {
+      SqliteDb* db = nullptr;
+      ~ReadTransaction() {
+        if (db) sqlite3_exec(db->get(), "COMMIT", nullptr, nullptr, nullptr);
+      }
+    } read_transaction;
+    if (one_transaction) {
+      t.db->Exec("BEGIN");
+      read_transaction.db = t.db.get();
+    }
     sqlite3_stmt* s = select.get();
     uint8_t buffer[kRowBytes];
     size_t i = 0;
@@ -182,7 +199,7 @@ void BM_SqliteRead(benchmark::State& state, Mode mode) {
       if (++i == t.order.size()) i = 0;
     }
     state.SetItemsProcessed(state.iterations());
-    state.SetLabel(t.db->Settings());
+    state.SetLabel(t.db->Settings() + (one_transaction ? " one read transaction" : ""));
   });
 }
 
@@ -200,8 +217,9 @@ void BM_SqliteInsertTxn(benchmark::State& state, Mode mode) {
   });
 }
 
-BENCHMARK_CAPTURE(BM_SqliteRead, defaults, Mode::kDefaults)->Arg(10000)->Arg(100000)->UseRealTime();
-BENCHMARK_CAPTURE(BM_SqliteRead, sync_off, Mode::kSyncOff)->Arg(10000)->Arg(100000)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SqliteRead, defaults, Mode::kDefaults, false)->Arg(10000)->Arg(100000)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SqliteRead, sync_off, Mode::kSyncOff, false)->Arg(10000)->Arg(100000)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SqliteRead, defaults_one_txn, Mode::kDefaults, true)->Arg(10000)->Arg(100000)->UseRealTime();
 BENCHMARK_CAPTURE(BM_SqliteInsertTxn, defaults, Mode::kDefaults)->Arg(kBatchRows)->UseRealTime();
 BENCHMARK_CAPTURE(BM_SqliteInsertTxn, sync_off, Mode::kSyncOff)->Arg(kBatchRows)->UseRealTime();
 

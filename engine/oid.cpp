@@ -3,7 +3,12 @@
 namespace zlt {
 
 std::string OidText(Oid oid) {
-  return "(" + std::to_string(oid & 0xFFFFu) + "," + std::to_string(oid >> 16) + ")";
+  std::string text = "(";
+  text += std::to_string(oid & 0xFFFFu);
+  text += ',';
+  text += std::to_string(oid >> 16);
+  text += ')';
+  return text;
 }
 
 }  // namespace zlt

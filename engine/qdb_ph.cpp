@@ -59,6 +59,19 @@ bool ReadAll(int fd, uint8_t* p, size_t n, off_t off) {
   return true;
 }
 
+// Writes a fresh page: its header and 1310 free cells chained slot 1 -> 2 ->
+// ... -> 1310 -> `after_last`.
+void BuildFreePage(uint8_t* p, uint32_t page, Oid after_last) {
+  std::memset(p, 0, kPageSize);
+  PutU16(p, static_cast<uint16_t>(page & 0xFFFF));
+  p[2] = static_cast<uint8_t>((page >> 16) << 4);
+  for (uint32_t s = 1; s <= kCellsPerPage; ++s) {
+    uint8_t* c = p + kPageHeaderSize + kCellSize * (s - 1);
+    c[kOffType] = kTypeFree;
+    PutU32(c + kOffNextFree, s < kCellsPerPage ? MakeOid(page, s + 1) : after_last);
+  }
+}
+
 uint32_t PageNumberOfImage(const uint8_t* page) {
   return GetU16(page) | (static_cast<uint32_t>(page[2] >> 4) << 16);
 }
@@ -201,46 +214,62 @@ uint8_t TQDB_ph::HeaderByte(uint32_t off) const { return main_view_ ? main_view_
 
 void TQDB_ph::SetHeaderByte(uint32_t off, uint8_t v) { PageForWrite(1)[kPageHeaderSize + off] = v; }
 
-void TQDB_ph::InitPage(uint32_t page) {
-  uint8_t* p = PageForWrite(page);
-  std::memset(p, 0, kPageSize);
-  PutU16(p, static_cast<uint16_t>(page & 0xFFFF));
-  p[2] = static_cast<uint8_t>((page >> 16) << 4);
-  for (uint32_t s = 1; s <= kCellsPerPage; ++s) {
-    uint8_t* c = p + kPageHeaderSize + kCellSize * (s - 1);
-    c[kOffType] = kTypeFree;
-    PutU32(c + kOffNextFree, s < kCellsPerPage ? MakeOid(page, s + 1) : kNullOid);
+void TQDB_ph::InitPage(uint32_t page) { BuildFreePage(PageForWrite(page), page, kNullOid); }
+
+void TQDB_ph::Reserve(uint64_t from_page, uint64_t to_page) {
+  // The new pages are written as ready free pages with one pwrite: real
+  // blocks (a sparse tail would turn a full disk into SIGBUS on the first
+  // write through the mapping) and no page faults to zero-fill them.
+  std::vector<uint8_t> images((to_page - from_page + 1) * kPageSize);
+  for (uint64_t p = from_page; p <= to_page; ++p)
+    BuildFreePage(images.data() + (p - from_page) * kPageSize, static_cast<uint32_t>(p), kNullOid);
+  if (!WriteAll(fd_, images.data(), images.size(), off_t((from_page - 1) * kPageSize))) Fail(78);
+  uint64_t new_bytes = to_page * kPageSize;
+  bool remapped = false;
+  if (!view_smaller_ && new_bytes <= MainViewLimit()) {
+    void* p = ::mremap(main_view_, main_view_bytes_, new_bytes, MREMAP_MAYMOVE);
+    if (p != MAP_FAILED) {
+      main_view_ = static_cast<uint8_t*>(p);
+      main_view_bytes_ = new_bytes;
+      main_view_pages_ = to_page;
+      mapping_bytes_ = new_bytes;
+      remapped = true;
+    }
   }
+  if (!remapped) {
+    UnmapAll();
+    MapFile(new_bytes);
+  }
+  reserved_until_ = to_page;
+}
+
+void TQDB_ph::CutReserve() {
+  // A saved file ends at its last page: after a crash that follows a save,
+  // nothing beyond the saved page count is left to explain.
+  if (prealloc_pages_ || mapping_bytes_ <= page_count_ * kPageSize) return;
+  if (::ftruncate(fd_, off_t(page_count_ * kPageSize)) != 0) return;
+  mapping_bytes_ = page_count_ * kPageSize;
+  main_view_pages_ = std::min<uint64_t>(main_view_pages_, page_count_);
+  reserved_until_ = page_count_;
 }
 
 void TQDB_ph::Grow() {
   if (page_count_ + 1 > kMaxPages) Fail(52);
-  uint64_t new_pages = page_count_ + 1;
-  uint64_t new_bytes = new_pages * kPageSize;
-  if (new_bytes > mapping_bytes_) {
-    // Reserve real blocks: a sparse tail would turn a full disk into SIGBUS
-    // on the first write through the mapping.
-    if (::posix_fallocate(fd_, off_t(mapping_bytes_), off_t(new_bytes - mapping_bytes_)) != 0) Fail(78);
-    bool remapped = false;
-    if (!view_smaller_ && new_bytes <= MainViewLimit()) {
-      void* p = ::mremap(main_view_, main_view_bytes_, new_bytes, MREMAP_MAYMOVE);
-      if (p != MAP_FAILED) {
-        main_view_ = static_cast<uint8_t*>(p);
-        main_view_bytes_ = new_bytes;
-        main_view_pages_ = new_pages;
-        mapping_bytes_ = new_bytes;
-        remapped = true;
-      }
-    }
-    if (!remapped) {
-      UnmapAll();
-      MapFile(new_bytes);
-    }
+  uint64_t new_page = page_count_ + 1;
+  if (new_page * kPageSize > mapping_bytes_) {
+    // Pages are reserved in runs (an eighth of the file, 1 to 64 pages), so
+    // growing page by page does not remap for every page. Close cuts the
+    // unused run off again.
+    uint64_t run = std::clamp<uint64_t>(page_count_ / 8, 1, 64);
+    Reserve(new_page, std::min<uint64_t>(page_count_ + run, kMaxPages));
   }
-  page_count_ = new_pages;
+  page_count_ = new_page;
   page_bits_.resize(page_count_ + 1, 0);
-  InitPage(static_cast<uint32_t>(new_pages));
-  SetHeaderOid(kHdrFreeHead, MakeOid(static_cast<uint32_t>(new_pages), 1));
+  if (new_page <= reserved_until_)
+    BeforeWrite(static_cast<uint32_t>(new_page));  // already a fresh free page
+  else
+    InitPage(static_cast<uint32_t>(new_page));  // preallocated space: zeros
+  SetHeaderOid(kHdrFreeHead, MakeOid(static_cast<uint32_t>(new_page), 1));
 }
 
 Oid TQDB_ph::AllocateCell() {
@@ -689,6 +718,7 @@ void TQDB_ph::Truncate(uint64_t pages) {
   UnmapAll();
   if (::ftruncate(fd_, off_t(pages * kPageSize)) != 0) Fail(78);
   page_count_ = pages;
+  reserved_until_ = 0;
   page_bits_.resize(page_count_ + 1);
   MapFile(pages * kPageSize);
 }
@@ -832,6 +862,7 @@ void TQDB_ph::Close() {
   ::close(fd_);
   fd_ = -1;
   mapping_bytes_ = 0;
+  reserved_until_ = 0;
   page_bits_.clear();
 }
 
@@ -858,6 +889,7 @@ bool TQDB_ph::Save() {
     }
     DeleteUndoFile();
     if (options_ & kOptUndoFile) OpenUndoFile();
+    CutReserve();
     page_bits_.assign(page_count_ + 1, 0);
     pages_at_save_ = page_count_;
     if (was_modified) ::clock_gettime(CLOCK_REALTIME, &kept_mtime_);
@@ -910,15 +942,7 @@ bool TQDB_ph::CreateNewFile(const std::string& file_name, uint8_t version, uint3
   if (fd < 0) return false;
   std::vector<uint8_t> buf(kPageSize);
   for (uint32_t p = 1; p <= pages; ++p) {
-    std::memset(buf.data(), 0, kPageSize);
-    PutU16(buf.data(), static_cast<uint16_t>(p & 0xFFFF));
-    buf[2] = static_cast<uint8_t>((p >> 16) << 4);
-    for (uint32_t s = 1; s <= kCellsPerPage; ++s) {
-      uint8_t* c = buf.data() + kPageHeaderSize + kCellSize * (s - 1);
-      c[kOffType] = kTypeFree;
-      Oid next = s < kCellsPerPage ? MakeOid(p, s + 1) : (p < pages ? MakeOid(p + 1, 1) : kNullOid);
-      PutU32(c + kOffNextFree, next);
-    }
+    BuildFreePage(buf.data(), p, p < pages ? MakeOid(p + 1, 1) : kNullOid);
     if (!WriteAll(fd, buf.data(), kPageSize, off_t(uint64_t(p - 1) * kPageSize))) {
       ::close(fd);
       ::unlink(file_name.c_str());

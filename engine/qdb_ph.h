@@ -166,6 +166,8 @@ class TQDB_ph {
   void FreeCell(Oid oid);
   void ReleaseUnused(Oid oid);
   void Grow();
+  void Reserve(uint64_t from_page, uint64_t to_page);
+  void CutReserve();
   void InitPage(uint32_t page);
 
   // Elements.
@@ -211,6 +213,7 @@ class TQDB_ph {
   uint64_t pages_at_open_ = 0;   // pages in the file when it was opened
   uint64_t pages_at_save_ = 0;   // pages at open or at the last save
   uint64_t prealloc_pages_ = 0;
+  uint64_t reserved_until_ = 0;  // last page written ahead by Reserve()
 
   uint64_t mapping_bytes_ = 0;   // the size the file is mapped with
   uint8_t* main_view_ = nullptr;

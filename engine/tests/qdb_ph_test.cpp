@@ -131,6 +131,11 @@ TEST_F(QdbPhTest, EmptyFreeListGrowsByOnePage) {
   EXPECT_EQ(Put("b"), MakeOid(2, 2));
   EXPECT_EQ(Put("c"), MakeOid(2, 3));
   EXPECT_EQ(Get(MakeOid(2, 1)), "a");
+  // Pages may be reserved ahead while the file grows; a saved file ends at
+  // its last page.
+  ASSERT_TRUE(db.Save());
+  EXPECT_EQ(test::FileSize(file_), 2u * kPageSize);
+  EXPECT_EQ(Put("d"), MakeOid(2, 4));
 }
 
 TEST_F(QdbPhTest, ChainLengthsAndForms) {
