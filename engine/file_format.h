@@ -19,6 +19,9 @@ constexpr uint32_t kMaxPayload = 2147483646u;
 // Page header: [0..1] page number bits 0-15; [2] bits 4-7 page number bits
 // 16-19, bits 0-3 transient marks (always 0 in copies); [3..17] reserved.
 constexpr uint32_t kPageMarkMask = 0x0F;
+// Mark of a page written ahead while the file grows and not yet taken into
+// use; such pages at the end of a file are cut off when it is opened.
+constexpr uint8_t kReserveMark = 0x01;
 
 // Cell layout.
 //   [0..3]  next cell of the chain (OID) or null

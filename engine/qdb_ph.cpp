@@ -60,11 +60,11 @@ bool ReadAll(int fd, uint8_t* p, size_t n, off_t off) {
 }
 
 // Writes a fresh page: its header and 1310 free cells chained slot 1 -> 2 ->
-// ... -> 1310 -> `after_last`.
-void BuildFreePage(uint8_t* p, uint32_t page, Oid after_last) {
+// ... -> 1310 -> `after_last`, with `mark` in the transient mark bits.
+void BuildFreePage(uint8_t* p, uint32_t page, Oid after_last, uint8_t mark = 0) {
   std::memset(p, 0, kPageSize);
   PutU16(p, static_cast<uint16_t>(page & 0xFFFF));
-  p[2] = static_cast<uint8_t>((page >> 16) << 4);
+  p[2] = static_cast<uint8_t>(((page >> 16) << 4) | mark);
   for (uint32_t s = 1; s <= kCellsPerPage; ++s) {
     uint8_t* c = p + kPageHeaderSize + kCellSize * (s - 1);
     c[kOffType] = kTypeFree;
@@ -220,10 +220,15 @@ void TQDB_ph::Reserve(uint64_t from_page, uint64_t to_page) {
   // The new pages are written as ready free pages with one pwrite: real
   // blocks (a sparse tail would turn a full disk into SIGBUS on the first
   // write through the mapping) and no page faults to zero-fill them.
-  std::vector<uint8_t> images((to_page - from_page + 1) * kPageSize);
+  // Blocks first, then contents: a crash in between leaves zero pages, which
+  // the next open cuts off like reserved ones.
+  size_t bytes = (to_page - from_page + 1) * kPageSize;
+  if (::posix_fallocate(fd_, off_t((from_page - 1) * kPageSize), off_t(bytes)) != 0) Fail(78);
+  std::unique_ptr<uint8_t[]> images(new uint8_t[bytes]);  // every byte is written below
   for (uint64_t p = from_page; p <= to_page; ++p)
-    BuildFreePage(images.data() + (p - from_page) * kPageSize, static_cast<uint32_t>(p), kNullOid);
-  if (!WriteAll(fd_, images.data(), images.size(), off_t((from_page - 1) * kPageSize))) Fail(78);
+    BuildFreePage(images.get() + (p - from_page) * kPageSize, static_cast<uint32_t>(p), kNullOid,
+                  kReserveMark);
+  if (!WriteAll(fd_, images.get(), bytes, off_t((from_page - 1) * kPageSize))) Fail(78);
   uint64_t new_bytes = to_page * kPageSize;
   bool remapped = false;
   if (!view_smaller_ && new_bytes <= MainViewLimit()) {
@@ -240,17 +245,30 @@ void TQDB_ph::Reserve(uint64_t from_page, uint64_t to_page) {
     UnmapAll();
     MapFile(new_bytes);
   }
+  // One call sets up the page tables of the whole run instead of a fault on
+  // every 4 KiB touched later (kernels without it just say no).
+  if (to_page <= main_view_pages_)
+    ::madvise(main_view_ + (from_page - 1) * kPageSize, bytes, MADV_POPULATE_WRITE);
   reserved_until_ = to_page;
 }
 
-void TQDB_ph::CutReserve() {
-  // A saved file ends at its last page: after a crash that follows a save,
-  // nothing beyond the saved page count is left to explain.
-  if (prealloc_pages_ || mapping_bytes_ <= page_count_ * kPageSize) return;
-  if (::ftruncate(fd_, off_t(page_count_ * kPageSize)) != 0) return;
-  mapping_bytes_ = page_count_ * kPageSize;
-  main_view_pages_ = std::min<uint64_t>(main_view_pages_, page_count_);
-  reserved_until_ = page_count_;
+void TQDB_ph::CutUnusedTail() {
+  // Trailing pages that were only reserved (reserve mark) or never written
+  // (page number 0) are not part of the database: a crash left them behind.
+  uint64_t keep = page_count_;
+  while (keep > 1) {
+    const uint8_t* p = PagePtr(static_cast<uint32_t>(keep));
+    bool never_written = GetU16(p) == 0 && (p[2] >> 4) == 0;
+    if (!never_written && (p[2] & kPageMarkMask) != kReserveMark) break;
+    --keep;
+  }
+  if (keep == page_count_) return;
+  if (ReadOnly()) {
+    page_count_ = keep;
+  } else {
+    Truncate(keep);
+  }
+  pages_at_open_ = pages_at_save_ = page_count_;
 }
 
 void TQDB_ph::Grow() {
@@ -258,15 +276,16 @@ void TQDB_ph::Grow() {
   uint64_t new_page = page_count_ + 1;
   if (new_page * kPageSize > mapping_bytes_) {
     // Pages are reserved in runs (an eighth of the file, 1 to 64 pages), so
-    // growing page by page does not remap for every page. Close cuts the
-    // unused run off again.
+    // growing page by page does not remap for every page. Reserved pages
+    // carry the reserve mark until they are taken; close cuts the unused run
+    // off, and so does the next open after a crash.
     uint64_t run = std::clamp<uint64_t>(page_count_ / 8, 1, 64);
     Reserve(new_page, std::min<uint64_t>(page_count_ + run, kMaxPages));
   }
   page_count_ = new_page;
   page_bits_.resize(page_count_ + 1, 0);
   if (new_page <= reserved_until_)
-    BeforeWrite(static_cast<uint32_t>(new_page));  // already a fresh free page
+    PageForWrite(static_cast<uint32_t>(new_page))[2] &= static_cast<uint8_t>(~kPageMarkMask);  // now in use
   else
     InitPage(static_cast<uint32_t>(new_page));  // preallocated space: zeros
   SetHeaderOid(kHdrFreeHead, MakeOid(static_cast<uint32_t>(new_page), 1));
@@ -818,6 +837,7 @@ bool TQDB_ph::Open(bool check_version) {
       }
       OpenUndoFile();
     }
+    CutUnusedTail();
     page_bits_.assign(page_count_ + 1, 0);
     if (check_version && !CheckVersion()) {
       Close();
@@ -889,7 +909,6 @@ bool TQDB_ph::Save() {
     }
     DeleteUndoFile();
     if (options_ & kOptUndoFile) OpenUndoFile();
-    CutReserve();
     page_bits_.assign(page_count_ + 1, 0);
     pages_at_save_ = page_count_;
     if (was_modified) ::clock_gettime(CLOCK_REALTIME, &kept_mtime_);

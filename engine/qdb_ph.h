@@ -167,7 +167,7 @@ class TQDB_ph {
   void ReleaseUnused(Oid oid);
   void Grow();
   void Reserve(uint64_t from_page, uint64_t to_page);
-  void CutReserve();
+  void CutUnusedTail();
   void InitPage(uint32_t page);
 
   // Elements.

@@ -131,11 +131,29 @@ TEST_F(QdbPhTest, EmptyFreeListGrowsByOnePage) {
   EXPECT_EQ(Put("b"), MakeOid(2, 2));
   EXPECT_EQ(Put("c"), MakeOid(2, 3));
   EXPECT_EQ(Get(MakeOid(2, 1)), "a");
-  // Pages may be reserved ahead while the file grows; a saved file ends at
-  // its last page.
-  ASSERT_TRUE(db.Save());
-  EXPECT_EQ(test::FileSize(file_), 2u * kPageSize);
   EXPECT_EQ(Put("d"), MakeOid(2, 4));
+}
+
+TEST_F(QdbPhTest, PagesReservedAheadAreCutAfterACrash) {
+  Create(1);
+  TQDB_ph& db = Open();
+  std::vector<Oid> made;
+  for (int i = 0; i < 30000; ++i) made.push_back(Put("row " + std::to_string(i)));
+  ASSERT_TRUE(db.Save());
+  uint64_t pages = db.PageCount();
+  // The file as a crash right now would leave it: reserved pages beyond the
+  // last one in use, and (worse) a never-written zero page after them.
+  std::string crashed = test::ReadFileBytes(file_) + std::string(kPageSize, '\0');
+  ASSERT_GT(crashed.size(), (pages + 1) * kPageSize);
+  db_.reset();
+  EXPECT_EQ(test::FileSize(file_), pages * kPageSize);  // a clean close cuts them
+  test::WriteFileBytes(file_, crashed);
+  TQDB_ph& again = Open();
+  EXPECT_EQ(again.PageCount(), pages);
+  EXPECT_EQ(test::FileSize(file_), pages * kPageSize);
+  EXPECT_EQ(Get(made.back()), "row 29999");
+  while (again.FreeHead() != kNullOid) Put("fill");
+  EXPECT_EQ(Put("next page"), MakeOid(uint32_t(pages + 1), 1));
 }
 
 TEST_F(QdbPhTest, ChainLengthsAndForms) {
