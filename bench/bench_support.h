@@ -5,10 +5,13 @@
 // benchmark (the lazily built, shared databases are closed there, before the
 // scratch folder is removed).
 
+#include <benchmark/benchmark.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <exception>
 #include <vector>
 
 namespace zlt::bench {
@@ -59,5 +62,15 @@ void FillRow(uint64_t n, uint8_t* out);
 // 0 .. count-1 in a fixed pseudo-random order: the access order of the
 // random-read and rewrite benchmarks, the same for every engine compared.
 std::vector<uint32_t> ShuffledIndexes(uint32_t count, uint64_t seed);
+
+// Runs a benchmark body; an error ends that benchmark with its text.
+template <typename Fn>
+void Guarded(benchmark::State& state, Fn fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
 
 }  // namespace zlt::bench

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/corpus.h"
 #include "engine/shrink.h"
 
@@ -43,15 +44,6 @@ std::vector<Piece> Pieces(size_t piece_size) {
 // The compressed size over the original, shown beside the speed.
 void ReportRatio(benchmark::State& state, size_t compressed) {
   state.counters["out/in"] = double(compressed) / double(MixedCorpus().size());
-}
-
-template <typename Fn>
-void Guarded(benchmark::State& state, Fn fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-  }
 }
 
 void BM_ShrinkEncode(benchmark::State& state) {

@@ -142,16 +142,6 @@ class DeletePool {
   uint64_t made_ = 0;
 };
 
-// Runs a benchmark body; an engine error ends the benchmark with its text.
-template <typename Fn>
-void Guarded(benchmark::State& state, Fn fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-  }
-}
-
 // ---------------------------------------------------------------- single calls
 
 // Creating one element: a free cell for the head, five more for the rest of
@@ -220,13 +210,12 @@ void BM_EngineDelete(benchmark::State& state) {
 
 // ---------------------------------------------------------------- in a transaction
 
-// N creates in one level, then its commit. Inside the level a create only
-// takes a placeholder cell for the OID and keeps the payload in the user's
-// workspace; the commit writes every element into the file.
-void BM_EngineCreateTxn(benchmark::State& state) {
+// N creates in one level, then its commit; with `save`, KernelSave after
+// each batch.
+void CreateBatches(benchmark::State& state, const char* stem, bool save) {
   Guarded(state, [&] {
     const int n = int(state.range(0));
-    EngineDb db("create-txn");
+    EngineDb db(stem);
     uint64_t row = 0;
     for (auto _ : state) {
       KernelBeginLevel(db.db(), db.user());
@@ -234,31 +223,22 @@ void BM_EngineCreateTxn(benchmark::State& state) {
         if (KernelCreate(db.db(), db.user(), Rows()[row++], kType, kClass, kRowBytes) == kNullOid)
           throw std::runtime_error("create failed");
       KernelCommitLevel(db.db(), db.user());
+      if (save) KernelSave(db.db(), db.user());
     }
     state.SetItemsProcessed(state.iterations() * n);
   });
 }
 
+// Inside the level a create only takes a placeholder cell for the OID and
+// keeps the payload in the user's workspace; the commit writes every element
+// into the file.
+void BM_EngineCreateTxn(benchmark::State& state) { CreateBatches(state, "create-txn", false); }
+
 // The same batch followed by a save: the commit's changes and the
 // statistics record are flushed to the disk (msync, fdatasync) and the undo
 // file is started afresh. This is what makes a batch durable, like SQLite's
 // COMMIT with synchronous=FULL.
-void BM_EngineCreateTxnSave(benchmark::State& state) {
-  Guarded(state, [&] {
-    const int n = int(state.range(0));
-    EngineDb db("create-txn-save");
-    uint64_t row = 0;
-    for (auto _ : state) {
-      KernelBeginLevel(db.db(), db.user());
-      for (int k = 0; k < n; ++k)
-        if (KernelCreate(db.db(), db.user(), Rows()[row++], kType, kClass, kRowBytes) == kNullOid)
-          throw std::runtime_error("create failed");
-      KernelCommitLevel(db.db(), db.user());
-      KernelSave(db.db(), db.user());
-    }
-    state.SetItemsProcessed(state.iterations() * n);
-  });
-}
+void BM_EngineCreateTxnSave(benchmark::State& state) { CreateBatches(state, "create-txn-save", true); }
 
 // The same batch on a file that has room already: before each batch, if
 // needed, rows are created and deleted again (with delete-by-marking off, so

@@ -153,15 +153,6 @@ FilledTable& Filled(Mode mode, uint32_t rows) {
   return *slot;
 }
 
-template <typename Fn>
-void Guarded(benchmark::State& state, Fn fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-  }
-}
-
 // One row by rowid in random order, through a prepared statement; the blob
 // is copied out to a caller's buffer, as KernelRead does.
 //

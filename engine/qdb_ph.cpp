@@ -394,19 +394,23 @@ void TQDB_ph::CollectStored(Oid oid, const Cell& first, std::string& stored) {
   if (need > page_count_ * kCellsPerPage) Fail(61);
   (void)oid;
   stored.resize(length);
-  uint8_t* out = reinterpret_cast<uint8_t*>(stored.data());
-  size_t n = std::min<uint64_t>(length, first_bytes);
-  std::memcpy(out, first.b + (long_form ? kLongPayloadOff : kShortPayloadOff), n);
+  CopyPayload(first, length, reinterpret_cast<uint8_t*>(stored.data()));
+}
+
+void TQDB_ph::CopyPayload(const Cell& first, uint64_t want, uint8_t* out) {
+  bool long_form = first.b[kOffFlags] & kFlagLongLength;
+  size_t n = std::min<uint64_t>(want, long_form ? kLongFirstBytes : kShortFirstBytes);
+  if (n) std::memcpy(out, first.b + (long_form ? kLongPayloadOff : kShortPayloadOff), n);
   size_t pos = n;
   Oid next = GetU32(first.b + kOffNext);
-  while (pos < length) {
+  while (pos < want) {
     if (next == kNullOid) Fail(61);
     if (!IsValidOid(next)) Fail(54);
     Cell c;
     GetCell(next, c);
     if (!(c.b[kOffFlags] & kFlagContinuation)) Fail(58);
     if (c.b[kOffType] != first.b[kOffType]) Fail(53);
-    size_t k = std::min<uint64_t>(length - pos, kContBytes);
+    size_t k = std::min<uint64_t>(want - pos, kContBytes);
     std::memcpy(out + pos, c.b + kContPayloadOff, k);
     pos += k;
     next = GetU32(c.b + kOffNext);
@@ -467,25 +471,9 @@ bool TQDB_ph::ReadElement(int user, Oid oid, size_t buffer_size, uint8_t* buffer
   // Plain payload: copy straight from the cells, only as far as the buffer goes.
   uint64_t length = StoredLength(first);
   if (length > kMaxPayload) Fail(57);
-  bool long_form = first.b[kOffFlags] & kFlagLongLength;
   uint64_t want = std::min<uint64_t>(length, buffer_size);
-  size_t n = std::min<uint64_t>(want, long_form ? kLongFirstBytes : kShortFirstBytes);
-  if (n) std::memcpy(buffer, first.b + (long_form ? kLongPayloadOff : kShortPayloadOff), n);
-  size_t pos = n;
-  Oid next = GetU32(first.b + kOffNext);
-  while (pos < want) {
-    if (next == kNullOid) Fail(61);
-    if (!IsValidOid(next)) Fail(54);
-    Cell c;
-    GetCell(next, c);
-    if (!(c.b[kOffFlags] & kFlagContinuation)) Fail(58);
-    if (c.b[kOffType] != first.b[kOffType]) Fail(53);
-    size_t k = std::min<uint64_t>(want - pos, kContBytes);
-    std::memcpy(buffer + pos, c.b + kContPayloadOff, k);
-    pos += k;
-    next = GetU32(c.b + kOffNext);
-  }
-  if (buffer_size > pos) std::memset(buffer + pos, 0, buffer_size - pos);
+  CopyPayload(first, want, buffer);
+  if (buffer_size > want) std::memset(buffer + want, 0, buffer_size - want);
   oid_in_work_ = kNullOid;
   return true;
 }

@@ -177,6 +177,8 @@ class TQDB_ph {
   uint32_t StoredLength(const Cell& first) const;
   // Collects the stored (possibly compressed) payload of a first cell.
   void CollectStored(Oid oid, const Cell& first, std::string& stored);
+  // Copies the first `want` payload bytes, checking every continuation cell.
+  void CopyPayload(const Cell& first, uint64_t want, uint8_t* out);
   void Decompress(const std::string& stored, std::string& out);
   std::vector<Oid> ChainCells(Oid oid, const Cell& first);
   std::string Encode(const uint8_t* data, size_t length, bool& compressed);
