@@ -171,11 +171,11 @@ uint8_t* TQDB_ph::PageForWrite(uint32_t page) {
 }
 
 bool TQDB_ph::FlushViews() {
-  bool ok = true;
-  if (main_view_ && ::msync(main_view_, main_view_bytes_, MS_SYNC) != 0) ok = false;
-  if (window_ && ::msync(window_, uint64_t{window_pages_} * kPageSize, MS_SYNC) != 0) ok = false;
-  if (fd_ >= 0 && !opened_read_only_ && ::fdatasync(fd_) != 0) ok = false;
-  return ok;
+  // Writes through a shared mapping dirty the file's page cache as they
+  // happen (the first write to a page faults and marks it), so one
+  // fdatasync of the file flushes every view, the window's past ones too.
+  if (fd_ < 0 || opened_read_only_) return true;
+  return ::fdatasync(fd_) == 0;
 }
 
 void TQDB_ph::BeforeWrite(uint32_t page) {
@@ -224,11 +224,13 @@ void TQDB_ph::Reserve(uint64_t from_page, uint64_t to_page) {
   // the next open cuts off like reserved ones.
   size_t bytes = (to_page - from_page + 1) * kPageSize;
   if (::posix_fallocate(fd_, off_t((from_page - 1) * kPageSize), off_t(bytes)) != 0) Fail(78);
-  std::unique_ptr<uint8_t[]> images(new uint8_t[bytes]);  // every byte is written below
+  // The buffer is kept: a fresh one of this size would come from new
+  // anonymous memory and fault on every 4 KiB again.
+  if (reserve_buffer_.size() < bytes) reserve_buffer_.resize(bytes);
+  uint8_t* images = reserve_buffer_.data();
   for (uint64_t p = from_page; p <= to_page; ++p)
-    BuildFreePage(images.get() + (p - from_page) * kPageSize, static_cast<uint32_t>(p), kNullOid,
-                  kReserveMark);
-  if (!WriteAll(fd_, images.get(), bytes, off_t((from_page - 1) * kPageSize))) Fail(78);
+    BuildFreePage(images + (p - from_page) * kPageSize, static_cast<uint32_t>(p), kNullOid, kReserveMark);
+  if (!WriteAll(fd_, images, bytes, off_t((from_page - 1) * kPageSize))) Fail(78);
   uint64_t new_bytes = to_page * kPageSize;
   bool remapped = false;
   if (!view_smaller_ && new_bytes <= MainViewLimit()) {
@@ -664,6 +666,21 @@ void TQDB_ph::DeleteUndoFile() {
   ::unlink(UndoFileName().c_str());
 }
 
+void TQDB_ph::ResetUndoFile() {
+  // Emptying the undo file is the moment the saved state becomes the one a
+  // crash returns to; truncating keeps the file and saves a create.
+  if (!(options_ & kOptUndoFile)) {
+    DeleteUndoFile();
+    return;
+  }
+  if (undo_fd_ >= 0 && ::ftruncate(undo_fd_, 0) == 0) {
+    undo_size_ = 0;
+    return;
+  }
+  DeleteUndoFile();
+  OpenUndoFile();
+}
+
 void TQDB_ph::AppendUndoImage(uint32_t page) {
   if (undo_fd_ < 0) OpenUndoFile();
   uint8_t image[kPageSize];
@@ -895,8 +912,7 @@ bool TQDB_ph::Save() {
       last_error_ = errno ? errno : EIO;
       return false;
     }
-    DeleteUndoFile();
-    if (options_ & kOptUndoFile) OpenUndoFile();
+    ResetUndoFile();
     page_bits_.assign(page_count_ + 1, 0);
     pages_at_save_ = page_count_;
     if (was_modified) ::clock_gettime(CLOCK_REALTIME, &kept_mtime_);

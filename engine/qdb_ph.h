@@ -188,6 +188,7 @@ class TQDB_ph {
   // Undo file.
   void OpenUndoFile();
   void DeleteUndoFile();
+  void ResetUndoFile();
   void AppendUndoImage(uint32_t page);
   // 1 when images were copied back, 0 for an empty undo file, -1 on a failure.
   int ReplayUndo();
@@ -216,6 +217,7 @@ class TQDB_ph {
   uint64_t pages_at_save_ = 0;   // pages at open or at the last save
   uint64_t prealloc_pages_ = 0;
   uint64_t reserved_until_ = 0;  // last page written ahead by Reserve()
+  std::vector<uint8_t> reserve_buffer_;
 
   uint64_t mapping_bytes_ = 0;   // the size the file is mapped with
   uint8_t* main_view_ = nullptr;
