@@ -5,17 +5,12 @@
 namespace zlt {
 
 TTempObjSet* TTempObjects::Find(Oid oid) const {
-  PageSlot ps = SplitOid(oid);
-  if (ps.page >= pages_.size() || !pages_[ps.page] || ps.slot > qdbfmt::kCellsPerPage) return nullptr;
-  return pages_[ps.page]->slots[ps.slot].get();
+  auto it = sets_.find(oid);
+  return it == sets_.end() ? nullptr : it->second.get();
 }
 
 TTempObjSet& TTempObjects::FindOrAdd(Oid oid) {
-  PageSlot ps = SplitOid(oid);
-  if (ps.page >= pages_.size()) pages_.resize(ps.page + 1);
-  auto& page = pages_[ps.page];
-  if (!page) page = std::make_unique<TTempPage>();
-  auto& set = page->slots[ps.slot];
+  auto& set = sets_[oid];
   if (!set) {
     set = std::make_unique<TTempObjSet>();
     set->oid = oid;
@@ -52,7 +47,7 @@ std::unique_ptr<TTempObj> TTempObjects::Take(Oid oid, int lvl) {
 }
 
 void TTempObjects::Clear() {
-  pages_.clear();
+  sets_.clear();
   touched_.clear();
 }
 

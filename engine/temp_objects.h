@@ -1,13 +1,15 @@
 #pragma once
-// A user's workspace of pending changes while a transaction is open. Entries
-// are indexed page -> slot -> level, so the pending entry for an OID is found
-// with two index look-ups and a scan over at most eight levels. Sets that
-// ever held an entry are listed, so commit and abort visit only those.
+// A user's workspace of pending changes while a transaction is open. Each
+// OID with pending entries has a set indexed by level, so the pending entry
+// for an OID is one hash look-up and a scan over at most eight levels. Sets
+// that ever held an entry are listed, so commit and abort visit only those,
+// and clearing costs only what was touched.
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/file_format.h"
@@ -35,10 +37,6 @@ struct TTempObjSet {
   std::array<std::unique_ptr<TTempObj>, kMaxTransactionLevel> by_level;  // index level-1
 };
 
-struct TTempPage {
-  std::array<std::unique_ptr<TTempObjSet>, qdbfmt::kCellsPerPage + 1> slots;  // index slot
-};
-
 class TTempObjects {
  public:
   int level = 0;
@@ -61,7 +59,7 @@ class TTempObjects {
   TTempObjSet* Find(Oid oid) const;
   TTempObjSet& FindOrAdd(Oid oid);
 
-  std::vector<std::unique_ptr<TTempPage>> pages_;  // index page
+  std::unordered_map<Oid, std::unique_ptr<TTempObjSet>> sets_;
   std::vector<TTempObjSet*> touched_;
 };
 
