@@ -480,22 +480,22 @@ bool TQDB_ph::ReadElement(int user, Oid oid, size_t buffer_size, uint8_t* buffer
   return true;
 }
 
-std::string TQDB_ph::Encode(const uint8_t* data, size_t length, bool& compressed) {
-  compressed = false;
+void TQDB_ph::StorePayload(Oid first_oid, std::vector<Oid> cells, const uint8_t* data, size_t length, int cls,
+                           int type) {
   if ((options_ & kOptCompress) && length > kCompressThreshold) {
-    std::string out;
-    AppendU32(out, static_cast<uint32_t>(length));
-    out += ShrinkEncode(data, length);
-    compressed = true;
+    std::string packed;
+    AppendU32(packed, static_cast<uint32_t>(length));
+    packed += ShrinkEncode(data, length);
     compressed_written_ = true;
-    return out;
+    WriteChain(first_oid, std::move(cells), reinterpret_cast<const uint8_t*>(packed.data()), packed.size(), true,
+               cls, type);
+    return;
   }
-  return std::string(reinterpret_cast<const char*>(data), length);
+  WriteChain(first_oid, std::move(cells), data, length, false, cls, type);
 }
 
-void TQDB_ph::WriteChain(Oid first_oid, std::vector<Oid> cells, const std::string& stored, bool compressed,
-                         int cls, int type) {
-  uint64_t length = stored.size();
+void TQDB_ph::WriteChain(Oid first_oid, std::vector<Oid> cells, const uint8_t* src, size_t length,
+                         bool compressed, int cls, int type) {
   if (length > kMaxPayload) Fail(59);
   bool long_form = length >= kShortLengthLimit;
   uint32_t first_bytes = long_form ? kLongFirstBytes : kShortFirstBytes;
@@ -508,7 +508,6 @@ void TQDB_ph::WriteChain(Oid first_oid, std::vector<Oid> cells, const std::strin
     for (size_t i = reused; i < cells.size(); ++i) ReleaseUnused(cells[i]);
     throw;
   }
-  const uint8_t* src = reinterpret_cast<const uint8_t*>(stored.data());
 
   Cell c;
   std::memset(c.b, 0, kCellSize);
@@ -573,9 +572,7 @@ bool TQDB_ph::RewriteElement(int user, Oid oid, const uint8_t* data, size_t leng
     payload_len = overlaid.size();
     keep_cls = first.b[kOffClass];
   }
-  bool compressed;
-  std::string stored = Encode(payload, payload_len, compressed);
-  WriteChain(oid, std::move(old_cells), stored, compressed, keep_cls, type);
+  StorePayload(oid, std::move(old_cells), payload, payload_len, keep_cls, type);
   oid_in_work_ = kNullOid;
   return true;
 }
@@ -585,12 +582,10 @@ Oid TQDB_ph::CreateElement(int user, const uint8_t* data, size_t length, int cls
   oid_in_work_ = kNullOid;
   if (ReadOnly()) Fail(83);
   if (length > kMaxPayload) Fail(59);
-  bool compressed;
-  std::string stored = Encode(data, length, compressed);
   Oid oid = AllocateCell();
   oid_in_work_ = oid;
   try {
-    WriteChain(oid, {}, stored, compressed, cls, type);
+    StorePayload(oid, {}, data, length, cls, type);
   } catch (...) {
     ReleaseUnused(oid);
     throw;

@@ -181,8 +181,10 @@ class TQDB_ph {
   void CopyPayload(const Cell& first, uint64_t want, uint8_t* out);
   void Decompress(const std::string& stored, std::string& out);
   std::vector<Oid> ChainCells(Oid oid, const Cell& first);
-  std::string Encode(const uint8_t* data, size_t length, bool& compressed);
-  void WriteChain(Oid first_oid, std::vector<Oid> cells, const std::string& stored, bool compressed,
+  // Writes a payload over the chain `cells` (continuation cells to reuse),
+  // compressing it first when the option asks for it.
+  void StorePayload(Oid first_oid, std::vector<Oid> cells, const uint8_t* data, size_t length, int cls, int type);
+  void WriteChain(Oid first_oid, std::vector<Oid> cells, const uint8_t* src, size_t length, bool compressed,
                   int cls, int type);
 
   // Undo file.
