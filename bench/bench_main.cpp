@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     std::cerr << "zlt_bench: " << e.what() << "\n";
     status = 1;
   }
-  std::cout << "\nThe engine's level commit does not fsync; KernelSave does (msync + fdatasync).\n"
+  std::cout << "\nThe engine's level commit does not fsync; KernelSave does (fdatasync).\n"
                "Compare create+commit with SQLite sync off, create+commit+save with SQLite defaults.\n";
   zlt::bench::RunCleanup();
   benchmark::Shutdown();

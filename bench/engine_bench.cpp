@@ -9,7 +9,7 @@
 // list runs dry, and the undo file's page images on the first change of a
 // page after a save. What they leave out: a level's commit writes into the
 // mapped file and does not force anything to disk; only KernelSave does
-// (msync and fdatasync). BM_EngineCreateTxnSave adds that save to each
+// (fdatasync). BM_EngineCreateTxnSave adds that save to each
 // batch, which is the engine's counterpart of a durable SQLite COMMIT.
 //
 // Every benchmark runs on wall-clock time, because the saving one waits for
@@ -235,7 +235,7 @@ void CreateBatches(benchmark::State& state, const char* stem, bool save) {
 void BM_EngineCreateTxn(benchmark::State& state) { CreateBatches(state, "create-txn", false); }
 
 // The same batch followed by a save: the commit's changes and the
-// statistics record are flushed to the disk (msync, fdatasync) and the undo
+// statistics record are flushed to the disk (fdatasync) and the undo
 // file is started afresh. This is what makes a batch durable, like SQLite's
 // COMMIT with synchronous=FULL.
 void BM_EngineCreateTxnSave(benchmark::State& state) { CreateBatches(state, "create-txn-save", true); }
