@@ -651,6 +651,7 @@ void TQDB_ph::OpenUndoFile() {
   if (undo_fd_ >= 0) return;
   undo_fd_ = ::open(UndoFileName().c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (undo_fd_ < 0) Fail(82);
+  owns_undo_ = true;
   undo_size_ = 0;
 }
 
@@ -658,6 +659,7 @@ void TQDB_ph::DeleteUndoFile() {
   if (undo_fd_ >= 0) ::close(undo_fd_);
   undo_fd_ = -1;
   undo_size_ = 0;
+  owns_undo_ = false;
   ::unlink(UndoFileName().c_str());
 }
 
@@ -866,8 +868,11 @@ void TQDB_ph::Close() {
   if (fd_ < 0) return;
   bool ro = opened_read_only_;
   // Whatever the undo option says now, an undo file of ours must not outlive
-  // the session: the next open would roll the file back with it.
-  if (!ro) DeleteUndoFile();
+  // the session: the next open would roll the file back with it. One we did
+  // not make (an open that failed before replaying it) stays for the next try.
+  if (!ro && owns_undo_) DeleteUndoFile();
+  if (undo_fd_ >= 0) ::close(undo_fd_);
+  undo_fd_ = -1;
   UnmapAll();
   if (!ro) {
     struct stat st;

@@ -212,6 +212,7 @@ class TQDB_ph {
   int fd_ = -1;
   bool opened_read_only_ = false;
   int undo_fd_ = -1;
+  bool owns_undo_ = false;  // the undo file on disk is this session's
   uint64_t undo_size_ = 0;
 
   uint64_t page_count_ = 0;

@@ -466,6 +466,13 @@ TEST_F(QdbPhTest, DamagedFilesAreRefusedWithTheirError) {
       EXPECT_EQ(std::string(e.what()), dir_.File("odd.qdb") + ": qdb_Error 84 at (0,0)");
     }
   }
+  // A refused open leaves an undo file it did not read where it was.
+  test::WriteFileBytes(dir_.File("odd.qdb.und"), std::string(kPageSize, '\0'));
+  {
+    TQDB_ph odd(dir_.File("odd.qdb"), kDefaultOptions);
+    EXPECT_EQ(ErrorOf([&] { odd.Open(true); }), 84);
+    EXPECT_TRUE(test::FileExists(dir_.File("odd.qdb.und")));
+  }
   test::WriteFileBytes(dir_.File("empty.qdb"), "");
   {
     TQDB_ph db(dir_.File("empty.qdb"), kDefaultOptions);
