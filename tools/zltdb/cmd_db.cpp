@@ -144,13 +144,14 @@ int CmdDump(const Args& args) {
   } closer{h};
 
   if (args.size() == 1) {
-    std::printf("file:            %s\n", args[0].c_str());
-    std::printf("pages:           %llu\n", static_cast<unsigned long long>(zlt::KernelPageCount(h.db, h.user)));
-    std::printf("version:         %d\n", zlt::KernelGetVersion(h.db, h.user));
-    std::printf("texts enciphered: %s\n", zlt::KernelAccessWordFlag(h.db, h.user) ? "yes" : "no");
-    std::printf("root-name list:  %s\n", zlt::OidText(zlt::KernelGetRootList(h.db, h.user)).c_str());
-    std::printf("project:         %s\n", zlt::OidText(zlt::KernelGetProject(h.db, h.user)).c_str());
-    std::printf("signature:       %s\n", zlt::OidText(zlt::KernelGetSignature(h.db, h.user)).c_str());
+    auto field = [](const char* name, const std::string& value) { std::printf("%-17s %s\n", name, value.c_str()); };
+    field("file:", args[0]);
+    field("pages:", std::to_string(zlt::KernelPageCount(h.db, h.user)));
+    field("version:", std::to_string(zlt::KernelGetVersion(h.db, h.user)));
+    field("texts enciphered:", zlt::KernelAccessWordFlag(h.db, h.user) ? "yes" : "no");
+    field("root-name list:", zlt::OidText(zlt::KernelGetRootList(h.db, h.user)));
+    field("project:", zlt::OidText(zlt::KernelGetProject(h.db, h.user)));
+    field("signature:", zlt::OidText(zlt::KernelGetSignature(h.db, h.user)));
     return kExitOk;
   }
   zlt::KernelTypeInfo info = zlt::KernelElementInfo(h.db, h.user, oid);
