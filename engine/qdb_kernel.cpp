@@ -156,6 +156,9 @@ Current CurrentOf(TQDB_ph& f, TqdbUser& u, Oid oid) {
 }
 
 void DeletePlaceholder(TQDB_ph& f, Oid oid) {
+  // A cell that is no placeholder any more (the file was rolled back under
+  // the transaction) belongs to someone else now: leave it.
+  if (f.Info(-1, oid).type != kTypePlaceholder) return;
   // Its cells go back to the free list, not to a deleted-object marker.
   uint32_t saved = f.Options();
   f.SetOptions(saved & ~kOptDeleteByMarking);
@@ -179,7 +182,17 @@ void AbortLevel(TQDB_ph& f, TqdbUser& u) {
   u.modified = u.saved_modified[level];
   u.work.level = level - 1;
   if (u.work.level == 0) u.work.Clear();
-  for (Oid oid : placeholders) DeletePlaceholder(f, oid);
+  // Every placeholder is released even when one of them fails; the first
+  // failure is raised afterwards.
+  std::exception_ptr first_failure;
+  for (Oid oid : placeholders) {
+    try {
+      DeletePlaceholder(f, oid);
+    } catch (...) {
+      if (!first_failure) first_failure = std::current_exception();
+    }
+  }
+  if (first_failure) std::rethrow_exception(first_failure);
 }
 
 void CommitLevel(TQDB_ph& f, TqdbUser& u) {
@@ -202,6 +215,9 @@ void CommitLevel(TQDB_ph& f, TqdbUser& u) {
       try {
         f.SetOidInWork(e->oid);
         const uint8_t* data = reinterpret_cast<const uint8_t*>(e->data.data());
+        // A created element must still find its placeholder: a cell that is
+        // anything else now was given away under the transaction.
+        if (e->owns_placeholder && f.Info(-1, e->oid).type != kTypePlaceholder) FailAt(f, e->oid, 53);
         if (e->kind == TTempObj::kDeleted)
           f.DeleteElement(-1, e->oid, e->cls, e->type);
         else
@@ -232,7 +248,14 @@ void CommitLevel(TQDB_ph& f, TqdbUser& u) {
 }
 
 void Detach(TQDB_ph& f, TqdbUser& u) {
-  while (u.work.level > 0) AbortLevel(f, u);
+  // A detach always completes: a placeholder that cannot be released is left
+  // to the next compaction rather than keeping the user (and its lock) alive.
+  while (u.work.level > 0) {
+    try {
+      AbortLevel(f, u);
+    } catch (...) {
+    }
+  }
   if (f.lock_holder == u.number) {
     f.lock_holder = -1;
     f.lock_event().notify_all();
@@ -264,9 +287,11 @@ KernelHandles KernelOpen(const std::string& file_name) {
     std::shared_ptr<TQDB_ph> f;
     {
       std::lock_guard<std::recursive_mutex> g(k.mu);
+      // A slot whose file is still being opened by another thread matches
+      // too: this caller then waits for that open on the file's lock.
       for (size_t i = 0; exists && i < k.files.size(); ++i) {
         const FileSlot& slot = k.files[i];
-        if (slot.file && slot.open && slot.device == st.st_dev && slot.inode == st.st_ino) {
+        if (slot.file && slot.device == st.st_dev && slot.inode == st.st_ino) {
           db = int(i);
           f = slot.file;
           break;
@@ -274,7 +299,7 @@ KernelHandles KernelOpen(const std::string& file_name) {
       }
       if (!f) {
         f = std::make_shared<TQDB_ph>(file_name, k.default_options);
-        k.files.push_back(FileSlot{f, false, 0, 0});
+        k.files.push_back(FileSlot{f, false, exists ? st.st_dev : 0, exists ? st.st_ino : 0});
         db = int(k.files.size() - 1);
       }
     }
@@ -359,6 +384,12 @@ bool KernelSave(int db, int user) {
 bool KernelRollback(int db, int user) {
   FileCall c(db, user);
   if (!c) return false;
+  // Rolling the file back under another user's open transaction would hand
+  // its placeholder cells to others: refused. The caller's own levels are
+  // aborted first.
+  for (auto& other : c.f().users)
+    if (other.get() != &c.u() && other->work.level > 0) return false;
+  while (c.u().work.level > 0) AbortLevel(c.f(), c.u());
   return c.f().Rollback();
 }
 

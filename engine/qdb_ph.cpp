@@ -114,7 +114,7 @@ void TQDB_ph::MapFile(uint64_t mapping_bytes, bool opening) {
   mapping_bytes_ = mapping_bytes;
   uint64_t limit = std::max<uint64_t>(MainViewLimit() / kPageSize, 2) * kPageSize;
   uint64_t want = std::min(mapping_bytes, limit);
-  int prot = ReadOnly() ? PROT_READ : PROT_READ | PROT_WRITE;
+  int prot = opened_read_only_ ? PROT_READ : PROT_READ | PROT_WRITE;
   for (;;) {
     void* p = ::mmap(nullptr, want, prot, MAP_SHARED, fd_, 0);
     if (p != MAP_FAILED) {
@@ -153,7 +153,7 @@ uint8_t* TQDB_ph::PagePtr(uint32_t page) {
     window_ = nullptr;
     uint64_t mapped_pages = mapping_bytes_ / kPageSize;
     uint32_t count = (first + 1 <= mapped_pages) ? 2 : 1;
-    int prot = ReadOnly() ? PROT_READ : PROT_READ | PROT_WRITE;
+    int prot = opened_read_only_ ? PROT_READ : PROT_READ | PROT_WRITE;
     void* p = ::mmap(nullptr, uint64_t{count} * kPageSize, prot, MAP_SHARED, fd_, off_t(uint64_t{first - 1} * kPageSize));
     if (p == MAP_FAILED) Fail(78);
     window_ = static_cast<uint8_t*>(p);
@@ -270,7 +270,7 @@ void TQDB_ph::CutUnusedTail() {
   } else {
     Truncate(keep);
   }
-  pages_at_open_ = pages_at_save_ = page_count_;
+  pages_at_save_ = page_count_;
 }
 
 void TQDB_ph::Grow() {
@@ -363,8 +363,7 @@ bool TQDB_ph::CheckAccess(Oid oid, int cls, int type) {
   return CheckFirstCell(first, cls, type);
 }
 
-std::vector<Oid> TQDB_ph::ChainCells(Oid oid, const Cell& first) {
-  (void)oid;
+std::vector<Oid> TQDB_ph::ChainCells(const Cell& first) {
   uint64_t length = StoredLength(first);
   if (length > kMaxPayload) Fail(57);
   uint32_t first_bytes = (first.b[kOffFlags] & kFlagLongLength) ? kLongFirstBytes : kShortFirstBytes;
@@ -384,17 +383,23 @@ std::vector<Oid> TQDB_ph::ChainCells(Oid oid, const Cell& first) {
     cells.push_back(next);
     next = GetU32(c.b + kOffNext);
   }
+  // A chain that runs through one cell twice (a damaged file) would have a
+  // rewrite free a cell that it also writes.
+  if (cells.size() > 1) {
+    std::vector<Oid> sorted = cells;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) Fail(61);
+  }
   return cells;
 }
 
-void TQDB_ph::CollectStored(Oid oid, const Cell& first, std::string& stored) {
+void TQDB_ph::CollectStored(const Cell& first, std::string& stored) {
   uint64_t length = StoredLength(first);
   if (length > kMaxPayload) Fail(57);
   bool long_form = first.b[kOffFlags] & kFlagLongLength;
   uint32_t first_bytes = long_form ? kLongFirstBytes : kShortFirstBytes;
   uint64_t need = length <= first_bytes ? 0 : (length - first_bytes + kContBytes - 1) / kContBytes;
   if (need > page_count_ * kCellsPerPage) Fail(61);
-  (void)oid;
   stored.resize(length);
   CopyPayload(first, length, reinterpret_cast<uint8_t*>(stored.data()));
 }
@@ -441,7 +446,7 @@ bool TQDB_ph::ReadPayload(int user, Oid oid, int cls, int type, std::string& out
   GetCell(oid, first);
   if (!CheckFirstCell(first, cls, type)) return false;
   std::string stored;
-  CollectStored(oid, first, stored);
+  CollectStored(first, stored);
   if (first.b[kOffFlags] & kFlagCompressed)
     Decompress(stored, out);
   else
@@ -462,7 +467,7 @@ bool TQDB_ph::ReadElement(int user, Oid oid, size_t buffer_size, uint8_t* buffer
   if (!CheckFirstCell(first, cls, type)) return false;
   if (first.b[kOffFlags] & kFlagCompressed) {
     std::string stored, plain;
-    CollectStored(oid, first, stored);
+    CollectStored(first, stored);
     Decompress(stored, plain);
     size_t n = std::min(buffer_size, plain.size());
     if (n) std::memcpy(buffer, plain.data(), n);
@@ -550,7 +555,7 @@ bool TQDB_ph::RewriteElement(int user, Oid oid, const uint8_t* data, size_t leng
   if (first.b[kOffType] == kTypeFree) Fail(53);
   if (first.b[kOffType] == kTypeDeleted) Fail(64);
   if (user != -1 && !CheckFirstCell(first, cls, type)) return false;
-  std::vector<Oid> old_cells = ChainCells(oid, first);
+  std::vector<Oid> old_cells = ChainCells(first);
 
   const uint8_t* payload = data;
   size_t payload_len = length;
@@ -561,7 +566,7 @@ bool TQDB_ph::RewriteElement(int user, Oid oid, const uint8_t* data, size_t leng
     // Written through a related class: only the leading bytes that class knows
     // are replaced, and the stored object stays of its own class.
     std::string stored;
-    CollectStored(oid, first, stored);
+    CollectStored(first, stored);
     if (first.b[kOffFlags] & kFlagCompressed)
       Decompress(stored, overlaid);
     else
@@ -607,7 +612,7 @@ bool TQDB_ph::DeleteElement(int user, Oid oid, int cls, int type) {
   if (first.b[kOffFlags] & kFlagContinuation) Fail(56);
   if (first.b[kOffType] == kTypeFree) Fail(53);
   if (user != -1 && !CheckFirstCell(first, cls, type)) return false;
-  std::vector<Oid> cells = ChainCells(oid, first);
+  std::vector<Oid> cells = ChainCells(first);
   if (options_ & kOptDeleteByMarking) {
     std::memset(first.b, 0, kCellSize);
     first.b[kOffType] = kTypeDeleted;
@@ -670,7 +675,7 @@ void TQDB_ph::ResetUndoFile() {
     DeleteUndoFile();
     return;
   }
-  if (undo_fd_ >= 0 && ::ftruncate(undo_fd_, 0) == 0) {
+  if (undo_fd_ >= 0 && ::ftruncate(undo_fd_, 0) == 0 && ::fdatasync(undo_fd_) == 0) {
     undo_size_ = 0;
     return;
   }
@@ -707,23 +712,29 @@ int TQDB_ph::ReplayUndo() {
     uint32_t page = PageNumberOfImage(image.data());
     if (page < 1 || page > page_count_) continue;
     image[2] &= static_cast<uint8_t>(~kPageMarkMask);
-    std::memcpy(PagePtr(page), image.data(), kPageSize);
+    try {
+      std::memcpy(PagePtr(page), image.data(), kPageSize);
+    } catch (...) {
+      ::close(fd);
+      return -1;
+    }
   }
   ::close(fd);
   return records > 0 ? 1 : 0;
 }
 
 bool TQDB_ph::Rollback() {
-  if (fd_ < 0 || ReadOnly() || !FileExists(UndoFileName())) return false;
+  // Only an undo file this session wrote since its last save describes it.
+  if (fd_ < 0 || ReadOnly() || !owns_undo_) return false;
   try {
     int replayed = ReplayUndo();
     // The restored pages must be on disk before the images that restore them
     // are thrown away; on any failure the undo file stays for the next try.
     if (replayed < 0 || !FlushViews()) return false;
+    if (pages_at_save_ < page_count_) Truncate(pages_at_save_);
     DeleteUndoFile();
     page_bits_.assign(page_count_ + 1, 0);
     ReadStatistics();
-    if (stat_saved_pages_ > 0 && uint64_t(stat_saved_pages_) < page_count_) Truncate(uint64_t(stat_saved_pages_));
     pages_at_save_ = page_count_;
     modified_ = false;
     for (auto& u : users) u->modified = false;
@@ -754,7 +765,6 @@ void TQDB_ph::ReadStatistics() {
   ReadElement(-1, oid, sizeof buf, buf, 0, kTypeStatistics);
   oid_in_work_ = saved;
   stat_deleted_ = GetI32(buf);
-  stat_reserved_ = GetI32(buf + 4);
   stat_saved_pages_ = GetI32(buf + 8);
 }
 
@@ -801,12 +811,13 @@ void TQDB_ph::CheckFreeList() {
 
 bool TQDB_ph::Open(bool check_version) {
   if (fd_ >= 0) return true;
-  ::unlink((file_name_ + ".tmp").c_str());
   struct stat st;
   if (::stat(file_name_.c_str(), &st) != 0) Fail(82);
   if (!(st.st_mode & S_IWUSR)) options_ |= kOptReadOnly;
   bool ro = ReadOnly();
   opened_read_only_ = ro;
+  have_mtime_ = false;
+  if (!ro) ::unlink((file_name_ + ".tmp").c_str());  // a leftover of an interrupted copy
   fd_ = ::open(file_name_.c_str(), (ro ? O_RDONLY : O_RDWR) | O_CLOEXEC);
   if (fd_ < 0) Fail(82);
   try {
@@ -815,14 +826,14 @@ bool TQDB_ph::Open(bool check_version) {
     device = st.st_dev;
     inode = st.st_ino;
     kept_mtime_ = st.st_mtim;
+    have_mtime_ = true;
     uint64_t size = uint64_t(st.st_size);
     if (size == 0 || size % kPageSize != 0 || size / kPageSize > kMaxPages) Fail(84);
-    page_count_ = pages_at_open_ = size / kPageSize;
+    page_count_ = size / kPageSize;
     uint64_t mapping = size;
-    prealloc_pages_ = 0;
     if ((options_ & kOptPreallocate) && !ro) {
-      prealloc_pages_ = options_ & kOptPreallocPagesMask;
-      mapping = std::max<uint64_t>(size, prealloc_pages_ * kPageSize);
+      uint64_t prealloc_pages = options_ & kOptPreallocPagesMask;
+      mapping = std::max<uint64_t>(size, prealloc_pages * kPageSize);
       if (mapping > size && ::posix_fallocate(fd_, off_t(size), off_t(mapping - size)) != 0) Fail(82);
     }
     MapFile(mapping, true);
@@ -831,11 +842,11 @@ bool TQDB_ph::Open(bool check_version) {
     if (!ro && (options_ & kOptUndoFile)) {
       if (FileExists(UndoFileName())) {
         if (ReplayUndo() < 0 || !FlushViews()) Fail(82);
-        DeleteUndoFile();
         ReadStatistics();
         if (stat_saved_pages_ > 0 && uint64_t(stat_saved_pages_) < page_count_)
           Truncate(uint64_t(stat_saved_pages_));
-        pages_at_open_ = pages_at_save_ = page_count_;
+        DeleteUndoFile();
+        pages_at_save_ = page_count_;
       }
       OpenUndoFile();
     }
@@ -878,11 +889,13 @@ void TQDB_ph::Close() {
     struct stat st;
     if (::fstat(fd_, &st) == 0 && uint64_t(st.st_size) > page_count_ * kPageSize && page_count_ > 0)
       (void)!::ftruncate(fd_, off_t(page_count_ * kPageSize));
-    struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1] = kept_mtime_;
-    ::futimens(fd_, times);
+    if (have_mtime_) {
+      struct timespec times[2];
+      times[0].tv_sec = 0;
+      times[0].tv_nsec = UTIME_OMIT;
+      times[1] = kept_mtime_;
+      ::futimens(fd_, times);
+    }
   }
   ::close(fd_);
   fd_ = -1;
@@ -933,8 +946,15 @@ bool TQDB_ph::CopyTo(const std::string& target) {
   struct stat st;
   if (::stat(target.c_str(), &st) == 0 && st.st_dev == device && st.st_ino == inode) fail(EINVAL);
   if (!ReadOnly() && modified_) WriteStatistics();
-  int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // The target may be another database in use: lock it before emptying it.
+  int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (out < 0) fail(errno);
+  if (::flock(out, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(out, 0) != 0) {
+    int e = errno;
+    ::close(out);
+    fail(e);
+  }
+  ::unlink((target + ".und").c_str());  // it would roll the copy back at its first open
   auto fail_out = [&](int err) {
     ::close(out);
     ::unlink(target.c_str());

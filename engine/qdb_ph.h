@@ -44,10 +44,12 @@ class TQDB_ph {
   static void SetMainViewLimit(uint64_t bytes);
   static uint64_t MainViewLimit();
 
-  // Opens and maps the file. Returns false when the version check or the
-  // free-list check refused (the file is closed again); raises qdb_Error for
-  // a file that cannot be opened (82), a wrong size (84), a damaged free list
-  // (86) and other damage.
+  // Opens and maps the file, rolling back a crashed session through its undo
+  // file. Returns false when the version check refused (the file is closed
+  // again, the message went to the engine hook); raises qdb_Error for a file
+  // that cannot be opened (82), a wrong size (84), a damaged free list (86)
+  // and other damage, and TqdbException "Invalid MapView" when no view can
+  // be mapped.
   bool Open(bool check_version);
   bool IsOpen() const { return fd_ >= 0; }
   // No save: the undo file is deleted, the file time restored, a preallocated
@@ -176,11 +178,11 @@ class TQDB_ph {
   bool CheckFirstCell(const Cell& first, int cls, int type);
   uint32_t StoredLength(const Cell& first) const;
   // Collects the stored (possibly compressed) payload of a first cell.
-  void CollectStored(Oid oid, const Cell& first, std::string& stored);
+  void CollectStored(const Cell& first, std::string& stored);
   // Copies the first `want` payload bytes, checking every continuation cell.
   void CopyPayload(const Cell& first, uint64_t want, uint8_t* out);
   void Decompress(const std::string& stored, std::string& out);
-  std::vector<Oid> ChainCells(Oid oid, const Cell& first);
+  std::vector<Oid> ChainCells(const Cell& first);
   // Writes a payload over the chain `cells` (continuation cells to reuse),
   // compressing it first when the option asks for it.
   void StorePayload(Oid first_oid, std::vector<Oid> cells, const uint8_t* data, size_t length, int cls, int type);
@@ -216,9 +218,7 @@ class TQDB_ph {
   uint64_t undo_size_ = 0;
 
   uint64_t page_count_ = 0;
-  uint64_t pages_at_open_ = 0;   // pages in the file when it was opened
   uint64_t pages_at_save_ = 0;   // pages at open or at the last save
-  uint64_t prealloc_pages_ = 0;
   uint64_t reserved_until_ = 0;  // last page written ahead by Reserve()
   std::vector<uint8_t> reserve_buffer_;
 
@@ -232,7 +232,6 @@ class TQDB_ph {
   bool view_smaller_ = false;
 
   int32_t stat_deleted_ = 0;
-  int32_t stat_reserved_ = 0;
   int32_t stat_saved_pages_ = 0;
 
   int last_error_ = 0;
@@ -242,6 +241,7 @@ class TQDB_ph {
   bool modified_ = false;
   bool compressed_written_ = false;
   struct timespec kept_mtime_ {};
+  bool have_mtime_ = false;
   std::vector<uint8_t> page_bits_;
 
   std::unique_ptr<ClassRelations> relations_;

@@ -40,14 +40,10 @@ TTempObj& TTempObjects::Put(std::unique_ptr<TTempObj> entry) {
   return *at;
 }
 
-std::unique_ptr<TTempObj> TTempObjects::Take(Oid oid, int lvl) {
-  TTempObjSet* set = Find(oid);
-  if (!set || lvl < 1 || lvl > kMaxTransactionLevel) return nullptr;
-  return std::move(set->by_level[lvl - 1]);
-}
-
 void TTempObjects::Clear() {
-  sets_.clear();
+  // A fresh map: clearing a map that once held a large transaction would
+  // walk all its buckets at every later commit.
+  std::unordered_map<Oid, std::unique_ptr<TTempObjSet>>().swap(sets_);
   touched_.clear();
 }
 

@@ -47,8 +47,6 @@ class TTempObjects {
   TTempObj* AtLevel(Oid oid, int level) const;
   // Stores `entry` at entry.level, replacing what was there.
   TTempObj& Put(std::unique_ptr<TTempObj> entry);
-  // Removes and returns the entry at `level` (null when none).
-  std::unique_ptr<TTempObj> Take(Oid oid, int level);
 
   // The sets that ever held an entry since the workspace was last cleared.
   const std::vector<TTempObjSet*>& Touched() const { return touched_; }

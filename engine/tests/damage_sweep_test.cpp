@@ -39,10 +39,12 @@ std::string MakeRealisticFile(const std::string& file) {
   return test::ReadFileBytes(file);
 }
 
-// Opens the file and touches every cell the way a reader would.
-void ReadEverything(const std::string& file) {
+// Opens the file and touches every cell the way a reader would; returns
+// how many reads and writes were refused with an engine error.
+int ReadEverything(const std::string& file) {
+  int errors = 0;
   TQDB_ph db(file, kDefaultOptions);
-  if (!db.Open(true)) return;
+  if (!db.Open(true)) return errors;
   for (uint32_t page = 1; page <= db.PageCount(); ++page) {
     for (uint32_t slot = 1; slot <= kCellsPerPage; ++slot) {
       Oid oid = MakeOid(page, slot);
@@ -53,7 +55,9 @@ void ReadEverything(const std::string& file) {
         db.ReadPayload(0, oid, info.cls, info.type, out);
         EXPECT_EQ(out.size(), info.length);
       } catch (const qdb_Error&) {
+        ++errors;
       } catch (const TqdbException&) {
+        ++errors;
       }
     }
   }
@@ -62,7 +66,9 @@ void ReadEverything(const std::string& file) {
     std::string p(500, 'w');
     db.CreateElement(0, reinterpret_cast<const uint8_t*>(p.data()), p.size(), 0, kTypeAMemo);
   } catch (const qdb_Error&) {
+    ++errors;
   }
+  return errors;
 }
 
 TEST(DamageSweepTest, RandomDamageNeverCrashes) {
@@ -71,14 +77,14 @@ TEST(DamageSweepTest, RandomDamageNeverCrashes) {
   std::string good = MakeRealisticFile(file);
   ASSERT_GE(good.size(), 2u * kPageSize);
   std::mt19937 rng(7);
-  int refused = 0, opened = 0;
+  int refused = 0, opened = 0, read_errors = 0;
   for (int round = 0; round < 250; ++round) {
     std::string damaged = good;
     int flips = 1 + int(rng() % 12);
     for (int i = 0; i < flips; ++i) damaged[rng() % damaged.size()] = char(rng() & 0xFF);
     test::WriteFileBytes(file, damaged);
     try {
-      ReadEverything(file);
+      read_errors += ReadEverything(file);
       ++opened;
     } catch (const qdb_Error&) {
       ++refused;
@@ -86,9 +92,10 @@ TEST(DamageSweepTest, RandomDamageNeverCrashes) {
       ++refused;
     }
   }
-  // The sweep must exercise both outcomes to mean anything.
+  // The sweep must reach both kinds of refusal to mean anything.
   EXPECT_GT(opened, 0);
-  EXPECT_GT(refused + opened, 249);
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(read_errors, 0);
 }
 
 TEST(DamageSweepTest, DamagedUndoFileIsHandled) {

@@ -2,6 +2,9 @@
 #include "engine/qdb_kernel.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -314,9 +317,12 @@ TEST_F(KernelTest, ThreadsWithTheirOwnUsersAndTransactions) {
 }
 
 TEST_F(KernelTest, OpenAndCloseRaceOnOneFile) {
-  // Threads keep joining and leaving the file while others work in it; the
-  // handles they get always reach the same, open file.
+  // Threads keep opening, joining and closing the file (nobody else keeps
+  // it open); the handles they get always reach the open file.
   Oid a = Put("stable");
+  ASSERT_TRUE(KernelSave(h_.db, h_.user));
+  KernelClose(h_.db, h_.user);
+  h_ = {};
   std::atomic<int> failures{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
@@ -335,7 +341,9 @@ TEST_F(KernelTest, OpenAndCloseRaceOnOneFile) {
     });
   }
   for (auto& th : threads) th.join();
-  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(failures, 0) << KernelLastOpenError();
+  h_ = KernelOpen(file_);
+  ASSERT_GE(h_.db, 0);
 }
 
 TEST_F(KernelTest, CommitNeverWritesIntoAFreedCell) {
@@ -359,6 +367,46 @@ TEST_F(KernelTest, CommitNeverWritesIntoAFreedCell) {
   EXPECT_EQ(Put("reuse"), b);
 }
 
+TEST_F(KernelTest, RollbackWaitsForOtherUsersTransactions) {
+  Oid a = Put("saved");
+  ASSERT_TRUE(KernelSave(h_.db, h_.user));
+  Set(a, "unsaved");
+  KernelHandles other = Join(file_);
+  KernelBeginLevel(other.db, other.user);
+  Oid pending = Put("pending", other);
+  EXPECT_FALSE(KernelRollback(h_.db, h_.user));  // refused: `other` is inside a transaction
+  EXPECT_EQ(Get(a), "unsaved");
+  KernelCommitLevel(other.db, other.user);
+  EXPECT_EQ(Get(pending), "pending");
+  // The caller's own open levels are aborted by the roll back.
+  Begin();
+  Put("mine");
+  EXPECT_TRUE(KernelRollback(h_.db, h_.user));
+  EXPECT_EQ(KernelTransactionLevel(h_.db, h_.user), 0);
+  EXPECT_EQ(Get(a), "saved");
+  EXPECT_EQ(KernelElementInfo(h_.db, h_.user, pending).type, kTypeFree);
+}
+
+TEST_F(KernelTest, FileInUseElsewhereIsRefusedAndLeftAlone) {
+  KernelClose(h_.db, h_.user);
+  h_ = {};
+  struct timespec times[2] = {{0, UTIME_OMIT}, {1500000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file_.c_str(), times, 0), 0);
+  // Another holder of the file (as another process would be).
+  int fd = ::open(file_.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  KernelHandles refused = KernelOpen(file_);
+  EXPECT_EQ(refused.db, -1);
+  EXPECT_EQ(KernelLastOpenError(), file_ + ": qdb_Error 82 at (0,0)");
+  struct stat st;
+  ASSERT_EQ(::stat(file_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1500000000);
+  ::close(fd);
+  h_ = KernelOpen(file_);
+  ASSERT_GE(h_.db, 0);
+}
+
 TEST_F(KernelTest, StatisticsSurviveSaveAndReopen) {
   Oid a = Put("x");
   ASSERT_TRUE(KernelDelete(h_.db, h_.user, a, kTypeAMemo, 0));
@@ -378,7 +426,9 @@ TEST_F(KernelTest, SwitchingToReadOnlyStillClosesCleanly) {
   ASSERT_TRUE(KernelSave(h_.db, h_.user));
   KernelSetOptions(h_.db, h_.user, kOptReadOnly, true);
   EXPECT_THROW(Put("refused"), qdb_Error);
-  EXPECT_THROW(KernelSave(h_.db, h_.user), TqdbException);
+  KernelSetOptions(h_.db, h_.user, kOptReadOnly, false);
+  Put("y");  // writable again: the file was opened for writing
+  KernelSetOptions(h_.db, h_.user, kOptReadOnly, true);
   KernelClose(h_.db, h_.user);
   EXPECT_FALSE(test::FileExists(file_ + ".und"));
   h_ = KernelOpen(file_);
@@ -420,8 +470,7 @@ TEST_F(KernelTest, SaveFailureRaisesTheSavingMessage) {
     KernelSave(h_.db, h_.user);
     FAIL() << "saving a read-only file succeeded";
   } catch (const TqdbException& e) {
-    EXPECT_TRUE(std::string(e.what()).starts_with("Error ")) << e.what();
-    EXPECT_TRUE(std::string(e.what()).ends_with(" while data base saving")) << e.what();
+    EXPECT_EQ(std::string(e.what()), "Error " + std::to_string(EROFS) + " while data base saving");
   }
   KernelSetOptions(h_.db, h_.user, kOptReadOnly, false);
 }

@@ -363,8 +363,8 @@ TEST_F(QdbPhTest, RollbackRestoresLastSaveAndCutsGrownPages) {
   // The file works on after a roll back, with a fresh undo file.
   Oid again = Put("again");
   ASSERT_TRUE(db.Save());
+  EXPECT_FALSE(db.Rollback());  // nothing changed since the save
   EXPECT_EQ(Get(again), "again");
-  EXPECT_FALSE(db.Rollback() && Get(again) != "again");
 }
 
 TEST_F(QdbPhTest, PreallocatedFileGrowsInPlaceAndIsCutAtClose) {
@@ -395,12 +395,17 @@ TEST_F(QdbPhTest, CopyToWritesAUsableFile) {
   std::string out;
   ASSERT_TRUE(other.ReadPayload(0, a, 0, kTypeAMemo, out));
   EXPECT_EQ(out, test::Bytes(3000, 3));
-  EXPECT_THROW(db.CopyTo(dir_.File("no/such/dir/x.qdb")), TqdbException);
   try {
     db.CopyTo(dir_.File("no/x.qdb"));
+    FAIL() << "copied into a folder that does not exist";
   } catch (const TqdbException& e) {
     EXPECT_EQ(std::string(e.what()), "QDBase keeping to " + dir_.File("no/x.qdb") + ": error 2");
   }
+  // Never onto itself, nor onto a database another process has open.
+  EXPECT_THROW(db.CopyTo(file_), TqdbException);
+  EXPECT_EQ(Get(a), test::Bytes(3000, 3));
+  EXPECT_THROW(db.CopyTo(copy), TqdbException);  // `other` holds it
+  EXPECT_TRUE(other.IsOpen());
 }
 
 TEST_F(QdbPhTest, TwoPageWindowBeyondMainView) {
@@ -456,7 +461,6 @@ TEST_F(QdbPhTest, VersionCheck) {
 TEST_F(QdbPhTest, DamagedFilesAreRefusedWithTheirError) {
   Create(1);
   {
-    TQDB_ph db(file_, kDefaultOptions);
     try {
       test::WriteFileBytes(dir_.File("odd.qdb"), std::string(kPageSize + 1, '\0'));
       TQDB_ph odd(dir_.File("odd.qdb"), kDefaultOptions);
@@ -535,6 +539,26 @@ TEST_F(QdbPhTest, DamagedChainsAreRefused) {
     EXPECT_EQ(ErrorOf([&] { db.ReadPayload(0, a, 0, kTypeAMemo, out); }), c.error) << c.what;
     db_.reset();
   }
+}
+
+TEST_F(QdbPhTest, ChainThroughOneCellTwiceIsNeverRewritten) {
+  Create(1);
+  Oid a;
+  {
+    TQDB_ph& db = Open();
+    a = Put(std::string(100, 'x'));
+    ASSERT_TRUE(db.Save());
+    db_.reset();
+  }
+  std::string bytes = test::ReadFileBytes(file_);
+  Oid second = GetU32(reinterpret_cast<const uint8_t*>(bytes.data() + CellOffset(a)));
+  Oid third = GetU32(reinterpret_cast<const uint8_t*>(bytes.data() + CellOffset(second)));
+  PatchFile(file_, CellOffset(third), U32Bytes(second));  // second -> third -> second ...
+  TQDB_ph& db = Open();
+  Oid head = db.FreeHead();
+  EXPECT_EQ(ErrorOf([&] { Rewrite(a, "short"); }), 61);
+  EXPECT_EQ(ErrorOf([&] { db.DeleteElement(0, a, 0, kTypeAMemo); }), 61);
+  EXPECT_EQ(db.FreeHead(), head);  // nothing was freed twice
 }
 
 TEST_F(QdbPhTest, GarbageShrinkStreamIsRefused) {
