@@ -443,6 +443,80 @@ TEST_F(KernelTest, QuietCreateAndRewriteAnswerNull) {
   KernelSetOptions(h_.db, h_.user, kOptQuietErrors | kOptReadOnly, false);
 }
 
+TEST_F(KernelTest, SchemaRelationsPlugInAtOpen) {
+  // The schema layer's seam: class 8 derives from class 7.
+  std::atomic<int> builds{0};
+  SetClassRelationBuilder([&](int, int) {
+    ++builds;
+    auto rel = std::make_unique<ClassRelations>();
+    rel->AddAncestor(8, 7);
+    return rel;
+  });
+  std::string other = dir_.File("schema.qdb");
+  ASSERT_TRUE(KernelCreateFile(other, 1, ""));
+  KernelHandles h = Join(other);
+  SetClassRelationBuilder(nullptr);
+  ASSERT_GE(h.db, 0);
+  EXPECT_EQ(builds, 1);
+  Oid obj = KernelCreate(h.db, h.user, "BASE+derived", kTypeObject, 8, 12);
+  char buf[12];
+  EXPECT_TRUE(KernelRead(h.db, h.user, obj, kTypeObject, 7, buf, 12));  // read through the base
+  EXPECT_THROW(KernelRead(h.db, h.user, obj, kTypeObject, 9, buf, 12), qdb_Error);
+  // Written through the base class inside a transaction: only the leading
+  // bytes change and the object stays of class 8.
+  KernelBeginLevel(h.db, h.user);
+  ASSERT_TRUE(KernelRewrite(h.db, h.user, obj, kTypeObject, 7, 4, "base"));
+  EXPECT_EQ(KernelElementInfo(h.db, h.user, obj).cls, 8);
+  ASSERT_TRUE(KernelRead(h.db, h.user, obj, kTypeObject, 8, buf, 12));
+  EXPECT_EQ(std::string(buf, 12), "base+derived");
+  KernelCommitLevel(h.db, h.user);
+  ASSERT_TRUE(KernelRead(h.db, h.user, obj, kTypeObject, 8, buf, 12));
+  EXPECT_EQ(std::string(buf, 12), "base+derived");
+  EXPECT_EQ(KernelElementInfo(h.db, h.user, obj).cls, 8);
+}
+
+TEST_F(KernelTest, SystemModeRefusesMismatchesQuietlyAndListsNoPages) {
+  Oid obj = KernelCreate(h_.db, h_.user, "obj", kTypeObject, 4, 3);
+  ASSERT_TRUE(KernelSave(h_.db, h_.user));
+  KernelSetOptions(h_.db, h_.user, kOptSystemMode, true);
+  char buf[3];
+  EXPECT_FALSE(KernelRead(h_.db, h_.user, obj, kTypeObject, 5, buf, 3));  // refused, not raised
+  Begin();
+  Set(Put("x"), "y");
+  EXPECT_FALSE(KernelRead(h_.db, h_.user, obj, kTypeObject, 5, buf, 3));
+  Oid made = KernelCreate(h_.db, h_.user, "new", kTypeObject, 4, 3);
+  EXPECT_FALSE(KernelRead(h_.db, h_.user, made, kTypeObject, 5, buf, 3));  // through the pending entry
+  Commit();
+  KernelSetOptions(h_.db, h_.user, kOptSystemMode, false);
+  EXPECT_THROW(KernelRead(h_.db, h_.user, obj, kTypeObject, 5, buf, 3), qdb_Error);
+}
+
+TEST_F(KernelTest, CompressedElementInATransaction) {
+  KernelSetOptions(h_.db, h_.user, kOptCompress, true);
+  std::string big(5000, 'q');
+  Begin();
+  Oid a = Put(big);
+  EXPECT_EQ(KernelElementSize(h_.db, h_.user, a), 5000u);
+  Commit();
+  EXPECT_EQ(KernelElementSize(h_.db, h_.user, a), 5000u);  // uncompressed length
+  EXPECT_EQ(Get(a), big);
+  ASSERT_TRUE(KernelSave(h_.db, h_.user));
+  EXPECT_EQ(KernelGetVersion(h_.db, h_.user), 9);
+}
+
+TEST_F(KernelTest, DefaultOptionsForLaterOpens) {
+  uint32_t before = KernelGetOptions(-1, -1);
+  EXPECT_EQ(before, kDefaultOptions);
+  KernelSetOptions(-1, -1, kOptCompress, true);
+  std::string other = dir_.File("defaults.qdb");
+  ASSERT_TRUE(KernelCreateFile(other, 1, ""));
+  KernelHandles h = Join(other);
+  EXPECT_TRUE(KernelGetOptions(h.db, h.user) & kOptCompress);
+  KernelSetOptions(-1, -1, kOptCompress, false);
+  EXPECT_EQ(KernelGetOptions(-1, -1), before);
+  EXPECT_FALSE(KernelGetOptions(h_.db, h_.user) & kOptCompress);  // files already open keep theirs
+}
+
 TEST_F(KernelTest, VersionAndHeaderFields) {
   KernelSetVersion(-1, -1, 8);
   std::string other = dir_.File("v8.qdb");

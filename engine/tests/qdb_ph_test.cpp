@@ -417,6 +417,12 @@ TEST_F(QdbPhTest, TwoPageWindowBeyondMainView) {
     std::string p = test::Bytes(200 + i, uint8_t(i));
     kept.emplace_back(Put(p), p);
   }
+  // End on an odd page count, so that the window at the end of the file
+  // holds a single page.
+  while (db.PageCount() % 2 == 0) {
+    std::string p = test::Bytes(300, 9);
+    kept.emplace_back(Put(p), p);
+  }
   ASSERT_GT(db.PageCount(), 4u);
   EXPECT_TRUE(db.MainViewSmallerThanFile());
   for (auto& [oid, p] : kept) ASSERT_EQ(Get(oid), p);
