@@ -14,6 +14,26 @@ class odmgException : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The ODMG family: life-cycle, name and collection faults.
+#define ZLT_ODMG_EXCEPTION(Name, Base) \
+  class Name : public Base {           \
+   public:                             \
+    using Base::Base;                  \
+  };
+ZLT_ODMG_EXCEPTION(DatabaseClosed, odmgException)
+ZLT_ODMG_EXCEPTION(TransactionInProgress, odmgException)
+ZLT_ODMG_EXCEPTION(TransactionNotInprogress, odmgException)
+ZLT_ODMG_EXCEPTION(DatabaseOpen, odmgException)
+ZLT_ODMG_EXCEPTION(DatabaseNotFound, odmgException)
+ZLT_ODMG_EXCEPTION(ObjectNameNotUnique, odmgException)
+ZLT_ODMG_EXCEPTION(ObjectNameNotFound, odmgException)
+ZLT_ODMG_EXCEPTION(CollectionError, odmgException)
+ZLT_ODMG_EXCEPTION(InvalidCollectionType, CollectionError)
+ZLT_ODMG_EXCEPTION(ElementNotFound, CollectionError)
+ZLT_ODMG_EXCEPTION(NotMoreElements, CollectionError)
+ZLT_ODMG_EXCEPTION(InvalidIndex, CollectionError)
+#undef ZLT_ODMG_EXCEPTION
+
 // Text forms: "<file>: qdb_Error <n> at (<x>,<y>)" for element faults and
 // "Error number: <n>" for numbered engine errors. `number()` is the error
 // number as stored for KernelLastError (numbers of 50 or less already raised

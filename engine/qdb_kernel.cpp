@@ -393,6 +393,17 @@ bool KernelRollback(int db, int user) {
   return c.f().Rollback();
 }
 
+void KernelRebuildRelations(int db, int user) {
+  // Built outside the file's lock, through ordinary kernel calls, as at open.
+  ClassRelationBuilder builder = Builder();
+  if (!builder) return;
+  std::unique_ptr<ClassRelations> rel = builder(db, user);
+  if (std::shared_ptr<TQDB_ph> f = FileOf(db); f && rel) {
+    std::lock_guard<std::recursive_mutex> g(f->mutex());
+    f->SetRelations(std::move(rel));
+  }
+}
+
 bool KernelCopyTo(int db, int user, const std::string& target) {
   bool ok;
   {
@@ -400,14 +411,7 @@ bool KernelCopyTo(int db, int user, const std::string& target) {
     if (!c) return false;
     ok = c.f().CopyTo(target);
   }
-  // Built again outside the file's lock, as at open.
-  if (ClassRelationBuilder builder = Builder()) {
-    std::unique_ptr<ClassRelations> rel = builder(db, user);
-    if (std::shared_ptr<TQDB_ph> f = FileOf(db); f && rel) {
-      std::lock_guard<std::recursive_mutex> g(f->mutex());
-      f->SetRelations(std::move(rel));
-    }
-  }
+  KernelRebuildRelations(db, user);
   return ok;
 }
 

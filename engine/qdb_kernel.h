@@ -103,5 +103,8 @@ void KernelSetVersion(int db, int user, uint8_t version);
 // the schema layer; until then every class number is related only to itself.
 using ClassRelationBuilder = std::function<std::unique_ptr<ClassRelations>(int db, int user)>;
 void SetClassRelationBuilder(ClassRelationBuilder builder);
+// Builds the open file's class-relation sets again (after its schema was
+// written). No lock may be held by the caller.
+void KernelRebuildRelations(int db, int user);
 
 }  // namespace zlt

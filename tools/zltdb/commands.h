@@ -19,6 +19,8 @@ int Usage(const std::string& problem = {});
 int CmdCodec(const Args& args);
 int CmdNew(const Args& args);
 int CmdDump(const Args& args);
+int CmdSchema(const Args& args);
+int CmdRoots(const Args& args);
 
 // Parses "(x,y)", "x,y", decimal or 0x-hex OID text; false when malformed.
 bool ParseOid(const std::string& text, uint32_t& oid);

@@ -18,7 +18,10 @@ int Usage(const std::string& problem) {
       "                                      write an empty database file\n"
       "  zltdb dump FILE [OID]               header fields and page count; with an OID\n"
       "                                      ((x,y), x,y or a number) that element's type,\n"
-      "                                      class and payload in hex\n",
+      "                                      class and payload in hex\n"
+      "  zltdb schema DB [--word W]          the project: classes, attributes (code, offset,\n"
+      "                                      width), record sizes, stored roots\n"
+      "  zltdb roots DB [--word W]           root names with their OIDs and element types\n",
       stderr);
   return kExitUsage;
 }
@@ -34,6 +37,8 @@ int main(int argc, char** argv) {
     if (cmd == "codec") return CmdCodec(args);
     if (cmd == "new") return CmdNew(args);
     if (cmd == "dump") return CmdDump(args);
+    if (cmd == "schema") return CmdSchema(args);
+    if (cmd == "roots") return CmdRoots(args);
     if (cmd == "-h" || cmd == "--help" || cmd == "help") {
       Usage();
       return kExitOk;

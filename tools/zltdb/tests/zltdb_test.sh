@@ -40,6 +40,13 @@ check "dump shows enciphered" grep -q 'enciphered: yes' "$tmp/dump"
 check "dump element" grep -q 'type 17 (statistics record), class 0, 12 payload bytes' "$tmp/stats"
 check "dump leaves no undo file" test ! -e "$tmp/db.qdb.und"
 
+# The object layer's views of a fresh database.
+"$zltdb" schema "$tmp/db.qdb" --word слово > "$tmp/schema"
+check "schema of a fresh database" grep -q 'no project description' "$tmp/schema"
+"$zltdb" roots "$tmp/db.qdb" --word слово > "$tmp/roots"
+check "a fresh database has no roots" test ! -s "$tmp/roots"
+check "schema and roots leave no undo file" test ! -e "$tmp/db.qdb.und"
+
 # Damaged file: refused with the engine's message, exit 1.
 head -c 32769 /dev/zero > "$tmp/odd.qdb"
 "$zltdb" dump "$tmp/odd.qdb" > /dev/null 2> "$tmp/err"

@@ -1,0 +1,483 @@
+#include "engine/d_database.h"
+
+#include <sys/stat.h>
+
+#include <random>
+
+#include "base/cp1251.h"
+#include "engine/access_cipher.h"
+#include "engine/d_list.h"
+#include "engine/d_memo.h"
+#include "engine/d_value.h"
+#include "engine/engine_hook.h"
+#include "engine/file_format.h"
+#include "engine/qdb_errors.h"
+#include "engine/qdb_kernel.h"
+#include "engine/schema.h"
+#include "engine/tgo.h"
+
+namespace zlt {
+
+using namespace qdbfmt;
+
+namespace {
+
+// The key the access word is scrambled with in memory: made once per
+// process at run time, so that no fixed key sits in the program.
+const std::string& ScrambleKey() {
+  static const std::string key = [] {
+    std::random_device rd;
+    std::string k(16, ' ');
+    for (char& c : k) c = char(0x41 + rd() % 26);
+    return k;
+  }();
+  return key;
+}
+
+std::string FileStem(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  size_t dot = base.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) base.resize(dot);
+  return UpperCase(base);
+}
+
+// Holds the kernel's exclusive lock for one root-name operation.
+class RootListLock {
+ public:
+  RootListLock(int db, int user) : db_(db), user_(user) { KernelLock(db_, user_); }
+  ~RootListLock() { KernelUnlock(db_, user_); }
+  RootListLock(const RootListLock&) = delete;
+  RootListLock& operator=(const RootListLock&) = delete;
+
+ private:
+  int db_, user_;
+};
+
+}  // namespace
+
+d_Database::d_Database() = default;
+
+d_Database::~d_Database() {
+  try {
+    if (IsOpen()) CloseFile(false);
+  } catch (...) {
+  }
+}
+
+bool d_Database::CreateDatabaseFile(const std::string& path, uint8_t version, uint32_t pages,
+                                    const std::string& access_word) {
+  try {
+    KernelSetVersion(-1, -1, version);
+    if (!KernelCreateFile(path, pages, access_word)) return false;
+    KernelHandles h = KernelOpen(path);
+    if (h.db < 0) return false;
+    KernelSetAccessWord(h.db, h.user, access_word);
+    // The empty root-name list: a list header with no nodes.
+    uint8_t header[16] = {};
+    Oid list = KernelCreate(h.db, h.user, header, kTypeList, 0, sizeof header);
+    KernelSetRootList(h.db, h.user, list);
+    bool ok = list != kNullOid && KernelSave(h.db, h.user);
+    KernelClose(h.db, h.user);
+    return ok;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool d_Database::OpenFile(const std::string& path, const std::string& access_word) {
+  path_ = path;
+  if (IsOpen()) Detach();
+  struct stat st;
+  file_writable_ = !(::stat(path.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR));
+  if (!file_writable_) read_only_mode_ = true;
+  InstallSchemaRelations();
+  KernelHandles h = KernelOpen(path);
+  if (h.db < 0) {
+    last_error_ = 82;
+    return false;
+  }
+  db_ = h.db;
+  user_ = h.user;
+  last_error_ = 0;
+  SetAccessWord(access_word);
+  name_ = FileStem(path);
+  return true;
+}
+
+void d_Database::CloseFile(bool save) {
+  if (IsOpen()) {
+    if (save)
+      KernelSave(db_, user_);
+    else
+      KernelRollback(db_, user_);
+    Detach();
+  }
+  scrambled_word_.clear();
+  name_.clear();
+}
+
+void d_Database::Detach() {
+  KernelClose(db_, user_);
+  db_ = user_ = -1;
+  saved_modified_.clear();
+  project_.reset();
+}
+
+const TqdbProject& d_Database::Project() {
+  RequireOpen();
+  if (!project_) project_ = TqdbProject::Load(*this);
+  return *project_;
+}
+
+void d_Database::ForgetProject() { project_.reset(); }
+
+std::bitset<256> d_Database::ClassAndDescendants(int cls) {
+  std::bitset<256> set;
+  if (cls <= 0 || cls > 255) return set;
+  set.set(size_t(cls));
+  // The schema's own lists are untyped, so reading the schema never asks
+  // this again; the guard keeps a damaged one from recursing.
+  if (loading_project_) return set;
+  loading_project_ = true;
+  try {
+    set |= Project().AllowedClassSet(cls);
+  } catch (...) {
+    loading_project_ = false;
+    throw;
+  }
+  loading_project_ = false;
+  return set;
+}
+
+uint64_t d_Database::PageCount() const { return IsOpen() ? KernelPageCount(db_, user_) : 0; }
+
+void d_Database::Open(const std::string& path) {
+  struct Opening {
+    bool& flag;
+    explicit Opening(bool& f) : flag(f) { flag = true; }
+    ~Opening() { flag = false; }
+  } opening(opening_);
+  if (IsOpen()) throw DatabaseOpen("Database already opened");
+  if (!OpenFile(path, AccessWord())) throw DatabaseNotFound("Error " + std::to_string(LastError()) + " while database opening");
+}
+
+void d_Database::Close() {
+  if (!IsOpen()) throw DatabaseClosed("Database already closed");
+  CloseFile(true);
+}
+
+void d_Database::RequireOpen() {
+  if (!IsOpen()) RaiseEngineError(69);
+}
+
+void d_Database::Save() {
+  RequireOpen();
+  KernelSave(db_, user_);
+}
+
+bool d_Database::Rollback() {
+  RequireOpen();
+  return KernelRollback(db_, user_);
+}
+
+void d_Database::SaveAs(const std::string& path) {
+  RequireOpen();
+  if (path == path_)
+    Save();
+  else
+    KernelCopyTo(db_, user_, path);
+}
+
+int d_Database::BeginLevel() {
+  RequireOpen();
+  int level = KernelBeginLevel(db_, user_);
+  OnLevelBegun(level);
+  saved_modified_.push_back(KernelIsModified(db_, user_));
+  return level;
+}
+
+int d_Database::CommitLevel() {
+  RequireOpen();
+  int level = KernelCommitLevel(db_, user_);
+  if (!saved_modified_.empty()) saved_modified_.pop_back();
+  OnLevelCommitted(level);
+  return level;
+}
+
+int d_Database::AbortLevel() {
+  RequireOpen();
+  int level = KernelAbortLevel(db_, user_);
+  if (!saved_modified_.empty()) saved_modified_.pop_back();
+  OnLevelAborted(level);
+  return level;
+}
+
+bool d_Database::IsModified() const { return IsOpen() && KernelIsModified(db_, user_); }
+
+int d_Database::LastError() const {
+  if (last_error_) return last_error_;
+  return IsOpen() ? KernelLastError(db_, user_).number : 0;
+}
+
+// ---------------------------------------------------------------- element access
+
+bool d_Database::ReadElement(Oid oid, void* buffer, size_t size, int cls, int type) {
+  RequireOpen();
+  return KernelRead(db_, user_, oid, type, cls, buffer, size);
+}
+
+bool d_Database::RewriteElement(Oid oid, const void* data, size_t length, int cls, int type) {
+  RequireOpen();
+  if (read_only_mode_) throw TqdbAccessExc("writing " + OidText(oid) + " on ReadOnly mode");
+  return KernelRewrite(db_, user_, oid, type, cls, length, data);
+}
+
+Oid d_Database::CreateElement(const void* data, size_t length, int cls, int type) {
+  RequireOpen();
+  if (read_only_mode_) throw TqdbAccessExc("creating on ReadOnly mode");
+  return KernelCreate(db_, user_, data, type, cls, length);
+}
+
+bool d_Database::DeleteElement(Oid oid, int cls, int type) {
+  RequireOpen();
+  if (read_only_mode_) throw TqdbAccessExc("deleting " + OidText(oid) + " on ReadOnly mode");
+  return KernelDelete(db_, user_, oid, type, cls);
+}
+
+uint32_t d_Database::ElementSize(Oid oid) {
+  RequireOpen();
+  return KernelElementSize(db_, user_, oid);
+}
+
+int d_Database::ElementType(Oid oid) {
+  RequireOpen();
+  return KernelElementInfo(db_, user_, oid).type;
+}
+
+int d_Database::ElementClass(Oid oid) {
+  RequireOpen();
+  return KernelElementInfo(db_, user_, oid).cls;
+}
+
+// ---------------------------------------------------------------- access word and options
+
+void d_Database::SetAccessWord(const std::string& word) {
+  scrambled_word_ = PrintableEncipher(word, ScrambleKey());
+  if (IsOpen()) KernelSetAccessWord(db_, user_, word);
+}
+
+std::string d_Database::AccessWord() const { return PrintableDecipher(scrambled_word_, ScrambleKey()); }
+
+bool d_Database::StringsEnciphered() const { return IsOpen() && KernelAccessWordFlag(db_, user_); }
+
+void d_Database::SetFileReadOnlyOption(bool on) {
+  RequireOpen();
+  KernelSetOptions(db_, user_, kOptReadOnly, on);
+}
+
+void d_Database::SetCompressionOption(bool on) {
+  RequireOpen();
+  KernelSetOptions(db_, user_, kOptCompress, on);
+}
+
+void d_Database::RaiseEngineError(int n) {
+  last_error_ = n;
+  std::string text = "Error number: " + std::to_string(n);
+  if (text.size() > 255) text.resize(255);
+  throw qdb_Error(text, n);
+}
+
+void d_Database::ShowWarning(const std::string& text) {
+  GetEngineHook().ShowMessage(path_, "qdBase ver. 8: " + text, EngineMessageKind::Warning);
+}
+
+// ---------------------------------------------------------------- factory
+
+std::unique_ptr<d_Object> d_Database::NewObjectForType(int type) {
+  switch (type) {
+    case kTypeChStr: return std::make_unique<d_ChStr>(this);
+    case kTypeDate: return std::make_unique<d_Date>(this);
+    case kTypeSMemo: return std::make_unique<d_SMemo>(this);
+    case kTypeList: return std::make_unique<d_List>(this);
+    case kTypeRootEntry: return std::make_unique<TGO>(this);
+    case kTypeAMemo: return std::make_unique<d_AMemo>(this);
+    case kTypeString: return std::make_unique<d_String>(this);
+    default: return nullptr;
+  }
+}
+
+std::unique_ptr<d_Object> d_Database::NewObjectForClass(int cls) {
+  (void)cls;
+  return nullptr;
+}
+
+std::unique_ptr<d_Object> d_Database::MakeObject(Oid oid) {
+  if (oid == kNullOid) return nullptr;
+  int type = ElementType(oid);
+  std::unique_ptr<d_Object> obj = type == kTypeObject ? NewObjectForClass(ElementClass(oid)) : NewObjectForType(type);
+  if (!obj) return nullptr;
+  obj->SetOid(oid);
+  try {
+    obj->Load();
+  } catch (...) {
+    return nullptr;
+  }
+  return obj;
+}
+
+void d_Database::DeleteByOid(Oid oid) {
+  if (oid == kNullOid) return;
+  switch (int type = ElementType(oid)) {
+    case kTypeChStr:
+    case kTypeDate:
+    case kTypeSMemo:
+    case kTypeAMemo:
+    case kTypeString:
+    case kTypeExpression:
+      DeleteElement(oid, 0, type);
+      break;
+    case kTypeList: {
+      d_List list(this);
+      list.SetOid(oid);
+      list.Load();
+      std::vector<Oid> elements;
+      list.Reset();
+      while (list.HasMore()) elements.push_back(list.NextOid());
+      for (Oid e : elements) DeleteByOid(e);
+      list.DeletePersistent();
+      break;
+    }
+    case kTypeObject:
+      DeleteAppObject(oid);
+      break;
+    default:
+      break;
+  }
+}
+
+// ---------------------------------------------------------------- root names
+
+namespace {
+
+struct RootEntry {
+  Oid entry = kNullOid;  // the TGO element
+  std::string name;
+  Oid object = kNullOid;
+};
+
+std::vector<RootEntry> ReadRootEntries(d_Database& db, d_List& list) {
+  std::vector<RootEntry> out;
+  list.Reset();
+  while (list.HasMore()) {
+    RootEntry e;
+    e.entry = list.NextOid();
+    TGO tgo(&db);
+    tgo.SetOid(e.entry);
+    tgo.Load();
+    d_ChStr name(&db);
+    name.SetOid(tgo.name_oid());
+    name.Load();
+    e.name = name.value();
+    e.object = tgo.object_oid();
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, Oid>> d_Database::Roots() {
+  RequireOpen();
+  RootListLock lock(db_, user_);
+  std::vector<std::pair<std::string, Oid>> out;
+  Oid root = KernelGetRootList(db_, user_);
+  if (root == kNullOid) return out;
+  d_List list(this);
+  list.SetOid(root);
+  list.Load();
+  for (RootEntry& e : ReadRootEntries(*this, list)) out.emplace_back(std::move(e.name), e.object);
+  return out;
+}
+
+Oid d_Database::LookupRoot(const std::string& name) {
+  for (auto& [n, oid] : Roots())
+    if (n == name) return oid;
+  return kNullOid;
+}
+
+bool d_Database::AddRoot(const std::string& name, Oid oid) {
+  RequireOpen();
+  RootListLock lock(db_, user_);
+  try {
+    d_List list(this);
+    Oid root = KernelGetRootList(db_, user_);
+    if (root == kNullOid) {
+      list.CreatePersistent();
+      KernelSetRootList(db_, user_, list.oid());
+    } else {
+      list.SetOid(root);
+      list.Load();
+    }
+    d_ChStr text(this);
+    text.SetValue(name);
+    text.CreatePersistent();
+    TGO tgo(this);
+    tgo.set_name_oid(text.oid());
+    tgo.set_object_oid(oid);
+    tgo.CreatePersistent();
+    list.Append(tgo);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool d_Database::RemoveRoot(const std::string& name) {
+  RequireOpen();
+  RootListLock lock(db_, user_);
+  Oid root = KernelGetRootList(db_, user_);
+  if (root == kNullOid) return false;
+  d_List list(this);
+  list.SetOid(root);
+  list.Load();
+  std::vector<RootEntry> entries = ReadRootEntries(*this, list);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].name != name) continue;
+    list.RemoveAt(uint32_t(i + 1));
+    TGO tgo(this);
+    tgo.SetOid(entries[i].entry);
+    tgo.Load();
+    Oid name_oid = tgo.name_oid();
+    tgo.DeletePersistent();
+    if (name_oid) DeleteElement(name_oid, 0, kTypeChStr);
+    return true;
+  }
+  return false;
+}
+
+void d_Database::SetObjectName(d_Object& object, const std::string& name) {
+  if (!IsOpen()) throw DatabaseClosed("Database is closed");
+  if (object.oid() == kNullOid)
+    object.CreatePersistent();
+  else if (LookupRoot(name) != kNullOid)
+    throw ObjectNameNotUnique(name);
+  AddRoot(name, object.oid());
+}
+
+std::unique_ptr<d_Object> d_Database::TakeObjectName(const std::string& name) {
+  if (!IsOpen()) throw DatabaseClosed("Database is closed");
+  Oid oid = LookupRoot(name);
+  if (oid == kNullOid) throw ObjectNameNotFound(name);
+  RemoveRoot(name);
+  return MakeObject(oid);
+}
+
+std::unique_ptr<d_Object> d_Database::LookupObject(const std::string& name) {
+  if (!IsOpen()) throw DatabaseClosed("Database is closed");
+  Oid oid = LookupRoot(name);
+  if (oid == kNullOid) throw ObjectNameNotFound(name);
+  return MakeObject(oid);
+}
+
+}  // namespace zlt

@@ -1,0 +1,162 @@
+#pragma once
+// d_Database: the application's handle on one database file, one kernel user.
+// It opens and creates the file, keeps the access word (scrambled in
+// memory), wraps every element operation with the closed-database and
+// read-only checks, runs transaction levels with their hooks, finds objects
+// by root name and makes object instances from OIDs (the factory).
+//
+// Errors: numbered engine errors are qdb_Error "Error number: <n>"; element
+// faults come from the kernel ("<file>: qdb_Error <n> at (x,y)"); writes in
+// read-only mode raise TqdbAccessExc; the ODMG operations raise the ODMG
+// family (DatabaseOpen, DatabaseClosed, DatabaseNotFound, ObjectName...).
+//
+// Thread-safety: one instance may be shared by threads whose calls are
+// serialised by the kernel; transaction levels belong to the instance (one
+// kernel user), so one level sequence runs at a time.
+
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/d_object.h"
+#include "engine/oid.h"
+
+namespace zlt {
+
+class TqdbProject;
+
+class d_Database {
+ public:
+  d_Database();
+  virtual ~d_Database();  // an open database is closed without saving
+  d_Database(const d_Database&) = delete;
+  d_Database& operator=(const d_Database&) = delete;
+
+  // Writes a new file with an empty root-name list; false on any failure.
+  static bool CreateDatabaseFile(const std::string& path, uint8_t version, uint32_t pages,
+                                 const std::string& access_word);
+
+  // Opens with an access word (detaching first when open); false with last
+  // error 82 when the kernel refuses.
+  virtual bool OpenFile(const std::string& path, const std::string& access_word);
+  // Saves (a failure raises TqdbException "Error <n> while data base saving")
+  // or rolls back to the last save, then detaches.
+  virtual void CloseFile(bool save);
+  // ODMG open/close: DatabaseOpen "Database already opened", DatabaseNotFound
+  // "Error <n> while database opening", DatabaseClosed "Database already closed".
+  void Open(const std::string& path);
+  void Close();
+  bool IsOpen() const { return db_ >= 0; }
+
+  void Save();        // raises TqdbException on failure
+  bool Rollback();    // to the last save
+  // Saves under the same path, or copies the file to another one.
+  void SaveAs(const std::string& path);
+
+  // Transaction levels with the hooks below.
+  int BeginLevel();
+  int CommitLevel();
+  int AbortLevel();
+  bool InsideLevel() const { return !saved_modified_.empty(); }
+  int Level() const { return int(saved_modified_.size()); }
+
+  bool IsModified() const;  // from the kernel
+  int LastError() const;     // own last error, else the kernel's
+
+  // Element access for objects.
+  bool ReadElement(Oid oid, void* buffer, size_t size, int cls, int type);
+  bool RewriteElement(Oid oid, const void* data, size_t length, int cls, int type);
+  Oid CreateElement(const void* data, size_t length, int cls, int type);
+  bool DeleteElement(Oid oid, int cls, int type);
+  uint32_t ElementSize(Oid oid);
+  int ElementType(Oid oid);   // 31 for an invalid OID
+  int ElementClass(Oid oid);  // only for element types 9 and 18
+
+  // The access word (CP1251).
+  void SetAccessWord(const std::string& word);
+  std::string AccessWord() const;
+  bool StringsEnciphered() const;
+
+  // Read-only mode: set when the file is read-only or by the application.
+  bool ReadOnlyMode() const { return read_only_mode_; }
+  void SetReadOnlyMode(bool on) { read_only_mode_ = on; }
+  bool FileWritable() const { return file_writable_; }
+  void SetFileReadOnlyOption(bool on);
+  void SetCompressionOption(bool on);
+
+  // Raises qdb_Error "Error number: <n>" and keeps n as the last error.
+  [[noreturn]] void RaiseEngineError(int n);
+  // Message box "qdBase ver. 8: " + text through the engine hook.
+  virtual void ShowWarning(const std::string& text);
+
+  // The factory: a new instance for the element at `oid`, given the OID and
+  // loaded; null for element types it cannot make or when loading fails.
+  virtual std::unique_ptr<d_Object> MakeObject(Oid oid);
+  // A new transient instance for an element type (3, 5, 6, 7, 8, 14, 15,
+  // 19, 21, 22 ...), null for others.
+  virtual std::unique_ptr<d_Object> NewObjectForType(int type);
+  // A new transient instance of an application class; null in the engine.
+  virtual std::unique_ptr<d_Object> NewObjectForClass(int cls);
+  // Deletes any stored object by OID: strings and memos are deleted, a list
+  // deletes its elements (by this same operation), its nodes and itself; an
+  // application object goes to DeleteAppObject.
+  void DeleteByOid(Oid oid);
+
+  // Root names (compared exactly), each under the kernel's exclusive lock.
+  Oid LookupRoot(const std::string& name);
+  bool AddRoot(const std::string& name, Oid oid);
+  bool RemoveRoot(const std::string& name);
+  // Names of all roots in list order, with their OIDs.
+  std::vector<std::pair<std::string, Oid>> Roots();
+  // ODMG name operations: ObjectNameNotUnique / ObjectNameNotFound.
+  void SetObjectName(d_Object& object, const std::string& name);
+  std::unique_ptr<d_Object> TakeObjectName(const std::string& name);
+  std::unique_ptr<d_Object> LookupObject(const std::string& name);
+
+  // The schema description, read on first use and kept until close.
+  const TqdbProject& Project();
+  // Drops the cached description (after the schema was written).
+  void ForgetProject();
+  // A class number and every class derived from it (just the class when the
+  // database has no schema).
+  std::bitset<256> ClassAndDescendants(int cls);
+  // Pages in the file.
+  uint64_t PageCount() const;
+
+  int db_handle() const { return db_; }
+  int user_handle() const { return user_; }
+  const std::string& path() const { return path_; }
+  // The file name without folder and extension, upper case.
+  const std::string& name() const { return name_; }
+
+ protected:
+  // Hooks of the transaction levels and of deletion.
+  virtual void OnLevelBegun(int level) { (void)level; }
+  virtual void OnLevelAborted(int level) { (void)level; }
+  virtual void OnLevelCommitted(int level) { (void)level; }
+  virtual void DeleteAppObject(Oid oid) { (void)oid; }
+  // The database must be open: else engine error 69.
+  void RequireOpen();
+
+ private:
+  void Detach();
+
+  int db_ = -1;
+  int user_ = -1;
+  std::string path_;
+  std::string name_;
+  bool read_only_mode_ = false;
+  bool file_writable_ = true;
+  int last_error_ = 0;
+  bool opening_ = false;
+  std::vector<bool> saved_modified_;  // one per open level
+  // The access word, scrambled with a key made for this process at run time.
+  std::string scrambled_word_;
+  std::unique_ptr<TqdbProject> project_;
+  bool loading_project_ = false;
+};
+
+}  // namespace zlt

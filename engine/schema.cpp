@@ -1,0 +1,469 @@
+#include "engine/schema.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <mutex>
+
+#include "base/cp1251.h"
+#include "base/le_bytes.h"
+#include "engine/d_database.h"
+#include "engine/d_list.h"
+#include "engine/d_value.h"
+#include "engine/file_format.h"
+#include "engine/qdb_errors.h"
+#include "engine/qdb_kernel.h"
+
+namespace zlt {
+
+using namespace qdbfmt;
+
+namespace {
+
+constexpr size_t kProjectSize = 28, kClassSize = 17, kAttrSize = 23, kVarSize = 19, kConstSize = 13;
+constexpr int kMaxClasses = 255;
+
+[[noreturn]] void Broken(const std::string& what) { throw TqdbException("Invalid project description: " + what); }
+
+std::vector<uint8_t> ReadRecord(d_Database& db, Oid oid, int type, size_t size) {
+  if (db.ElementType(oid) != type) Broken("record " + OidText(oid) + " is not of type " + std::to_string(type));
+  std::vector<uint8_t> rec(size);
+  db.ReadElement(oid, rec.data(), size, 0, type);
+  return rec;
+}
+
+std::string Trim(std::string s) {
+  size_t b = s.find_first_not_of(' ');
+  size_t e = s.find_last_not_of(' ');
+  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+std::string ReadText(d_Database& db, Oid oid) {
+  if (oid == kNullOid) return {};
+  d_ChStr text(&db);
+  text.SetOid(oid);
+  text.Load();
+  return Trim(text.value());
+}
+
+std::vector<Oid> ListOids(d_Database& db, Oid list_oid) {
+  std::vector<Oid> out;
+  if (list_oid == kNullOid) return out;
+  d_List list(&db);
+  list.SetOid(list_oid);
+  list.Load();
+  list.Reset();
+  while (list.HasMore()) out.push_back(list.NextOid());
+  return out;
+}
+
+Oid NewText(d_Database& db, const std::string& value) {
+  if (value.empty()) return kNullOid;
+  d_ChStr text(&db);
+  text.SetValue(value);
+  text.CreatePersistent();
+  return text.oid();
+}
+
+// A list holding the given elements, in order.
+Oid NewList(d_Database& db, const std::vector<Oid>& elements) {
+  d_List list(&db);
+  list.CreatePersistent();
+  for (Oid e : elements) {
+    d_Object element(&db);
+    element.SetOid(e);
+    list.Append(element);
+  }
+  return list.oid();
+}
+
+}  // namespace
+
+int NormalizeTypeCode(int code) { return code == 22 ? 7 : code == 23 ? 2 : code; }
+
+int AttributeWidth(int code, int length) {
+  switch (NormalizeTypeCode(code)) {
+    case 2: case 5: case 10: return 1;
+    case 1: case 3: return 2;
+    case 4: case 8: case 9: case 13: case 14: case 15: case 16: case 17: case 18: case 19: case 20:
+    case 21: case 24: case 26: case 27: case 28: case 29: return 4;
+    case 7: case 25: case 33: return 8;
+    case 11: return length + 1;
+    case 12: return 11;
+    default: return 0;
+  }
+}
+
+bool IsScalarTypeCode(int code) {
+  switch (NormalizeTypeCode(code)) {
+    case 1: case 2: case 3: case 4: case 5: case 7: case 8: case 9: case 10: case 11: case 12: case 15:
+    case 16: case 18: case 21: case 24: case 25: case 28: case 29: case 33: return true;
+    default: return false;
+  }
+}
+
+bool IsObjectTypeCode(int code) {
+  int c = NormalizeTypeCode(code);
+  return c == 9 || (c >= 13 && c <= 21) || c == 26 || c == 27 || c == 29;
+}
+
+// ---------------------------------------------------------------- the project model
+
+const TqdbClass* TqdbProject::Class(int number) const {
+  return number >= 1 && size_t(number) <= classes_.size() ? &classes_[size_t(number) - 1] : nullptr;
+}
+
+int TqdbProject::ClassByName(const std::string& name) const {
+  for (size_t i = 0; i < classes_.size(); ++i)
+    if (classes_[i].name == name) return int(i + 1);
+  return 0;
+}
+
+int TqdbProject::AttrByName(int cls, const std::string& name) const {
+  const TqdbClass* c = Class(cls);
+  if (!c) return 0;
+  for (size_t i = 0; i < c->attrs.size(); ++i)
+    if (c->attrs[i].name == name) return int(i + 1);
+  return 0;
+}
+
+std::bitset<256> TqdbProject::AllowedClassSet(int cls) const {
+  std::bitset<256> set;
+  if (!Class(cls)) return set;
+  for (size_t i = 0; i < classes_.size(); ++i) {
+    // Walk up from class i+1; the chain is bounded by the number of classes.
+    int c = int(i + 1);
+    for (size_t steps = 0; c != 0 && steps <= classes_.size(); ++steps) {
+      if (c == cls) {
+        set.set(i + 1);
+        break;
+      }
+      c = classes_[size_t(c) - 1].super;
+    }
+  }
+  return set;
+}
+
+ClassRelations TqdbProject::Relations() const {
+  ClassRelations rel;
+  for (size_t i = 0; i < classes_.size(); ++i) {
+    int c = classes_[i].super;
+    for (size_t steps = 0; c != 0 && steps < classes_.size(); ++steps) {
+      rel.AddAncestor(int(i + 1), c);
+      c = classes_[size_t(c) - 1].super;
+    }
+  }
+  return rel;
+}
+
+std::unique_ptr<TqdbProject> TqdbProject::Load(d_Database& db) {
+  auto p = std::make_unique<TqdbProject>();
+  Oid project = KernelGetProject(db.db_handle(), db.user_handle());
+  if (project == kNullOid) return p;
+  std::vector<uint8_t> rec = ReadRecord(db, project, kTypeProject, kProjectSize);
+  p->name_ = ReadText(db, GetU32(&rec[0]));
+  p->text_ = ReadText(db, GetU32(&rec[20]));
+
+  std::vector<Oid> class_defs = ListOids(db, GetU32(&rec[12]));
+  if (class_defs.size() > size_t(kMaxClasses)) Broken("more than 255 classes");
+  std::map<Oid, int> number_of;
+  for (size_t i = 0; i < class_defs.size(); ++i) number_of[class_defs[i]] = int(i + 1);
+  auto class_number = [&](Oid def) {
+    if (def == kNullOid) return 0;
+    auto it = number_of.find(def);
+    if (it == number_of.end()) Broken("reference to an unknown class definition " + OidText(def));
+    return it->second;
+  };
+
+  // Own attributes per class, then the classes with their superclasses.
+  std::vector<std::vector<TqdbAttr>> own(class_defs.size());
+  struct PendingRelation {
+    int cls, attr;
+    Oid other_class, inverse_def;
+  };
+  std::vector<PendingRelation> pending;
+  for (size_t i = 0; i < class_defs.size(); ++i) {
+    std::vector<uint8_t> c = ReadRecord(db, class_defs[i], kTypeClassDef, kClassSize);
+    TqdbClass cls;
+    cls.name = ReadText(db, GetU32(&c[0]));
+    cls.kind = c[4];
+    cls.def_oid = class_defs[i];
+    cls.super = class_number(GetU32(&c[5]));
+    cls.comment = ReadText(db, GetU32(&c[13]));
+    for (Oid a : ListOids(db, GetU32(&c[9]))) {
+      std::vector<uint8_t> r = ReadRecord(db, a, kTypeAttrDef, kAttrSize);
+      TqdbAttr attr;
+      attr.def_oid = a;
+      attr.name = ReadText(db, GetU32(&r[0]));
+      attr.code = NormalizeTypeCode(r[4]);
+      attr.param = GetU32(&r[5]);
+      attr.length = attr.code == 11 ? int(attr.param & 0xFFFF) : attr.code == 14 ? int(attr.param & 0xFF) : 0;
+      attr.comment = ReadText(db, GetU32(&r[9]));
+      attr.secret = r[13] != 0;
+      attr.direct_type = r[14];
+      attr.width = AttributeWidth(attr.code, attr.length);
+      Oid other = GetU32(&r[15]);
+      if (other) pending.push_back({int(i), int(own[i].size()), other, GetU32(&r[19])});
+      own[i].push_back(std::move(attr));
+    }
+    p->classes_.push_back(std::move(cls));
+  }
+  // A superclass chain must end: a loop is damage.
+  for (size_t i = 0; i < p->classes_.size(); ++i) {
+    int c = p->classes_[i].super;
+    for (size_t steps = 0; c != 0; ++steps) {
+      if (steps > p->classes_.size()) Broken("superclass loop at class " + p->classes_[i].name);
+      c = p->classes_[size_t(c) - 1].super;
+    }
+  }
+  // Attribute lists: inherited ones first (recursively), then the own ones.
+  std::function<std::vector<TqdbAttr>(int)> all_attrs = [&](int number) {
+    std::vector<TqdbAttr> out;
+    int super = p->classes_[size_t(number) - 1].super;
+    if (super) {
+      out = all_attrs(super);
+      for (TqdbAttr& a : out) a.inherited = true;
+    }
+    for (const TqdbAttr& a : own[size_t(number) - 1]) out.push_back(a);
+    return out;
+  };
+  for (size_t i = 0; i < p->classes_.size(); ++i) {
+    TqdbClass& cls = p->classes_[i];
+    cls.attrs = all_attrs(int(i + 1));
+    int offset = 1;
+    for (TqdbAttr& a : cls.attrs) {
+      a.offset = offset;
+      offset += a.width;
+    }
+    cls.record_size = offset - 1;
+  }
+  // Relationship targets and allowed target classes.
+  for (const PendingRelation& r : pending) {
+    int target = class_number(r.other_class);
+    int inverse = 0;
+    if (r.inverse_def && target) {
+      const std::vector<TqdbAttr>& attrs = p->classes_[size_t(target) - 1].attrs;
+      for (size_t k = 0; k < attrs.size(); ++k)
+        if (attrs[k].def_oid == r.inverse_def) inverse = int(k + 1);
+    }
+    // The attribute appears in its class and, inherited, in every class below.
+    for (TqdbClass& cls : p->classes_)
+      for (TqdbAttr& a : cls.attrs)
+        if (a.def_oid == own[size_t(r.cls)][size_t(r.attr)].def_oid) {
+          a.target_class = target;
+          a.inverse_attr = inverse;
+        }
+  }
+  for (TqdbClass& cls : p->classes_) {
+    for (TqdbAttr& a : cls.attrs) {
+      if (a.direct_type) {
+        a.allowed_type = a.direct_type;
+        if (a.direct_type == kTypeObject) a.allowed = p->AllowedClassSet(class_number(a.param));
+        continue;
+      }
+      int c = a.code;
+      if (c != 18 && c != 19 && c != 21 && c != 27) continue;
+      if (a.param == kNullOid) {
+        a.any_class = true;
+        continue;
+      }
+      for (Oid name_oid : ListOids(db, a.param)) {
+        std::string name = ReadText(db, name_oid);
+        bool matched = false;
+        for (size_t k = 0; k < p->classes_.size(); ++k)
+          if (SameTextCp1251(p->classes_[k].name, name)) {
+            a.allowed |= p->AllowedClassSet(int(k + 1));
+            matched = true;
+          }
+        if (!matched) {
+          // Other names are element type keywords, of the kinds a reference
+          // or list may hold.
+          int type = ElementTypeOfKeyword(name);
+          if (type == 3 || type == 5 || type == 6 || type == 7 || type == 15 || type == 21) a.allowed_type = type;
+        }
+      }
+    }
+  }
+  for (Oid v : ListOids(db, GetU32(&rec[16]))) {
+    std::vector<uint8_t> r = ReadRecord(db, v, kTypeVarDef, kVarSize);
+    if (!r[9]) continue;  // only stored roots
+    TqdbVar var;
+    var.name = ReadText(db, GetU32(&r[0]));
+    var.code = NormalizeTypeCode(r[4]);
+    var.param = GetU32(&r[5]);
+    var.root_name = ReadText(db, GetU32(&r[10]));
+    var.text = ReadText(db, GetU32(&r[14]));
+    var.direct_type = r[18];
+    p->vars_.push_back(std::move(var));
+  }
+  for (Oid k : ListOids(db, GetU32(&rec[8]))) {
+    std::vector<uint8_t> r = ReadRecord(db, k, kTypeConstDef, kConstSize);
+    TqdbConst c;
+    c.name = ReadText(db, GetU32(&r[0]));
+    c.text = ReadText(db, GetU32(&r[4]));
+    c.kind = r[8];
+    c.value = GetI32(&r[9]);
+    p->consts_.push_back(std::move(c));
+  }
+  return p;
+}
+
+// ---------------------------------------------------------------- relation sets at open
+
+std::unique_ptr<ClassRelations> BuildClassRelations(int db, int user) {
+  Oid project = KernelGetProject(db, user);
+  if (project == kNullOid || KernelElementInfo(db, user, project).type != kTypeProject) return nullptr;
+  uint8_t rec[kProjectSize];
+  KernelRead(db, user, project, kTypeProject, 0, rec, sizeof rec);
+  Oid list = GetU32(rec + 12);
+  if (list == kNullOid || KernelElementInfo(db, user, list).type != kTypeList) return nullptr;
+  uint8_t header[16];
+  KernelRead(db, user, list, kTypeList, 0, header, sizeof header);
+  std::vector<Oid> defs;
+  Oid node = GetU32(header);
+  // Bounded: class numbers are one byte.
+  while (node != kNullOid && defs.size() < size_t(kMaxClasses) + 1) {
+    if (KernelElementInfo(db, user, node).type != kTypeListNode) return nullptr;
+    uint8_t n[16];
+    KernelRead(db, user, node, kTypeListNode, 0, n, sizeof n);
+    defs.push_back(GetU32(n + 4));
+    node = GetU32(n + 8);
+  }
+  std::map<Oid, int> number_of;
+  for (size_t i = 0; i < defs.size(); ++i) number_of[defs[i]] = int(i + 1);
+  std::vector<int> super(defs.size() + 1, 0);
+  for (size_t i = 0; i < defs.size(); ++i) {
+    if (KernelElementInfo(db, user, defs[i]).type != kTypeClassDef) return nullptr;
+    uint8_t c[kClassSize];
+    KernelRead(db, user, defs[i], kTypeClassDef, 0, c, sizeof c);
+    auto it = number_of.find(GetU32(c + 5));
+    super[i + 1] = it == number_of.end() ? 0 : it->second;
+  }
+  auto rel = std::make_unique<ClassRelations>();
+  for (size_t i = 1; i < super.size(); ++i) {
+    int c = super[i];
+    for (size_t steps = 0; c != 0 && steps < super.size(); ++steps) {
+      rel->AddAncestor(int(i), c);
+      c = super[size_t(c)];
+    }
+  }
+  return rel;
+}
+
+void InstallSchemaRelations() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    SetClassRelationBuilder([](int db, int user) -> std::unique_ptr<ClassRelations> {
+      try {
+        return BuildClassRelations(db, user);
+      } catch (...) {
+        return nullptr;  // a damaged schema is reported when it is read
+      }
+    });
+  });
+}
+
+// ---------------------------------------------------------------- builder
+
+int SchemaBuilder::AddClass(const std::string& name, int super, int kind, const std::string& comment) {
+  classes_.push_back(ClassDef{name, super, kind, comment, {}});
+  return int(classes_.size());
+}
+
+void SchemaBuilder::AddAttribute(int cls, Attr attr) { classes_.at(size_t(cls) - 1).attrs.push_back(std::move(attr)); }
+
+void SchemaBuilder::AddVariable(Var var) { vars_.push_back(std::move(var)); }
+
+void SchemaBuilder::AddConstant(TqdbConst c) { consts_.push_back(std::move(c)); }
+
+void SchemaBuilder::Write(d_Database& db, const std::string& project_name) {
+  // 1. Class records first: attributes and superclasses refer to them.
+  std::vector<Oid> class_oid;
+  for (const ClassDef& c : classes_) {
+    uint8_t rec[kClassSize] = {};
+    PutU32(rec, NewText(db, c.name));
+    rec[4] = uint8_t(c.kind);
+    PutU32(rec + 13, NewText(db, c.comment));
+    class_oid.push_back(db.CreateElement(rec, sizeof rec, 0, kTypeClassDef));
+  }
+  auto def_of = [&](int number) { return number >= 1 && size_t(number) <= class_oid.size() ? class_oid[size_t(number) - 1] : kNullOid; };
+  // 2. Attributes, each class's own list, then the superclass links.
+  std::vector<std::vector<Oid>> attr_oid(classes_.size());
+  for (size_t i = 0; i < classes_.size(); ++i) {
+    for (const Attr& a : classes_[i].attrs) {
+      uint8_t rec[kAttrSize] = {};
+      PutU32(rec, NewText(db, a.name));
+      rec[4] = uint8_t(a.code);
+      Oid param = kNullOid;
+      if (a.code == 11) param = uint32_t(a.length & 0xFFFF);
+      else if (a.code == 14) param = uint32_t(a.length & 0xFF);
+      else if (a.code == 20 || a.direct_type == kTypeObject) param = def_of(a.target_class);
+      else if (!a.target_names.empty()) {
+        std::vector<Oid> names;
+        for (const std::string& n : a.target_names) names.push_back(NewText(db, n));
+        param = NewList(db, names);
+      }
+      PutU32(rec + 5, param);
+      PutU32(rec + 9, NewText(db, a.comment));
+      rec[13] = a.secret ? 1 : 0;
+      rec[14] = uint8_t(a.direct_type);
+      PutU32(rec + 15, def_of(a.relation_class));
+      attr_oid[i].push_back(db.CreateElement(rec, sizeof rec, 0, kTypeAttrDef));
+    }
+    uint8_t rec[kClassSize];
+    db.ReadElement(class_oid[i], rec, sizeof rec, 0, kTypeClassDef);
+    PutU32(rec + 5, def_of(classes_[i].super));
+    PutU32(rec + 9, NewList(db, attr_oid[i]));
+    db.RewriteElement(class_oid[i], rec, sizeof rec, 0, kTypeClassDef);
+  }
+  // 3. Inverse attributes, now that every attribute record exists.
+  for (size_t i = 0; i < classes_.size(); ++i) {
+    for (size_t k = 0; k < classes_[i].attrs.size(); ++k) {
+      const Attr& a = classes_[i].attrs[k];
+      if (a.inverse.empty() || a.relation_class < 1 || size_t(a.relation_class) > classes_.size()) continue;
+      const ClassDef& other = classes_[size_t(a.relation_class) - 1];
+      for (size_t m = 0; m < other.attrs.size(); ++m) {
+        if (other.attrs[m].name != a.inverse) continue;
+        uint8_t rec[kAttrSize];
+        db.ReadElement(attr_oid[i][k], rec, sizeof rec, 0, kTypeAttrDef);
+        PutU32(rec + 19, attr_oid[size_t(a.relation_class) - 1][m]);
+        db.RewriteElement(attr_oid[i][k], rec, sizeof rec, 0, kTypeAttrDef);
+      }
+    }
+  }
+  // 4. Variables and constants.
+  std::vector<Oid> var_oid;
+  for (const Var& v : vars_) {
+    uint8_t rec[kVarSize] = {};
+    PutU32(rec, NewText(db, v.name));
+    rec[4] = uint8_t(v.code);
+    PutU32(rec + 5, (v.code == 20 || v.direct_type == kTypeObject) ? def_of(v.target_class) : kNullOid);
+    rec[9] = v.root_name.empty() ? 0 : 1;
+    PutU32(rec + 10, NewText(db, v.root_name));
+    PutU32(rec + 14, NewText(db, v.text));
+    rec[18] = uint8_t(v.direct_type);
+    var_oid.push_back(db.CreateElement(rec, sizeof rec, 0, kTypeVarDef));
+  }
+  std::vector<Oid> const_oid;
+  for (const TqdbConst& c : consts_) {
+    uint8_t rec[kConstSize] = {};
+    PutU32(rec, NewText(db, c.name));
+    PutU32(rec + 4, NewText(db, c.text));
+    rec[8] = uint8_t(c.kind);
+    PutI32(rec + 9, c.value);
+    const_oid.push_back(db.CreateElement(rec, sizeof rec, 0, kTypeConstDef));
+  }
+  // 5. The project record, named in the header.
+  uint8_t rec[kProjectSize] = {};
+  PutU32(rec, NewText(db, project_name));
+  PutU32(rec + 4, NewList(db, {}));
+  PutU32(rec + 8, NewList(db, const_oid));
+  PutU32(rec + 12, NewList(db, class_oid));
+  PutU32(rec + 16, NewList(db, var_oid));
+  Oid project = db.CreateElement(rec, sizeof rec, 0, kTypeProject);
+  KernelSetProject(db.db_handle(), db.user_handle(), project);
+  KernelRebuildRelations(db.db_handle(), db.user_handle());
+  db.ForgetProject();
+}
+
+}  // namespace zlt
