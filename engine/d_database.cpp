@@ -8,8 +8,11 @@
 #include "engine/access_cipher.h"
 #include "engine/d_list.h"
 #include "engine/d_memo.h"
+#include "engine/d_transaction.h"
 #include "engine/d_value.h"
 #include "engine/engine_hook.h"
+#include "engine/ext_obj.h"
+#include "engine/list_iterators.h"
 #include "engine/file_format.h"
 #include "engine/qdb_errors.h"
 #include "engine/qdb_kernel.h"
@@ -59,6 +62,12 @@ class RootListLock {
 d_Database::d_Database() = default;
 
 d_Database::~d_Database() {
+  {
+    // A transaction object that outlives the database must not reach it.
+    std::lock_guard<std::mutex> lock(transaction_mutex_);
+    if (transaction_) transaction_->Detach();
+    transaction_ = nullptr;
+  }
   try {
     if (IsOpen()) CloseFile(false);
   } catch (...) {
@@ -106,6 +115,8 @@ bool d_Database::OpenFile(const std::string& path, const std::string& access_wor
 }
 
 void d_Database::CloseFile(bool save) {
+  external_folders_text_.clear();
+  external_folders_.clear();
   if (IsOpen()) {
     if (save)
       KernelSave(db_, user_);
@@ -118,6 +129,11 @@ void d_Database::CloseFile(bool save) {
 }
 
 void d_Database::Detach() {
+  {
+    // The kernel drops the user's open levels with it.
+    std::lock_guard<std::mutex> lock(transaction_mutex_);
+    if (transaction_) transaction_->Deactivate();
+  }
   KernelClose(db_, user_);
   db_ = user_ = -1;
   saved_modified_.clear();
@@ -164,7 +180,88 @@ void d_Database::Open(const std::string& path) {
 
 void d_Database::Close() {
   if (!IsOpen()) throw DatabaseClosed("Database already closed");
+  std::shared_ptr<d_Transaction> t;
+  {
+    std::lock_guard<std::mutex> lock(transaction_mutex_);
+    // A null lock: the object is being released and aborts itself.
+    if (transaction_ && transaction_->active()) t = transaction_ref_.lock();
+    if (t) {
+      transaction_ = nullptr;
+      transaction_ref_.reset();
+    }
+  }
+  if (t) {
+    // Released by the database: whoever still holds it finds it detached.
+    try {
+      t->Finish(true);
+    } catch (...) {
+      t->Detach();
+      throw;
+    }
+    t->Detach();
+  }
   CloseFile(true);
+}
+
+// ---------------------------------------------------------------- transaction objects
+
+template <typename T>
+std::shared_ptr<T> d_Database::MakeTransaction() {
+  std::lock_guard<std::mutex> lock(transaction_mutex_);
+  if (transaction_) return nullptr;
+  std::shared_ptr<T> t(new T(*this));
+  transaction_ = t.get();
+  transaction_ref_ = t;
+  return t;
+}
+
+std::shared_ptr<d_Transaction> d_Database::NewTransaction() { return MakeTransaction<d_Transaction>(); }
+
+std::shared_ptr<d_TransactionEx> d_Database::NewNestedTransaction() { return MakeTransaction<d_TransactionEx>(); }
+
+std::shared_ptr<d_Transaction> d_Database::CurrentTransaction() {
+  std::lock_guard<std::mutex> lock(transaction_mutex_);
+  if (!transaction_ || transaction_->owner_thread() != CurrentThreadId()) return nullptr;
+  return transaction_ref_.lock();
+}
+
+std::shared_ptr<d_TransactionEx> d_Database::CurrentNestedTransaction() {
+  return std::dynamic_pointer_cast<d_TransactionEx>(CurrentTransaction());
+}
+
+void d_Database::ForgetTransaction(const d_Transaction* t) {
+  std::lock_guard<std::mutex> lock(transaction_mutex_);
+  if (transaction_ != t) return;
+  transaction_ = nullptr;
+  transaction_ref_.reset();
+}
+
+void d_Database::CheckNameOperation() {
+  if (!IsOpen()) throw DatabaseClosed("Database is closed");
+  if (opening_) return;
+  uint64_t id = CurrentThreadId();
+  std::lock_guard<std::mutex> lock(transaction_mutex_);
+  if (!transaction_ || transaction_->owner_thread() != id)
+    throw TransactionNotInprogress("Thread=" + std::to_string(id));
+}
+
+// ---------------------------------------------------------------- external folders
+
+void d_Database::SetExternalFolders(const std::string& text) {
+  external_folders_text_ = text;
+  external_folders_.clear();
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(';', start);
+    if (end == std::string::npos) end = text.size();
+    std::string folder = text.substr(start, end - start);
+    // "/" alone stays the root folder.
+    if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    struct stat st;
+    if (!folder.empty() && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      external_folders_.push_back(folder);
+    start = end + 1;
+  }
 }
 
 void d_Database::RequireOpen() {
@@ -300,8 +397,10 @@ std::unique_ptr<d_Object> d_Database::NewObjectForType(int type) {
     case kTypeDate: return std::make_unique<d_Date>(this);
     case kTypeSMemo: return std::make_unique<d_SMemo>(this);
     case kTypeList: return std::make_unique<d_List>(this);
+    case kTypeListNode: return std::make_unique<TListNode>(this);
     case kTypeRootEntry: return std::make_unique<TGO>(this);
     case kTypeAMemo: return std::make_unique<d_AMemo>(this);
+    case kTypeExtObj: return std::make_unique<TqdbExtObj>(this);
     case kTypeString: return std::make_unique<d_String>(this);
     default: return nullptr;
   }
@@ -457,7 +556,7 @@ bool d_Database::RemoveRoot(const std::string& name) {
 }
 
 void d_Database::SetObjectName(d_Object& object, const std::string& name) {
-  if (!IsOpen()) throw DatabaseClosed("Database is closed");
+  CheckNameOperation();
   if (object.oid() == kNullOid)
     object.CreatePersistent();
   else if (LookupRoot(name) != kNullOid)
@@ -466,7 +565,7 @@ void d_Database::SetObjectName(d_Object& object, const std::string& name) {
 }
 
 std::unique_ptr<d_Object> d_Database::TakeObjectName(const std::string& name) {
-  if (!IsOpen()) throw DatabaseClosed("Database is closed");
+  CheckNameOperation();
   Oid oid = LookupRoot(name);
   if (oid == kNullOid) throw ObjectNameNotFound(name);
   RemoveRoot(name);
@@ -474,7 +573,7 @@ std::unique_ptr<d_Object> d_Database::TakeObjectName(const std::string& name) {
 }
 
 std::unique_ptr<d_Object> d_Database::LookupObject(const std::string& name) {
-  if (!IsOpen()) throw DatabaseClosed("Database is closed");
+  CheckNameOperation();
   Oid oid = LookupRoot(name);
   if (oid == kNullOid) throw ObjectNameNotFound(name);
   return MakeObject(oid);

@@ -8,16 +8,21 @@
 // Errors: numbered engine errors are qdb_Error "Error number: <n>"; element
 // faults come from the kernel ("<file>: qdb_Error <n> at (x,y)"); writes in
 // read-only mode raise TqdbAccessExc; the ODMG operations raise the ODMG
-// family (DatabaseOpen, DatabaseClosed, DatabaseNotFound, ObjectName...).
+// family (DatabaseOpen, DatabaseClosed, DatabaseNotFound, ObjectName...,
+// TransactionNotInprogress).
 //
 // Thread-safety: one instance may be shared by threads whose calls are
 // serialised by the kernel; transaction levels belong to the instance (one
-// kernel user), so one level sequence runs at a time.
+// kernel user), so one level sequence runs at a time. The transaction
+// object (engine/d_transaction.h) is bound to the thread that made it; the
+// ODMG name operations need one made by the calling thread.
 
+#include <atomic>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,6 +32,8 @@
 namespace zlt {
 
 class TqdbProject;
+class d_Transaction;
+class d_TransactionEx;
 
 class d_Database {
  public:
@@ -47,6 +54,8 @@ class d_Database {
   virtual void CloseFile(bool save);
   // ODMG open/close: DatabaseOpen "Database already opened", DatabaseNotFound
   // "Error <n> while database opening", DatabaseClosed "Database already closed".
+  // Close commits an active transaction object (whatever thread made it) and
+  // detaches it, then closes with save.
   void Open(const std::string& path);
   void Close();
   bool IsOpen() const { return db_ >= 0; }
@@ -62,6 +71,27 @@ class d_Database {
   int AbortLevel();
   bool InsideLevel() const { return !saved_modified_.empty(); }
   int Level() const { return int(saved_modified_.size()); }
+
+  // ODMG transaction objects: a new one bound to the calling thread, or null
+  // while the database still has one (it is forgotten when its last
+  // shared_ptr goes away).
+  std::shared_ptr<d_Transaction> NewTransaction();
+  std::shared_ptr<d_TransactionEx> NewNestedTransaction();
+  // The database's transaction object when the calling thread made it, else
+  // null; the nested form only for a d_TransactionEx.
+  std::shared_ptr<d_Transaction> CurrentTransaction();
+  std::shared_ptr<d_TransactionEx> CurrentNestedTransaction();
+
+  // Set while a trigger callback runs (engine/triggers.h): no trigger runs then.
+  bool triggers_running() const { return triggers_running_; }
+  void set_triggers_running(bool on) { triggers_running_ = on; }
+
+  // Folders searched for external databases: a ';'-separated text; each
+  // folder loses a trailing '/' or '\\', and folders that do not exist when
+  // the text is set are left out of the list. Closing the file forgets both.
+  void SetExternalFolders(const std::string& text);
+  const std::string& ExternalFoldersText() const { return external_folders_text_; }
+  const std::vector<std::string>& ExternalFolders() const { return external_folders_; }
 
   bool IsModified() const;  // from the kernel
   int LastError() const;     // own last error, else the kernel's
@@ -96,7 +126,7 @@ class d_Database {
   // loaded; null for element types it cannot make or when loading fails.
   virtual std::unique_ptr<d_Object> MakeObject(Oid oid);
   // A new transient instance for an element type (3, 5, 6, 7, 8, 14, 15,
-  // 19, 21, 22 ...), null for others.
+  // 19, 21 ...), null for others.
   virtual std::unique_ptr<d_Object> NewObjectForType(int type);
   // A new transient instance of an application class; null in the engine.
   virtual std::unique_ptr<d_Object> NewObjectForClass(int cls);
@@ -111,7 +141,11 @@ class d_Database {
   bool RemoveRoot(const std::string& name);
   // Names of all roots in list order, with their OIDs.
   std::vector<std::pair<std::string, Oid>> Roots();
-  // ODMG name operations: ObjectNameNotUnique / ObjectNameNotFound.
+  // ODMG name operations: ObjectNameNotUnique / ObjectNameNotFound. Each
+  // first checks: closed → DatabaseClosed "Database is closed"; then (except
+  // while the ODMG open runs) the database's transaction object must exist
+  // and belong to the calling thread, else TransactionNotInprogress
+  // "Thread=<id>" (CurrentThreadId, engine/d_transaction.h).
   void SetObjectName(d_Object& object, const std::string& name);
   std::unique_ptr<d_Object> TakeObjectName(const std::string& name);
   std::unique_ptr<d_Object> LookupObject(const std::string& name);
@@ -142,7 +176,13 @@ class d_Database {
   void RequireOpen();
 
  private:
+  friend class d_Transaction;
   void Detach();
+  void CheckNameOperation();
+  // The object is going away: forget it when it is ours.
+  void ForgetTransaction(const d_Transaction* t);
+  template <typename T>
+  std::shared_ptr<T> MakeTransaction();
 
   int db_ = -1;
   int user_ = -1;
@@ -157,6 +197,14 @@ class d_Database {
   std::string scrambled_word_;
   std::unique_ptr<TqdbProject> project_;
   bool loading_project_ = false;
+  std::atomic<bool> triggers_running_{false};
+  std::string external_folders_text_;
+  std::vector<std::string> external_folders_;
+  // The transaction object: `transaction_` names it while it exists (also
+  // while its destructor runs); `transaction_ref_` hands it out.
+  std::mutex transaction_mutex_;
+  d_Transaction* transaction_ = nullptr;
+  std::weak_ptr<d_Transaction> transaction_ref_;
 };
 
 }  // namespace zlt

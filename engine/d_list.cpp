@@ -79,6 +79,7 @@ void d_List::AssignTo(d_Object& other) const {
     // by what is stored for it.
     if (!list->Accepts(db.ElementClass(e), db.ElementType(e))) db.RaiseEngineError(kErrWrongType);
     list->Link(e, list->count_ + 1, 0);
+    list->LinkTarget(e);
   }
 }
 
@@ -157,6 +158,11 @@ void d_List::Load() {
 void d_List::SetElementTyping(int type, int cls) {
   d_Collection::SetElementTyping(type, cls);
   if (oid_ != kNullOid) WriteHeader();
+}
+
+void d_List::OwnerCreated() {
+  if (!HasInverse()) return;
+  for (Oid e : ElementOids()) LinkTarget(e);
 }
 
 // ---------------------------------------------------------------- stored form
@@ -358,16 +364,19 @@ void d_List::Unlink(int pos) {
 void d_List::InsertFirst(d_Object& obj) {
   CheckInsert(obj);
   Link(obj.oid(), 1, 0);
+  LinkTarget(obj.oid());
 }
 
 void d_List::Append(d_Object& obj) {
   CheckInsert(obj);
   Link(obj.oid(), count_ + 1, 0);
+  LinkTarget(obj.oid());
 }
 
 void d_List::InsertAt(d_Object& obj, int n) {
   CheckInsert(obj);
   Link(obj.oid(), n <= 1 ? 1 : n > count_ ? count_ + 1 : n, 0);
+  LinkTarget(obj.oid());
 }
 
 // ---------------------------------------------------------------- positions
@@ -411,7 +420,9 @@ void d_List::PositionAt(int n) {
 
 void d_List::RemoveCurrent() {
   if (position_ < 1 || position_ > count_) Db().RaiseEngineError(kErrPosition);
+  Oid elem = HasInverse() ? CurrentElementOid() : kNullOid;
   Unlink(position_);
+  UnlinkTarget(elem);
 }
 
 void d_List::RemoveAt(int n) {
@@ -555,14 +566,19 @@ void d_List::ClearMarks() {
 
 void d_List::DeleteMarked() {
   std::vector<int> marked;
+  std::vector<Oid> elems;
   Walk([&](int pos, const NodeRec& r) {
-    if (r.mark) marked.push_back(pos);
+    if (r.mark) {
+      marked.push_back(pos);
+      elems.push_back(r.elem);
+    }
     return true;
   });
   // From the back, so the positions still to do stay valid.
   for (auto it = marked.rbegin(); it != marked.rend(); ++it) Unlink(*it);
   marks_pending_ = false;
   Reset();
+  for (Oid e : elems) UnlinkTarget(e);
 }
 
 // ---------------------------------------------------------------- clearing
@@ -571,10 +587,11 @@ void d_List::ClearList() {
   if (oid_ == kNullOid) return;
   d_Database& db = Db();
   // The whole chain is read first: a damaged list (error 73) loses nothing.
-  std::vector<Oid> nodes;
+  std::vector<Oid> nodes, elems;
   nodes.reserve(size_t(count_));
   Walk([&](int, const NodeRec& r) {
     nodes.push_back(r.node);
+    elems.push_back(r.elem);
     return true;
   });
   for (Oid n : nodes) db.DeleteElement(n, 0, kTypeListNode);
@@ -588,6 +605,7 @@ void d_List::ClearList() {
   Reset();
   marks_pending_ = false;
   changed_ = true;
+  for (Oid e : elems) UnlinkTarget(e);
 }
 
 // ---------------------------------------------------------------- collection interface

@@ -19,6 +19,14 @@
 // The element is a separate stored object: removing it from the list, clearing
 // the list or deleting the list deletes nodes only.
 //
+// Relationship lists: a list declared one side of a relationship
+// (d_Relationship::SetRelationship, engine/d_ref.h) links the inverse on
+// every element it takes in (InsertFirst, Append, InsertAt and what uses
+// them, AssignTo into it) and unlinks it from every element it lets go
+// (RemoveCurrent and what uses it, DeleteMarked, ClearList, delete). Move,
+// ReplaceElementAt and ReplaceCurrentElementOid change no relationship.
+// While the owner is transient, the links wait for OwnerCreated.
+//
 // Invariants kept by every operation: first/last/count in memory equal the
 // stored header (every change rewrites it at once, so Store does nothing);
 // 0 <= position <= count + 1 while iterating, and for 1 <= position <= count
@@ -43,13 +51,14 @@
 #include <vector>
 
 #include "engine/d_object.h"
+#include "engine/d_ref.h"
 #include "engine/oid.h"
 
 namespace zlt {
 
-class d_Collection : public d_Object {
+class d_Collection : public d_Relationship {
  public:
-  using d_Object::d_Object;
+  using d_Relationship::d_Relationship;
 
   int element_type() const { return element_type_; }
   int element_class() const { return element_class_; }
@@ -97,6 +106,7 @@ class d_List : public d_Collection {
   std::unique_ptr<d_Object> NewInstance() const override;
 
   void SetElementTyping(int type, int cls) override;  // rewrites the header when persistent
+  void OwnerCreated() override;                       // links every element
 
   int Count() const override { return count_; }
   std::vector<Oid> ElementOids() const override;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 #include <map>
-#include <mutex>
 
 #include "base/cp1251.h"
 #include "base/le_bytes.h"
@@ -351,15 +350,14 @@ std::unique_ptr<ClassRelations> BuildClassRelations(int db, int user) {
 }
 
 void InstallSchemaRelations() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    SetClassRelationBuilder([](int db, int user) -> std::unique_ptr<ClassRelations> {
-      try {
-        return BuildClassRelations(db, user);
-      } catch (...) {
-        return nullptr;  // a damaged schema is reported when it is read
-      }
-    });
+  // Installed again at every database open: cheap, and a test or tool that
+  // swapped the builder out cannot leave later opens without it.
+  SetClassRelationBuilder([](int db, int user) -> std::unique_ptr<ClassRelations> {
+    try {
+      return BuildClassRelations(db, user);
+    } catch (...) {
+      return nullptr;  // a damaged schema is reported when it is read
+    }
   });
 }
 

@@ -113,7 +113,7 @@ class TqdbProject {
 // Builds the class-relation sets of an open file straight from its stored
 // class records, through kernel calls (used by the kernel at open).
 std::unique_ptr<ClassRelations> BuildClassRelations(int db, int user);
-// Installs BuildClassRelations as the kernel's builder (once per process).
+// Installs BuildClassRelations as the kernel's builder.
 void InstallSchemaRelations();
 
 // Writes a project description into a database (our template database and

@@ -1,16 +1,25 @@
 // d_Database: opening and closing, element access checks, transaction
-// levels with their hooks, root names and the factory.
+// levels with their hooks, root names and the name operations' guard, the
+// factory, triggers, external references and the external folder list.
 #include "engine/d_database.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+#include <thread>
+
+#include "base/le_bytes.h"
 #include "engine/d_list.h"
+#include "engine/d_transaction.h"
 #include "engine/d_value.h"
 #include "engine/engine_hook.h"
+#include "engine/ext_obj.h"
 #include "engine/file_format.h"
+#include "engine/list_iterators.h"
 #include "engine/qdb_errors.h"
 #include "engine/tests/test_util.h"
+#include "engine/triggers.h"
 
 namespace zlt {
 namespace {
@@ -157,6 +166,8 @@ TEST_F(DatabaseTest, RootNamesAreExactAndKeepTheirOrder) {
 }
 
 TEST_F(DatabaseTest, ObjectNamesAndTheFactory) {
+  std::shared_ptr<d_Transaction> t = db_.NewTransaction();
+  ASSERT_TRUE(t);
   d_String s(&db_);
   s.SetValue("named");
   db_.SetObjectName(s, "root");  // created persistent on the way
@@ -174,6 +185,129 @@ TEST_F(DatabaseTest, ObjectNamesAndTheFactory) {
   // Element types the engine cannot make give nothing.
   EXPECT_FALSE(db_.MakeObject(MakeOid(1, 2)));  // the statistics record
   EXPECT_FALSE(db_.MakeObject(kNullOid));
+}
+
+TEST_F(DatabaseTest, NameOperationsNeedTheCallingThreadsTransaction) {
+  Oid named = PutString("x");
+  ASSERT_TRUE(db_.AddRoot("n", named));
+  d_String obj(&db_);
+  obj.SetOid(named);
+  const std::vector<std::pair<const char*, std::function<void()>>> ops = {
+      {"set", [&] { db_.SetObjectName(obj, "m"); }},
+      {"take", [&] { db_.TakeObjectName("n"); }},
+      {"lookup", [&] { db_.LookupObject("n"); }},
+  };
+  std::string here = "Thread=" + std::to_string(CurrentThreadId());
+  // No transaction object at all.
+  for (auto& [name, op] : ops) {
+    EXPECT_EQ(Message(op), here) << name;
+    EXPECT_THROW(op(), TransactionNotInprogress) << name;
+  }
+  // One made by another thread does not count for this one.
+  std::shared_ptr<d_Transaction> foreign;
+  std::thread([&] { foreign = db_.NewTransaction(); }).join();
+  ASSERT_TRUE(foreign);
+  for (auto& [name, op] : ops) EXPECT_EQ(Message(op), here) << name;
+  foreign.reset();
+  // A closed database is refused before anything else.
+  db_.CloseFile(true);
+  for (auto& [name, op] : ops) {
+    EXPECT_EQ(Message(op), "Database is closed") << name;
+    EXPECT_THROW(op(), DatabaseClosed) << name;
+  }
+}
+
+// Looks a name up from inside the ODMG open, while the opening flag is set.
+class OpeningDatabase : public d_Database {
+ public:
+  std::string seen;
+  bool OpenFile(const std::string& path, const std::string& word) override {
+    if (!d_Database::OpenFile(path, word)) return false;
+    try {
+      seen = LookupObject("n")->Text();
+    } catch (const std::exception& e) {
+      seen = e.what();
+    }
+    return true;
+  }
+};
+
+TEST_F(DatabaseTest, NameOperationsRunWithoutTransactionWhileOpening) {
+  ASSERT_TRUE(db_.AddRoot("n", PutString("found")));
+  db_.CloseFile(true);
+  OpeningDatabase db;
+  db.SetAccessWord("abcdefghi");
+  db.Open(file_);
+  EXPECT_EQ(db.seen, "\"found\"");
+  // Once open, the guard applies again.
+  EXPECT_THROW(db.LookupObject("n"), TransactionNotInprogress);
+}
+
+TEST_F(DatabaseTest, FactoryMakesListNodesAndExternalReferences) {
+  d_List list(&db_);
+  list.CreatePersistent();
+  d_String element(&db_);
+  element.SetValue("e");
+  list.Append(element);
+  uint8_t header[16];
+  ASSERT_TRUE(db_.ReadElement(list.oid(), header, sizeof header, 0, kTypeList));
+  std::unique_ptr<d_Object> made = db_.MakeObject(GetU32(header));
+  auto* node = dynamic_cast<TListNode*>(made.get());
+  ASSERT_TRUE(node);
+  EXPECT_EQ(node->element(), element.oid());
+  EXPECT_EQ(node->prev(), kNullOid);
+  EXPECT_EQ(node->next(), kNullOid);
+  EXPECT_FALSE(node->marked());
+
+  // An external reference: flags, remote OID, "<name>:<query>" and a zero
+  // byte, never enciphered although this database enciphers its texts.
+  ASSERT_TRUE(db_.StringsEnciphered());
+  TqdbExtObj ext(&db_);
+  ext.set_flags(-7);
+  ext.set_remote_oid(MakeOid(3, 4));
+  ext.set_reference("OTHER", "select c from c in lChanel where c.name = \"a:b\"");
+  ext.CreatePersistent();
+  std::string expected;
+  AppendU32(expected, uint32_t(-7));
+  AppendU32(expected, MakeOid(3, 4));
+  expected += ext.reference_text();
+  expected.push_back('\0');
+  ASSERT_EQ(db_.ElementSize(ext.oid()), expected.size());
+  std::string raw(expected.size(), '\0');
+  ASSERT_TRUE(db_.ReadElement(ext.oid(), raw.data(), raw.size(), 0, kTypeExtObj));
+  EXPECT_EQ(raw, expected);
+  made = db_.MakeObject(ext.oid());
+  auto* back = dynamic_cast<TqdbExtObj*>(made.get());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->flags(), -7);
+  EXPECT_EQ(back->remote_oid(), MakeOid(3, 4));
+  EXPECT_EQ(back->database_name(), "OTHER");
+  EXPECT_EQ(back->query(), "select c from c in lChanel where c.name = \"a:b\"");
+  EXPECT_TRUE(back->CompareWithValue(ext));
+}
+
+TEST_F(DatabaseTest, ExternalFoldersKeepExistingOnes) {
+  std::string a = dir_.File("a"), b = dir_.File("b");
+  ASSERT_EQ(::mkdir(a.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(b.c_str(), 0755), 0);
+  const struct {
+    std::string text;
+    std::vector<std::string> folders;
+  } cases[] = {
+      {"", {}},
+      {a, {a}},
+      {a + "/;" + b + "\\", {a, b}},
+      {dir_.File("missing") + ";" + b + ";;" + file_, {b}},  // a file is no folder
+      {"/", {"/"}},
+  };
+  for (const auto& c : cases) {
+    db_.SetExternalFolders(c.text);
+    EXPECT_EQ(db_.ExternalFolders(), c.folders) << c.text;
+    EXPECT_EQ(db_.ExternalFoldersText(), c.text);
+  }
+  db_.CloseFile(true);
+  EXPECT_TRUE(db_.ExternalFolders().empty());
+  EXPECT_TRUE(db_.ExternalFoldersText().empty());
 }
 
 TEST_F(DatabaseTest, DeleteByOidTakesAListsElementsWithIt) {
@@ -216,6 +350,100 @@ TEST_F(DatabaseTest, UnsupportedVersionIsRefused) {
             "Database opening error|The program works with database version in [0,7..9,80..81] required, but "
             "database version is 10\n" +
                 v10 + "|qdBase ver. 8: careful\n");
+}
+
+// ---------------------------------------------------------------- triggers
+
+// An application object of a given class number.
+class ClassObject : public d_Object {
+ public:
+  ClassObject(d_Database* db, int cls) : d_Object(db), cls_(cls) {}
+  int ClassNumber() const override { return cls_; }
+
+ private:
+  int cls_;
+};
+
+class TriggerTest : public DatabaseTest {
+ protected:
+  void TearDown() override { ClearTriggers(); }
+  bool Run(TriggerKind kind, const d_Object* stored, d_Object& obj) {
+    switch (kind) {
+      case TriggerKind::kCreate: return RunCreateTrigger(db_, obj);
+      case TriggerKind::kWrite: return RunWriteTrigger(db_, stored, obj);
+      case TriggerKind::kDelete: return RunDeleteTrigger(db_, stored, obj);
+    }
+    return false;
+  }
+};
+
+TEST_F(TriggerTest, RefusalsNameTheirKind) {
+  const struct {
+    TriggerKind kind;
+    const char* text;
+  } cases[] = {{TriggerKind::kCreate, "CreateTrigger"},
+               {TriggerKind::kWrite, "WriteTrigger"},
+               {TriggerKind::kDelete, "DeleteTrigger"}};
+  ClassObject obj(&db_, 5), stored(&db_, 5);
+  for (const auto& c : cases) {
+    bool allow = true;
+    int id = RegisterTrigger(c.kind, 5, [&](d_Database&, const d_Object*, d_Object&, void*) { return allow; });
+    EXPECT_TRUE(Run(c.kind, &stored, obj)) << c.text;
+    allow = false;
+    EXPECT_EQ(Message([&] { Run(c.kind, &stored, obj); }), c.text);
+    EXPECT_THROW(Run(c.kind, &stored, obj), qdbTriggerException) << c.text;
+    EXPECT_TRUE(UnregisterTrigger(id));
+    EXPECT_FALSE(Run(c.kind, &stored, obj)) << c.text;  // nothing left to run
+  }
+  EXPECT_FALSE(UnregisterTrigger(12345));
+}
+
+TEST_F(TriggerTest, OnlyTheFirstEntryOfTheExactClassAndKindRuns) {
+  std::string calls;
+  int tag_a = 1, tag_b = 2;
+  auto record = [&](const char* name, bool result) {
+    return [&calls, name, result](d_Database&, const d_Object* stored, d_Object& obj, void* user) {
+      calls += std::string(name) + ":" + std::to_string(obj.ClassNumber()) + ":" + (stored ? "s" : "-") + ":" +
+               std::to_string(*static_cast<int*>(user)) + " ";
+      return result;
+    };
+  };
+  RegisterTrigger(TriggerKind::kWrite, 6, record("other-class", false), &tag_a);
+  RegisterTrigger(TriggerKind::kCreate, 5, record("other-kind", false), &tag_a);
+  RegisterTrigger(TriggerKind::kWrite, 5, record("first", true), &tag_b);
+  RegisterTrigger(TriggerKind::kWrite, 5, record("second", false), &tag_a);
+  ClassObject obj(&db_, 5), stored(&db_, 5), base(&db_, 0);
+  EXPECT_TRUE(RunWriteTrigger(db_, &stored, obj));
+  EXPECT_TRUE(RunWriteTrigger(db_, nullptr, obj));
+  EXPECT_FALSE(RunWriteTrigger(db_, &stored, base));
+  EXPECT_EQ(calls, "first:5:s:2 first:5:-:2 ");
+  calls.clear();
+  EXPECT_THROW(RunCreateTrigger(db_, obj), qdbTriggerException);
+  EXPECT_EQ(calls, "other-kind:5:-:1 ");
+}
+
+TEST_F(TriggerTest, ExceptionsBecomeError67AndTriggersDoNotNest) {
+  ClassObject obj(&db_, 7), inner(&db_, 7);
+  int runs = 0;
+  bool inner_ran = true;
+  bool fail = true;
+  RegisterTrigger(TriggerKind::kDelete, 7, [&](d_Database& db, const d_Object*, d_Object&, void*) -> bool {
+    ++runs;
+    EXPECT_TRUE(db.triggers_running());
+    // Deleting another object from inside the callback runs no trigger.
+    inner_ran = RunDeleteTrigger(db, nullptr, inner);
+    if (fail) throw std::runtime_error("callback failed");
+    return true;
+  });
+  EXPECT_EQ(Message([&] { RunDeleteTrigger(db_, nullptr, obj); }), "Error number: 67");
+  EXPECT_EQ(db_.LastError(), 67);
+  EXPECT_FALSE(db_.triggers_running());
+  EXPECT_FALSE(inner_ran);
+  EXPECT_EQ(runs, 1);
+  fail = false;
+  EXPECT_TRUE(RunDeleteTrigger(db_, nullptr, obj));
+  EXPECT_EQ(runs, 2);
+  EXPECT_THROW(RegisterTrigger(TriggerKind::kDelete, 7, nullptr), std::invalid_argument);
 }
 
 }  // namespace
