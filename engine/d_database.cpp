@@ -111,7 +111,46 @@ bool d_Database::OpenFile(const std::string& path, const std::string& access_wor
   last_error_ = 0;
   SetAccessWord(access_word);
   name_ = FileStem(path);
+  ResolveExternalObjects();
   return true;
+}
+
+void d_Database::ResolveExternalObjects() {
+  Oid list_oid = LookupRoot("__EXOL");
+  if (list_oid == kNullOid || ElementType(list_oid) != kTypeList) return;
+  d_List list(this);
+  list.SetOid(list_oid);
+  list.Load();
+  list.Reset();
+  while (list.HasMore()) {
+    Oid ref = list.NextOid();
+    if (ElementType(ref) != kTypeExtObj) continue;
+    TqdbExtObj ext(this);
+    ext.SetOid(ref);
+    ext.Load();
+    // Finding the object needs a query run in the other database; the
+    // engine evaluates none yet, so every reference stays unresolved.
+    GetEngineHook().ShowMessage(path_, "Unresolved external reference " + OidText(ref) + " " + ext.query(),
+                                EngineMessageKind::Warning);
+  }
+}
+
+bool d_Database::CheckSignature(const std::string& bytes) {
+  RequireOpen();
+  Oid oid = KernelGetSignature(db_, user_);
+  if (oid == kNullOid || ElementType(oid) != kTypeAMemo) return false;
+  d_AMemo block(this);
+  block.SetOid(oid);
+  block.Load();
+  return block.data() == bytes;
+}
+
+void d_Database::StoreSignature(const std::string& bytes) {
+  RequireOpen();
+  d_AMemo block(this);
+  block.set_data(bytes);
+  block.CreatePersistent();
+  KernelSetSignature(db_, user_, block.oid());
 }
 
 void d_Database::CloseFile(bool save) {

@@ -160,6 +160,13 @@ class d_Database {
   // Pages in the file.
   uint64_t PageCount() const;
 
+  // The schema signature block (a d_AMemo named in the header): equal when
+  // its bytes are exactly `bytes`; Store writes a new block.
+  bool CheckSignature(const std::string& bytes);
+  void StoreSignature(const std::string& bytes);
+  bool signature_check() const { return signature_check_; }
+  void set_signature_check(bool on) { signature_check_ = on; }
+
   int db_handle() const { return db_; }
   int user_handle() const { return user_; }
   const std::string& path() const { return path_; }
@@ -178,6 +185,9 @@ class d_Database {
  private:
   friend class d_Transaction;
   void Detach();
+  // The external references of the root "__EXOL", reported through the
+  // engine hook when they cannot be resolved.
+  void ResolveExternalObjects();
   void CheckNameOperation();
   // The object is going away: forget it when it is ours.
   void ForgetTransaction(const d_Transaction* t);
@@ -197,6 +207,7 @@ class d_Database {
   std::string scrambled_word_;
   std::unique_ptr<TqdbProject> project_;
   bool loading_project_ = false;
+  bool signature_check_ = true;
   std::atomic<bool> triggers_running_{false};
   std::string external_folders_text_;
   std::vector<std::string> external_folders_;

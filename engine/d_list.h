@@ -79,6 +79,10 @@ class d_Collection : public d_Relationship {
   bool Accepts(int stored_class, int element_type) const;
 
   virtual int Count() const = 0;
+  bool IsEmpty() const { return Count() == 0; }
+  // Every collection here is a list: ordered, duplicates allowed.
+  virtual bool IsOrdered() const { return true; }
+  virtual bool AllowsDuplicates() const { return true; }
   // The element OIDs in order (reads the stored chain; error 73 when damaged).
   virtual std::vector<Oid> ElementOids() const = 0;
 

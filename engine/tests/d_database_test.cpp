@@ -448,3 +448,57 @@ TEST_F(TriggerTest, ExceptionsBecomeError67AndTriggersDoNotNest) {
 
 }  // namespace
 }  // namespace zlt
+
+namespace zlt {
+namespace {
+
+TEST(DatabaseSignatureTest, StoredBlockIsComparedByteForByte) {
+  test::TempDir dir;
+  std::string file = dir.File("sig.qdb");
+  ASSERT_TRUE(d_Database::CreateDatabaseFile(file, 9, 1, "abcdefghi"));
+  d_Database db;
+  ASSERT_TRUE(db.OpenFile(file, "abcdefghi"));
+  std::string signature(86, '\0');
+  for (size_t i = 0; i < signature.size(); ++i) signature[i] = char(i * 7);
+  EXPECT_FALSE(db.CheckSignature(signature));  // none stored yet
+  db.StoreSignature(signature);
+  db.CloseFile(true);
+  ASSERT_TRUE(db.OpenFile(file, "abcdefghi"));
+  EXPECT_TRUE(db.CheckSignature(signature));
+  std::string other = signature;
+  other[85] ^= 1;
+  EXPECT_FALSE(db.CheckSignature(other));
+  EXPECT_FALSE(db.CheckSignature(signature.substr(0, 85)));
+}
+
+TEST(DatabaseExternalTest, UnresolvedReferencesAreReportedAtOpen) {
+  test::TempDir dir;
+  std::string file = dir.File("ext.qdb");
+  ASSERT_TRUE(d_Database::CreateDatabaseFile(file, 9, 1, ""));
+  {
+    d_Database db;
+    ASSERT_TRUE(db.OpenFile(file, ""));
+    TqdbExtObj ref(&db);
+    ref.set_reference("OTHER", "select X from X in lChanel");
+    ref.CreatePersistent();
+    d_List exol(&db);
+    exol.CreatePersistent();
+    exol.Append(ref);
+    ASSERT_TRUE(db.AddRoot("__EXOL", exol.oid()));
+    db.CloseFile(true);
+  }
+  struct Hook : EngineHook {
+    std::string shown;
+    void ShowMessage(const std::string&, const std::string& text, EngineMessageKind) override { shown += text; }
+  } hook;
+  SetEngineHook(&hook);
+  d_Database db;
+  bool opened = db.OpenFile(file, "");
+  SetEngineHook(nullptr);
+  EXPECT_TRUE(opened);
+  EXPECT_NE(hook.shown.find("Unresolved external reference"), std::string::npos) << hook.shown;
+  EXPECT_NE(hook.shown.find("select X from X in lChanel"), std::string::npos) << hook.shown;
+}
+
+}  // namespace
+}  // namespace zlt
