@@ -17,6 +17,7 @@
 #include "engine/qdb_errors.h"
 #include "engine/qdb_kernel.h"
 #include "engine/schema.h"
+#include "engine/schema_view.h"
 #include "engine/tgo.h"
 
 namespace zlt {
@@ -439,6 +440,9 @@ std::unique_ptr<d_Object> d_Database::NewObjectForType(int type) {
     case kTypeListNode: return std::make_unique<TListNode>(this);
     case kTypeRootEntry: return std::make_unique<TGO>(this);
     case kTypeAMemo: return std::make_unique<d_AMemo>(this);
+    case kTypeClassDef: return std::make_unique<TTDF>(this);
+    case kTypeAttrDef: return std::make_unique<TFDF>(this);
+    case kTypeVarDef: return std::make_unique<TVDF>(this);
     case kTypeExtObj: return std::make_unique<TqdbExtObj>(this);
     case kTypeString: return std::make_unique<d_String>(this);
     default: return nullptr;
