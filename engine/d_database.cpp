@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <random>
 
 #include "base/cp1251.h"
@@ -82,14 +83,16 @@ bool d_Database::CreateDatabaseFile(const std::string& path, uint8_t version, ui
     if (!KernelCreateFile(path, pages, access_word)) return false;
     KernelHandles h = KernelOpen(path);
     if (h.db < 0) return false;
+    struct Closer {
+      KernelHandles h;
+      ~Closer() { KernelClose(h.db, h.user); }
+    } closer{h};
     KernelSetAccessWord(h.db, h.user, access_word);
     // The empty root-name list: a list header with no nodes.
     uint8_t header[16] = {};
     Oid list = KernelCreate(h.db, h.user, header, kTypeList, 0, sizeof header);
     KernelSetRootList(h.db, h.user, list);
-    bool ok = list != kNullOid && KernelSave(h.db, h.user);
-    KernelClose(h.db, h.user);
-    return ok;
+    return list != kNullOid && KernelSave(h.db, h.user);
   } catch (...) {
     return false;
   }
@@ -117,6 +120,15 @@ bool d_Database::OpenFile(const std::string& path, const std::string& access_wor
 }
 
 void d_Database::ResolveExternalObjects() {
+  try {
+    ReportExternalObjects();
+  } catch (const std::exception& e) {
+    // A damaged reference list must not undo the open.
+    ShowWarning(std::string("external references: ") + e.what());
+  }
+}
+
+void d_Database::ReportExternalObjects() {
   Oid list_oid = LookupRoot("__EXOL");
   if (list_oid == kNullOid || ElementType(list_oid) != kTypeList) return;
   d_List list(this);
@@ -181,17 +193,22 @@ void d_Database::Detach() {
 }
 
 const TqdbProject& d_Database::Project() {
+  std::lock_guard<std::recursive_mutex> lock(project_mutex_);
   RequireOpen();
   if (!project_) project_ = TqdbProject::Load(*this);
   return *project_;
 }
 
-void d_Database::ForgetProject() { project_.reset(); }
+void d_Database::ForgetProject() {
+  std::lock_guard<std::recursive_mutex> lock(project_mutex_);
+  project_.reset();
+}
 
 std::bitset<256> d_Database::ClassAndDescendants(int cls) {
   std::bitset<256> set;
   if (cls <= 0 || cls > 255) return set;
   set.set(size_t(cls));
+  std::lock_guard<std::recursive_mutex> lock(project_mutex_);
   // The schema's own lists are untyped, so reading the schema never asks
   // this again; the guard keeps a damaged one from recursing.
   if (loading_project_) return set;
@@ -469,6 +486,11 @@ std::unique_ptr<d_Object> d_Database::MakeObject(Oid oid) {
 }
 
 void d_Database::DeleteByOid(Oid oid) {
+  std::vector<Oid> visited;
+  DeleteByOid(oid, visited);
+}
+
+void d_Database::DeleteByOid(Oid oid, std::vector<Oid>& visited_lists) {
   if (oid == kNullOid) return;
   switch (int type = ElementType(oid)) {
     case kTypeChStr:
@@ -486,7 +508,11 @@ void d_Database::DeleteByOid(Oid oid) {
       std::vector<Oid> elements;
       list.Reset();
       while (list.HasMore()) elements.push_back(list.NextOid());
-      for (Oid e : elements) DeleteByOid(e);
+      for (Oid e : elements) {
+        if (std::find(visited_lists.begin(), visited_lists.end(), e) != visited_lists.end()) continue;
+        if (ElementType(e) == kTypeList) visited_lists.push_back(e);
+        DeleteByOid(e, visited_lists);
+      }
       list.DeletePersistent();
       break;
     }
@@ -604,7 +630,7 @@ void d_Database::SetObjectName(d_Object& object, const std::string& name) {
     object.CreatePersistent();
   else if (LookupRoot(name) != kNullOid)
     throw ObjectNameNotUnique(name);
-  AddRoot(name, object.oid());
+  if (!AddRoot(name, object.oid())) throw odmgException("Cannot add the name " + name);
 }
 
 std::unique_ptr<d_Object> d_Database::TakeObjectName(const std::string& name) {

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,9 @@ class d_Database {
   // deletes its elements (by this same operation), its nodes and itself; an
   // application object goes to DeleteAppObject.
   void DeleteByOid(Oid oid);
+  // The same, skipping lists already visited (a damaged file may hold a list
+  // that contains itself).
+  void DeleteByOid(Oid oid, std::vector<Oid>& visited_lists);
 
   // Root names (compared exactly), each under the kernel's exclusive lock.
   Oid LookupRoot(const std::string& name);
@@ -188,6 +192,7 @@ class d_Database {
   // The external references of the root "__EXOL", reported through the
   // engine hook when they cannot be resolved.
   void ResolveExternalObjects();
+  void ReportExternalObjects();
   void CheckNameOperation();
   // The object is going away: forget it when it is ours.
   void ForgetTransaction(const d_Transaction* t);
@@ -205,8 +210,10 @@ class d_Database {
   std::vector<bool> saved_modified_;  // one per open level
   // The access word, scrambled with a key made for this process at run time.
   std::string scrambled_word_;
-  std::unique_ptr<TqdbProject> project_;
-  bool loading_project_ = false;
+  // The cached description is shared by the threads using this database.
+  std::recursive_mutex project_mutex_;
+  std::unique_ptr<TqdbProject> project_;  // guarded by project_mutex_
+  bool loading_project_ = false;          // guarded by project_mutex_
   bool signature_check_ = true;
   std::atomic<bool> triggers_running_{false};
   std::string external_folders_text_;

@@ -1,5 +1,8 @@
 #include "engine/d_list.h"
 
+#include "engine/d_ref.h"
+#include "engine/user_object.h"
+
 #include <climits>
 #include <cstdlib>
 #include <unordered_set>
@@ -361,22 +364,47 @@ void d_List::Unlink(int pos) {
   changed_ = true;
 }
 
+void d_List::Refresh() {
+  // Another list object (relationship upkeep works through its own) may
+  // have changed the stored list since this one read it: a change made from
+  // a stale header would lose nodes.
+  if (oid_ == kNullOid) return;
+  uint8_t h[kHeaderSize];
+  if (!Db().ReadElement(oid_, h, kHeaderSize, 0, kTypeList)) return;
+  if (GetU32(h) == first_ && GetU32(h + 4) == last_ && GetI32(h + 12) == count_) return;
+  Load();
+}
+
+void d_List::LinkInMemory(d_Object& obj) {
+  // The element in hand gets its inverse reference too, so that storing it
+  // afterwards does not write the old reference over the new link.
+  if (!HasInverse() || OwnerOid() == kNullOid) return;
+  if (auto* u = dynamic_cast<user_d_Object*>(&obj))
+    if (auto* ref = dynamic_cast<d_Ref*>(u->MemberObject(inverse_attr()))) ref->SetTargetOnly(OwnerOid());
+}
+
 void d_List::InsertFirst(d_Object& obj) {
+  Refresh();
   CheckInsert(obj);
   Link(obj.oid(), 1, 0);
   LinkTarget(obj.oid());
+  LinkInMemory(obj);
 }
 
 void d_List::Append(d_Object& obj) {
+  Refresh();
   CheckInsert(obj);
   Link(obj.oid(), count_ + 1, 0);
   LinkTarget(obj.oid());
+  LinkInMemory(obj);
 }
 
 void d_List::InsertAt(d_Object& obj, int n) {
+  Refresh();
   CheckInsert(obj);
   Link(obj.oid(), n <= 1 ? 1 : n > count_ ? count_ + 1 : n, 0);
   LinkTarget(obj.oid());
+  LinkInMemory(obj);
 }
 
 // ---------------------------------------------------------------- positions
@@ -426,6 +454,7 @@ void d_List::RemoveCurrent() {
 }
 
 void d_List::RemoveAt(int n) {
+  Refresh();
   PositionAt(n);
   RemoveCurrent();
 }
@@ -442,6 +471,7 @@ int d_List::IndexOf(Oid oid) const {
 
 bool d_List::RemoveElement(const d_Object& obj) {
   if (obj.oid() == kNullOid) return false;
+  Refresh();
   int pos = IndexOf(obj.oid());
   if (pos == 0) return false;
   RemoveAt(pos);
@@ -585,6 +615,7 @@ void d_List::DeleteMarked() {
 
 void d_List::ClearList() {
   if (oid_ == kNullOid) return;
+  Refresh();
   d_Database& db = Db();
   // The whole chain is read first: a damaged list (error 73) loses nothing.
   std::vector<Oid> nodes, elems;

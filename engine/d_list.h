@@ -197,6 +197,8 @@ class d_List : public d_Collection {
   };
 
   void EnsurePersistent();
+  void Refresh();
+  void LinkInMemory(d_Object& obj);
   void WriteHeader();
   NodeRec ReadNode(Oid node) const;  // error 73 when not a readable node
   void WriteNode(const NodeRec& rec);

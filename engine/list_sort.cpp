@@ -134,6 +134,8 @@ void SortList(d_List& list, const std::vector<std::string>& attribute_names) {
   int cls = list.element_class();
   int type = list.element_type();
   if (cls == 0 && type == 0) Fail("list not typified");
+  // A class the schema does not know cannot be read as records.
+  if (cls != 0 && !db.Project().Class(cls)) Fail("list not typified");
   std::vector<const TqdbAttr*> attrs;
   if (cls != 0) {
     attrs = SortAttributes(db, cls, attribute_names);

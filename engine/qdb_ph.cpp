@@ -641,12 +641,23 @@ ElementInfo TQDB_ph::Info(int user, Oid oid) {
   info.cls = c.b[kOffClass];
   if (info.type == kTypeFree || info.type == kTypeDeleted) return info;
   info.length = StoredLength(c);
+  // Callers size their buffers by this answer: a length no chain in this
+  // file could hold, or one a compressed stream cannot reach, is damage.
+  uint32_t first_bytes = (c.b[kOffFlags] & kFlagLongLength) ? kLongFirstBytes : kShortFirstBytes;
+  uint64_t need = info.length <= first_bytes ? 0 : (uint64_t(info.length) - first_bytes + kContBytes - 1) / kContBytes;
+  Oid saved_oid = oid_in_work_;
+  oid_in_work_ = oid;
+  if (info.length > kMaxPayload) Fail(57);
+  if (need > page_count_ * kCellsPerPage) Fail(61);
   if (c.b[kOffFlags] & kFlagCompressed) {
     // The uncompressed length leads the stored payload; it is within the
     // first cell's payload bytes.
     bool long_form = c.b[kOffFlags] & kFlagLongLength;
+    uint64_t stored = info.length;
     info.length = info.length >= 4 ? GetU32(c.b + (long_form ? kLongPayloadOff : kShortPayloadOff)) : 0;
+    if (info.length > kMaxPayload || (stored >= 4 && info.length > MaxShrinkExpansion(stored - 4))) Fail(61);
   }
+  oid_in_work_ = saved_oid;
   return info;
 }
 

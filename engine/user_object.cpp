@@ -287,6 +287,20 @@ void user_d_Object::CreateMembers() {
       f.text_oid = kNullOid;
       WriteString(db, f.text_oid, *f.text);
     } else if (f.kind == Field::Kind::kMember || f.kind == Field::Kind::kRef) {
+      auto* list = dynamic_cast<d_List*>(f.member);
+      if (list && list->oid() != kNullOid) {
+        // A second record of this object gets a list of its own, holding
+        // the same elements, never the first record's list.
+        std::vector<Oid> elements = list->ElementOids();
+        list->SetOid(kNullOid);
+        list->CreatePersistentBy(this);
+        for (Oid e : elements) {
+          d_Object element(&db);
+          element.SetOid(e);
+          list->Append(element);
+        }
+        continue;
+      }
       f.member->CreatePersistentBy(this);
     }
   }
@@ -296,7 +310,9 @@ void user_d_Object::DeleteMembers() {
   d_Database& db = Db();
   for (Field& f : fields_) {
     if (f.kind == Field::Kind::kString) {
-      if (f.text_oid != kNullOid) db.DeleteByOid(f.text_oid);
+      // Deleted as the text it must be: a damaged OID naming anything else
+      // is refused rather than followed.
+      if (f.text_oid != kNullOid) db.DeleteElement(f.text_oid, 0, qdbfmt::kTypeString);
       f.text_oid = kNullOid;
     } else if (f.kind == Field::Kind::kMember || f.kind == Field::Kind::kRef) {
       f.member->DeletePersistentBy(this);
@@ -560,6 +576,12 @@ void s_user_d_Object::DoDeletePersistent() {
   if (oid_ == kNullOid) return;
   Db().DeleteElement(oid_, cls_, type_);
   SetOid(kNullOid);
+}
+
+std::unique_ptr<d_Object> user_d_Object::NewInstance() const {
+  if (db_)
+    if (std::unique_ptr<d_Object> made = db_->NewObjectForClass(ClassNumber())) return made;
+  return d_Object::NewInstance();
 }
 
 std::unique_ptr<d_Object> s_user_d_Object::NewInstance() const { return std::make_unique<s_user_d_Object>(db_); }

@@ -94,6 +94,8 @@ void WriteLines(d_Database& db, Oid& oid, const TextArray& lines);
 
 class user_d_Object : public struct_d_Object {
  public:
+  // A new instance of the application's class for this class number.
+  std::unique_ptr<d_Object> NewInstance() const override;
   using struct_d_Object::struct_d_Object;
 
   int ElementType() const override;                                  // 9

@@ -275,6 +275,8 @@ TEST_F(UserObjectTest, CreatingTwiceGivesIndependentElements) {
   EXPECT_NE(c.RecordOid(1), first_name);
   EXPECT_EQ(Get<tChanel>(first)->name, "A");
   EXPECT_EQ(Get<tChanel>(c.oid())->name, "B");
+  // Each record has a list of its own.
+  EXPECT_NE(Get<tChanel>(first)->RecordOid(4), c.RecordOid(4));
 }
 
 TEST_F(UserObjectTest, DeleteRemovesTheMembersElements) {
@@ -623,6 +625,24 @@ TEST_F(UserObjectTest, SettingTheReferenceKeepsTheChannelListsInStep) {
   p->Store();
   EXPECT_TRUE(ListOf(two).empty());
   EXPECT_EQ(ChanelOf(per), kNullOid);
+}
+
+TEST_F(UserObjectTest, ObjectsInMemoryStayInStepWithTheUpkeep) {
+  Oid chanel = NewChanel("c");
+  auto c = Get<tChanel>(chanel);
+  // The list in memory is changed behind its back by the reference's upkeep
+  // and then changed through itself: nothing may be lost.
+  auto p = Get<tPer>(NewPer("p"));
+  p->chanel->SetTarget(chanel);
+  p->Store();
+  auto q = Get<tPer>(NewPer("q"));
+  c->List->Append(*q);
+  EXPECT_EQ(ListOf(chanel), (std::vector<Oid>{p->oid(), q->oid()}));
+  // The element in hand learns its new reference: storing it keeps the link.
+  q->title = "changed";
+  q->Store();
+  EXPECT_EQ(ChanelOf(q->oid()), chanel);
+  EXPECT_EQ(q->chanel->target(), chanel);
 }
 
 TEST_F(UserObjectTest, LinksWaitForATransientOwner) {
