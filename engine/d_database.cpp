@@ -457,6 +457,11 @@ std::unique_ptr<d_Object> d_Database::NewObjectForType(int type) {
     case kTypeListNode: return std::make_unique<TListNode>(this);
     case kTypeRootEntry: return std::make_unique<TGO>(this);
     case kTypeAMemo: return std::make_unique<d_AMemo>(this);
+    case kTypeBlob: {
+      auto blob = std::make_unique<d_AMemo>(this);
+      blob->set_element_type(kTypeBlob);
+      return blob;
+    }
     case kTypeClassDef: return std::make_unique<TTDF>(this);
     case kTypeAttrDef: return std::make_unique<TFDF>(this);
     case kTypeVarDef: return std::make_unique<TVDF>(this);

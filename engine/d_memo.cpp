@@ -83,7 +83,7 @@ void d_AMemo::SetValue(const Variant& v) {
   data_ = v.AsText();
 }
 
-int d_AMemo::ElementType() const { return kTypeAMemo; }
+int d_AMemo::ElementType() const { return element_type_; }
 
 void d_AMemo::AssignTo(d_Object& other) const {
   if (d_AMemo* t = dynamic_cast<d_AMemo*>(&other)) {

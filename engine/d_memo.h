@@ -64,6 +64,8 @@ class d_AMemo : public d_Value {
   // The data bytes as a text; SetValue replaces them and keeps the kind.
   Variant GetValue() const override { return data_; }
   void SetValue(const Variant& v) override;
+  // Also reads and writes byte blocks of element type 22, read as memos.
+  void set_element_type(int type) { element_type_ = type; }
   int ElementType() const override;
   void AssignTo(d_Object& other) const override;
   std::unique_ptr<d_Object> NewInstance() const override;
@@ -82,6 +84,7 @@ class d_AMemo : public d_Value {
   }
 
  private:
+  int element_type_ = 15;
   std::string data_;
   uint8_t kind_ = 0;
 };

@@ -75,6 +75,13 @@ bool UnregisterTrigger(int id) {
   return true;
 }
 
+bool HasTrigger(TriggerKind kind, int class_number) {
+  TriggerLists& l = Lists();
+  std::lock_guard<std::mutex> lock(l.mutex);
+  return std::any_of(l.entries.begin(), l.entries.end(),
+                     [&](const TriggerEntry& e) { return e.kind == kind && e.class_number == class_number; });
+}
+
 void ClearTriggers() {
   TriggerLists& l = Lists();
   std::lock_guard<std::mutex> lock(l.mutex);

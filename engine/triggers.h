@@ -34,6 +34,8 @@ using TriggerCallback =
 int RegisterTrigger(TriggerKind kind, int class_number, TriggerCallback callback, void* user_data = nullptr);
 // False when no entry has the id.
 bool UnregisterTrigger(int id);
+// Whether any trigger of this kind is registered for the class.
+bool HasTrigger(TriggerKind kind, int class_number);
 // Empties all three lists.
 void ClearTriggers();
 

@@ -388,9 +388,15 @@ void user_d_Object::Load() {
 }
 
 bool user_d_Object::CheckTrigger(TriggerKind kind) {
-  // The stored copy is not read for the callback: no trigger is registered
-  // in this system, and reading it on every store would cost a load.
-  zlt::RunTrigger(kind, Db(), nullptr, *this);
+  // Write and delete triggers see the object as stored; it is read only when
+  // a trigger for this class is registered.
+  std::unique_ptr<d_Object> stored;
+  if (kind != TriggerKind::kCreate && oid_ != kNullOid && HasTrigger(kind, ClassNumber())) {
+    stored = NewInstance();
+    stored->SetOid(oid_);
+    stored->Load();
+  }
+  zlt::RunTrigger(kind, Db(), stored.get(), *this);
   return true;
 }
 

@@ -5,6 +5,7 @@
 // storing, deleting with the members, local-object protection, attribute
 // values, the generic object, and the relationship pair channel.List <->
 // programme.chanel kept from either side.
+#include "engine/triggers.h"
 #include "engine/user_object.h"
 
 #include <gtest/gtest.h>
@@ -643,6 +644,26 @@ TEST_F(UserObjectTest, ObjectsInMemoryStayInStepWithTheUpkeep) {
   q->Store();
   EXPECT_EQ(ChanelOf(q->oid()), chanel);
   EXPECT_EQ(q->chanel->target(), chanel);
+}
+
+TEST_F(UserObjectTest, WriteTriggersSeeTheStoredObject) {
+  Oid chanel = NewChanel("before");
+  std::string seen_stored, seen_new;
+  int id = RegisterTrigger(TriggerKind::kWrite, kChanelClass,
+                           [&](d_Database&, const d_Object* stored, d_Object& obj, void*) {
+                             seen_stored = stored ? dynamic_cast<const tChanel&>(*stored).name : "(none)";
+                             seen_new = dynamic_cast<tChanel&>(obj).name;
+                             return seen_new != "refused";
+                           });
+  auto c = Get<tChanel>(chanel);
+  c->name = "after";
+  c->Store();
+  EXPECT_EQ(seen_stored, "before");
+  EXPECT_EQ(seen_new, "after");
+  c->name = "refused";
+  EXPECT_THROW(c->Store(), qdbTriggerException);
+  UnregisterTrigger(id);
+  EXPECT_EQ(Get<tChanel>(chanel)->name, "after");
 }
 
 TEST_F(UserObjectTest, LinksWaitForATransientOwner) {
