@@ -699,4 +699,23 @@ void d_List::RemoveElementChecked(const d_Object& obj) {
   if (!RemoveElement(obj)) NotFound();
 }
 
+Oid NewListOf(d_Database& db, const std::vector<Oid>& elements) {
+  d_List list(&db);
+  list.CreatePersistent();
+  for (Oid e : elements) {
+    d_Object element(&db);
+    element.SetOid(e);
+    list.Append(element);
+  }
+  return list.oid();
+}
+
+std::vector<Oid> ListElementOids(d_Database& db, Oid list_oid) {
+  if (list_oid == kNullOid) return {};
+  d_List list(&db);
+  list.SetOid(list_oid);
+  list.Load();
+  return list.ElementOids();
+}
+
 }  // namespace zlt

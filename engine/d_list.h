@@ -229,4 +229,9 @@ class d_List : public d_Collection {
   bool marks_pending_ = false;
 };
 
+// A new persistent untyped list holding these elements, in order.
+Oid NewListOf(d_Database& db, const std::vector<Oid>& elements);
+// The element OIDs of a stored list, in order (none for the null OID).
+std::vector<Oid> ListElementOids(d_Database& db, Oid list_oid);
+
 }  // namespace zlt

@@ -45,16 +45,7 @@ std::string ReadText(d_Database& db, Oid oid) {
   return Trim(text.value());
 }
 
-std::vector<Oid> ListOids(d_Database& db, Oid list_oid) {
-  std::vector<Oid> out;
-  if (list_oid == kNullOid) return out;
-  d_List list(&db);
-  list.SetOid(list_oid);
-  list.Load();
-  list.Reset();
-  while (list.HasMore()) out.push_back(list.NextOid());
-  return out;
-}
+std::vector<Oid> ListOids(d_Database& db, Oid list_oid) { return ListElementOids(db, list_oid); }
 
 Oid NewText(d_Database& db, const std::string& value) {
   if (value.empty()) return kNullOid;
@@ -64,17 +55,7 @@ Oid NewText(d_Database& db, const std::string& value) {
   return text.oid();
 }
 
-// A list holding the given elements, in order.
-Oid NewList(d_Database& db, const std::vector<Oid>& elements) {
-  d_List list(&db);
-  list.CreatePersistent();
-  for (Oid e : elements) {
-    d_Object element(&db);
-    element.SetOid(e);
-    list.Append(element);
-  }
-  return list.oid();
-}
+Oid NewList(d_Database& db, const std::vector<Oid>& elements) { return NewListOf(db, elements); }
 
 }  // namespace
 

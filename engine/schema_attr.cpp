@@ -228,22 +228,10 @@ std::vector<uint8_t> ReadRaw(d_Database& db, Oid oid, int type, size_t size) {
 std::vector<Oid> ListOids(d_Database& db, Oid list_oid) {
   if (list_oid == kNullOid) return {};
   if (db.ElementType(list_oid) != kTypeList) Broken("element " + OidText(list_oid) + " is not a list");
-  d_List list(&db);
-  list.SetOid(list_oid);
-  list.Load();
-  return list.ElementOids();
+  return ListElementOids(db, list_oid);
 }
 
-Oid NewList(d_Database& db, const std::vector<Oid>& elements) {
-  d_List list(&db);
-  list.CreatePersistent();
-  for (Oid e : elements) {
-    d_Object element(&db);
-    element.SetOid(e);
-    list.Append(element);
-  }
-  return list.oid();
-}
+Oid NewList(d_Database& db, const std::vector<Oid>& elements) { return NewListOf(db, elements); }
 
 // The same element by value in the other database: the text is deciphered
 // with the source's access word and enciphered with the target's.

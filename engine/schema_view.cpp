@@ -57,19 +57,11 @@ std::unique_ptr<d_Object> TSysQDBase::NewObjectForType(int type) {
   }
 }
 
-std::unique_ptr<d_Object> TSysQDBase::MakeObject(Oid oid) {
-  if (oid != kNullOid && ElementType(oid) == kTypeObject) {
-    // Any application element, as a generic object of its stored class.
-    auto obj = std::make_unique<s_user_d_Object>(this);
-    obj->SetOid(oid);
-    try {
-      obj->Load();
-    } catch (...) {
-      return nullptr;
-    }
-    return obj;
-  }
-  return d_Database::MakeObject(oid);
+std::unique_ptr<d_Object> TSysQDBase::NewObjectForClass(int cls) {
+  // Any application element, as a generic object: loading it unbound reads
+  // the element's own class and record.
+  (void)cls;
+  return std::make_unique<s_user_d_Object>(this);
 }
 
 int TSysQDBase::CellsPerPage() {

@@ -85,7 +85,7 @@ class TSysQDBase : public d_Database {
   // Definition records (11, 12, 13, 16) and generic objects for type 9, then
   // whatever the plain database makes.
   std::unique_ptr<d_Object> NewObjectForType(int type) override;
-  std::unique_ptr<d_Object> MakeObject(Oid oid) override;
+  std::unique_ptr<d_Object> NewObjectForClass(int cls) override;
   // Cells per page, counted on page 1 until an invalid OID.
   int CellsPerPage();
 };
