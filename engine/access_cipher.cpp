@@ -46,30 +46,32 @@ void LongTextCipher(std::string& text, std::string_view word) {
   }
 }
 
-std::string PrintableEncipher(std::string_view text, std::string_view word) {
+namespace {
+
+// Applies `step(c, k)` to every character from 32 up, k being the key byte
+// k[(i mod n) + 1] of its position i.
+template <typename Step>
+std::string Printable(std::string_view text, std::string_view word, Step step) {
   std::string out(text);
   Key key(word);
   if (key.Empty()) return out;
   for (size_t i = 1; i <= out.size(); ++i) {
     int c = uint8_t(out[i - 1]);
-    if (c < 32) continue;
-    int k = key.Printable(i);
-    out[i - 1] = char(255 - (((k - 32 + c - 32) % 224 + 224) % 224));
+    if (c >= 32) out[i - 1] = char(step(c, int(key.Printable(i))));
   }
   return out;
 }
 
+int Mod224(int v) { return ((v % 224) + 224) % 224; }
+
+}  // namespace
+
+std::string PrintableEncipher(std::string_view text, std::string_view word) {
+  return Printable(text, word, [](int c, int k) { return 255 - Mod224(k - 32 + c - 32); });
+}
+
 std::string PrintableDecipher(std::string_view text, std::string_view word) {
-  std::string out(text);
-  Key key(word);
-  if (key.Empty()) return out;
-  for (size_t i = 1; i <= out.size(); ++i) {
-    int c = uint8_t(out[i - 1]);
-    if (c < 32) continue;
-    int k = key.Printable(i);
-    out[i - 1] = char((((479 - c - (k - 32)) % 224 + 224) % 224) + 32);
-  }
-  return out;
+  return Printable(text, word, [](int c, int k) { return Mod224(479 - c - (k - 32)) + 32; });
 }
 
 }  // namespace zlt

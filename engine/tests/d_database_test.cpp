@@ -18,6 +18,7 @@
 #include "engine/file_format.h"
 #include "engine/list_iterators.h"
 #include "engine/qdb_errors.h"
+#include "engine/tests/db_test_util.h"
 #include "engine/tests/test_util.h"
 #include "engine/triggers.h"
 
@@ -26,17 +27,6 @@ namespace {
 
 using namespace qdbfmt;
 
-// Records the level hooks as "b1", "c2", "a3" ...
-class HookedDatabase : public d_Database {
- public:
-  std::string calls;
-
- protected:
-  void OnLevelBegun(int level) override { calls += "b" + std::to_string(level); }
-  void OnLevelCommitted(int level) override { calls += "c" + std::to_string(level); }
-  void OnLevelAborted(int level) override { calls += "a" + std::to_string(level); }
-};
-
 class DatabaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -44,31 +34,16 @@ class DatabaseTest : public ::testing::Test {
     ASSERT_TRUE(d_Database::CreateDatabaseFile(file_, 9, 1, "abcdefghi"));
     ASSERT_TRUE(db_.OpenFile(file_, "abcdefghi"));
   }
-  Oid PutString(const std::string& text) {
-    d_String s(&db_);
-    s.SetValue(text);
-    s.CreatePersistent();
-    return s.oid();
-  }
-  std::string GetString(Oid oid) {
-    d_String s(&db_);
-    s.SetOid(oid);
-    s.Load();
-    return s.value();
-  }
+  Oid PutString(const std::string& text) { return test::NewString(db_, text); }
+  std::string GetString(Oid oid) { return test::StringAt(db_, oid); }
   template <typename Fn>
   std::string Message(Fn fn) {
-    try {
-      fn();
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-    return "";
+    return test::ErrorMessage(fn);
   }
 
   test::TempDir dir_;
   std::string file_;
-  HookedDatabase db_;
+  test::HookedDatabase db_;
 };
 
 TEST_F(DatabaseTest, OdmgOpenAndCloseErrors) {

@@ -11,31 +11,11 @@
 #include "engine/d_database.h"
 #include "engine/d_value.h"
 #include "engine/qdb_errors.h"
+#include "engine/tests/db_test_util.h"
 #include "engine/tests/test_util.h"
 
 namespace zlt {
 namespace {
-
-// Records the level hooks as "b1", "c2", "a3" ...
-class HookedDatabase : public d_Database {
- public:
-  std::string calls;
-
- protected:
-  void OnLevelBegun(int level) override { calls += "b" + std::to_string(level); }
-  void OnLevelCommitted(int level) override { calls += "c" + std::to_string(level); }
-  void OnLevelAborted(int level) override { calls += "a" + std::to_string(level); }
-};
-
-template <typename Fn>
-std::string Message(Fn fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
 
 class TransactionTest : public ::testing::Test {
  protected:
@@ -43,10 +23,7 @@ class TransactionTest : public ::testing::Test {
     file_ = dir_.File("t.qdb");
     ASSERT_TRUE(d_Database::CreateDatabaseFile(file_, 9, 1, ""));
     ASSERT_TRUE(db_.OpenFile(file_, ""));
-    d_String s(&db_);
-    s.SetValue("v0");
-    s.CreatePersistent();
-    value_ = s.oid();
+    value_ = test::NewString(db_, "v0");
   }
   void Set(const std::string& v) {
     d_String s(&db_);
@@ -54,16 +31,11 @@ class TransactionTest : public ::testing::Test {
     s.SetValue(v);
     s.Store();
   }
-  std::string Get() {
-    d_String s(&db_);
-    s.SetOid(value_);
-    s.Load();
-    return s.value();
-  }
+  std::string Get() { return test::StringAt(db_, value_); }
 
   test::TempDir dir_;
   std::string file_;
-  HookedDatabase db_;
+  test::HookedDatabase db_;
   Oid value_ = kNullOid;
 };
 
@@ -84,22 +56,22 @@ TEST_F(TransactionTest, StateErrors) {
       {"join", [&] { t->Join(); }, "Operation \"join\" not realized"},
       {"leave", [&] { t->Leave(); }, "Operation \"leave\" not realized"},
   };
-  for (const auto& c : inactive) EXPECT_EQ(Message(c.op), c.text) << c.what;
+  for (const auto& c : inactive) EXPECT_EQ(test::ErrorMessage(c.op), c.text) << c.what;
   EXPECT_THROW(t->Commit(), TransactionNotInprogress);
   EXPECT_EQ(db_.Level(), 0);
 
   t->Begin();
   EXPECT_TRUE(t->active());
-  EXPECT_EQ(Message([&] { t->Begin(); }), "TransactionInProgress");
+  EXPECT_EQ(test::ErrorMessage([&] { t->Begin(); }), "TransactionInProgress");
   EXPECT_THROW(t->Begin(), TransactionInProgress);
   // Active, but still no nested level to close.
-  EXPECT_EQ(Message([&] { t->CommitNested(); }), "Invalid transaction level");
+  EXPECT_EQ(test::ErrorMessage([&] { t->CommitNested(); }), "Invalid transaction level");
   EXPECT_EQ(db_.Level(), 1);
   t->Abort();
   EXPECT_FALSE(t->active());
 
   db_.CloseFile(true);
-  EXPECT_EQ(Message([&] { t->Begin(); }), "DatabaseClosed");
+  EXPECT_EQ(test::ErrorMessage([&] { t->Begin(); }), "DatabaseClosed");
   EXPECT_THROW(t->Begin(), DatabaseClosed);
 }
 
@@ -196,7 +168,7 @@ TEST_F(TransactionTest, EveryOperationBelongsToTheCreatingThread) {
   std::vector<std::string> texts;
   std::thread([&] {
     other_id = CurrentThreadId();
-    for (auto& op : ops) texts.push_back(Message(op.second));
+    for (auto& op : ops) texts.push_back(test::ErrorMessage(op.second));
   }).join();
   ASSERT_NE(other_id, CurrentThreadId());
   ASSERT_EQ(texts.size(), ops.size());

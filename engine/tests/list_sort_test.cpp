@@ -15,6 +15,7 @@
 #include "engine/list_iterators.h"
 #include "engine/qdb_errors.h"
 #include "engine/schema.h"
+#include "engine/tests/db_test_util.h"
 #include "engine/tests/test_util.h"
 
 namespace zlt {
@@ -44,16 +45,6 @@ class NarrowList : public d_List {
   }
 };
 
-template <typename Fn>
-std::string Message(Fn fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
 class ListToolsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -80,18 +71,8 @@ class ListToolsTest : public ::testing::Test {
     PutU32(&rec[size_t(c.attrs[size_t(p.AttrByName(cls, "title")) - 1].offset - 1)], NewString(title));
     return db_.CreateElement(rec.data(), rec.size(), cls, kTypeObject);
   }
-  Oid NewString(const std::string& text) {
-    d_String s(&db_);
-    s.SetValue(text);
-    s.CreatePersistent();
-    return s.oid();
-  }
-  std::string StringAt(Oid oid) {
-    d_String s(&db_);
-    s.SetOid(oid);
-    s.Load();
-    return s.value();
-  }
+  Oid NewString(const std::string& text) { return test::NewString(db_, text); }
+  std::string StringAt(Oid oid) { return test::StringAt(db_, oid); }
   void Fill(d_List& list, int type, int cls, const std::vector<Oid>& elements) {
     list.SetElementTyping(type, cls);
     list.CreatePersistent();
@@ -185,7 +166,7 @@ TEST_F(ListToolsTest, UnsuitableListsAndAttributesAreRefusedBeforeAnyChange) {
   };
   for (const auto& c : cases) {
     std::vector<Oid> before = Stored(c.list.oid());
-    EXPECT_EQ(Message([&] { SortList(c.list, c.names); }), c.text);
+    EXPECT_EQ(test::ErrorMessage([&] { SortList(c.list, c.names); }), c.text);
     EXPECT_THROW(SortList(c.list, c.names), std::runtime_error) << c.text;
     EXPECT_EQ(Stored(c.list.oid()), before) << c.text;
   }
@@ -201,7 +182,7 @@ TEST_F(ListToolsTest, FailureAfterClearingAbortsTheLevel) {
   NarrowList narrow(&db_);
   narrow.SetOid(wide.oid());
   narrow.Load();
-  EXPECT_EQ(Message([&] { SortList(narrow, {"dBegin"}); }), "Error number: 66");
+  EXPECT_EQ(test::ErrorMessage([&] { SortList(narrow, {"dBegin"}); }), "Error number: 66");
   EXPECT_EQ(db_.calls, "b1a1");
   EXPECT_EQ(db_.Level(), 0);
   const std::vector<Oid> original = {f, p1, p2, p3};
@@ -352,7 +333,7 @@ TEST_F(IteratorTest, ConcatKeepsASharedTypingAndAppendChecksIt) {
   std::unique_ptr<d_List> mixed = Concat(strings, ints);
   EXPECT_EQ(mixed->element_type(), 0);
   EXPECT_EQ(mixed->Count(), 2);
-  EXPECT_EQ(Message([&] { AppendAll(strings, ints); }), "Error number: 66");
+  EXPECT_EQ(test::ErrorMessage([&] { AppendAll(strings, ints); }), "Error number: 66");
   EXPECT_EQ(Stored(strings.oid()), std::vector<Oid>{oids_[0]});
 }
 
