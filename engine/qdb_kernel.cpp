@@ -746,6 +746,31 @@ void KernelSetVersion(int db, int user, uint8_t version) {
   c.u().modified = true;
 }
 
+bool KernelReadRawPage(int db, int user, uint32_t page, void* out) {
+  FileCall c(db, user);
+  return c && c.f().CopyPageBytes(page, static_cast<uint8_t*>(out));
+}
+
+bool KernelReadRawCell(int db, int user, Oid oid, void* out) {
+  FileCall c(db, user);
+  return c && c.f().CopyCellBytes(oid, static_cast<uint8_t*>(out));
+}
+
+bool KernelHoldsLock(int db, int user) {
+  FileCall c(db, user);
+  return c && c.f().lock_holder == user;
+}
+
+bool KernelFileIsOpen(const std::string& file_name) {
+  struct stat st;
+  if (::stat(file_name.c_str(), &st) != 0) return false;
+  TQDBKernel& k = Kernel();
+  std::lock_guard<std::recursive_mutex> g(k.mu);
+  for (const FileSlot& slot : k.files)
+    if (slot.file && slot.device == st.st_dev && slot.inode == st.st_ino) return true;
+  return false;
+}
+
 void SetClassRelationBuilder(ClassRelationBuilder builder) {
   TQDBKernel& k = Kernel();
   std::lock_guard<std::recursive_mutex> g(k.mu);

@@ -103,6 +103,18 @@ void KernelSetVersion(int db, int user, uint8_t version);
 // the schema layer; until then every class number is related only to itself.
 using ClassRelationBuilder = std::function<std::unique_ptr<ClassRelations>(int db, int user)>;
 void SetClassRelationBuilder(ClassRelationBuilder builder);
+
+// Read-only inspection for the integrity check (engine/integrity_check.h).
+// The raw bytes of a page (kPageSize) or of a cell (kCellSize) as they are
+// in the file: a user's open transaction levels are not seen. False for an
+// unknown handle, a page outside the file or an invalid OID.
+bool KernelReadRawPage(int db, int user, uint32_t page, void* out);
+bool KernelReadRawCell(int db, int user, Oid oid, void* out);
+// Whether this user holds the file's exclusive lock (KernelLock).
+bool KernelHoldsLock(int db, int user);
+// Whether this process has the file open (found by device and inode, as
+// KernelOpen finds it).
+bool KernelFileIsOpen(const std::string& file_name);
 // Builds the open file's class-relation sets again (after its schema was
 // written). No lock may be held by the caller.
 void KernelRebuildRelations(int db, int user);

@@ -202,6 +202,19 @@ void TQDB_ph::PutCell(Oid oid, const Cell& c) {
   std::memcpy(PageForWrite(ps.page) + kPageHeaderSize + kCellSize * (ps.slot - 1), c.b, kCellSize);
 }
 
+bool TQDB_ph::CopyPageBytes(uint32_t page, uint8_t* out) {
+  if (fd_ < 0 || page < 1 || page > page_count_) return false;
+  std::memcpy(out, PageForRead(page), kPageSize);
+  return true;
+}
+
+bool TQDB_ph::CopyCellBytes(Oid oid, uint8_t* out) {
+  if (fd_ < 0 || !IsValidOid(oid)) return false;
+  PageSlot ps = SplitOid(oid);
+  std::memcpy(out, PageForRead(ps.page) + kPageHeaderSize + kCellSize * (ps.slot - 1), kCellSize);
+  return true;
+}
+
 Oid TQDB_ph::HeaderOid(uint32_t off) const {
   return main_view_ ? GetU32(main_view_ + kPageHeaderSize + off) : kNullOid;
 }

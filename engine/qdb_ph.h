@@ -139,6 +139,12 @@ class TQDB_ph {
   // page listed as changed.
   const std::vector<uint8_t>& PageBits() const { return page_bits_; }
 
+  // Read-only inspection for the integrity check (engine/integrity_check.h):
+  // the raw bytes as they are in the file, whatever they hold. False (and
+  // nothing copied) for a page outside 1..PageCount() or an invalid OID.
+  bool CopyPageBytes(uint32_t page, uint8_t* out /* kPageSize bytes */);
+  bool CopyCellBytes(Oid oid, uint8_t* out /* kCellSize bytes */);
+
  private:
   struct Cell {
     uint8_t b[qdbfmt::kCellSize];
