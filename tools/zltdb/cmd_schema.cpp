@@ -12,31 +12,6 @@
 
 namespace zltdb {
 
-namespace {
-
-// Opens read-only (nothing is ever written) with the access word from
-// --word, as UTF-8 on the command line.
-bool OpenForReading(const Args& args, zlt::d_Database& db, std::string& file) {
-  std::string word;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--word" && i + 1 < args.size())
-      word = zlt::Utf8ToCp1251(args[++i]);
-    else if (file.empty())
-      file = args[i];
-    else
-      return false;
-  }
-  if (file.empty()) return false;
-  zlt::KernelSetOptions(-1, 0, zlt::qdbfmt::kOptReadOnly, true);  // for this open only
-  db.OpenFile(file, word);
-  if (db.IsOpen()) db.SetReadOnlyMode(true);
-  return true;
-}
-
-std::string Out(const std::string& cp1251) { return zlt::Cp1251ToUtf8(cp1251); }
-
-}  // namespace
-
 int CmdSchema(const Args& args) {
   zlt::d_Database db;
   std::string file;

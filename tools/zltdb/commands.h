@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace zlt {
+class d_Database;
+}
+
 namespace zltdb {
 
 using Args = std::vector<std::string>;
@@ -21,6 +25,23 @@ int CmdNew(const Args& args);
 int CmdDump(const Args& args);
 int CmdSchema(const Args& args);
 int CmdRoots(const Args& args);
+int CmdCreate(const Args& args);
+int CmdInfo(const Args& args);
+int CmdChannels(const Args& args);
+int CmdGroups(const Args& args);
+int CmdWeeks(const Args& args);
+int CmdAlarms(const Args& args);
+int CmdCheck(const Args& args);
+
+// Takes "DB [--word W]" (W in UTF-8, `default_word` when absent) and opens
+// DB read-only: nothing is ever written. False on malformed arguments; the
+// database is then closed. Open failures leave it closed (or raise what
+// the database's open raises).
+bool OpenForReading(const Args& args, zlt::d_Database& db, std::string& file,
+                    const std::string& default_word = {});
+
+// CP1251 text as UTF-8 for the terminal.
+std::string Out(const std::string& cp1251);
 
 // Parses "(x,y)", "x,y", decimal or 0x-hex OID text; false when malformed.
 bool ParseOid(const std::string& text, uint32_t& oid);

@@ -21,7 +21,17 @@ int Usage(const std::string& problem) {
       "                                      class and payload in hex\n"
       "  zltdb schema DB [--word W]          the project: classes, attributes (code, offset,\n"
       "                                      width), record sizes, stored roots\n"
-      "  zltdb roots DB [--word W]           root names with their OIDs and element types\n",
+      "  zltdb roots DB [--word W]           root names with their OIDs and element types\n"
+      "TV database (the guide's access word unless --word W is given):\n"
+      "  zltdb create DB [--force]           write the template TV database (refuses to\n"
+      "                                      overwrite without --force)\n"
+      "  zltdb info DB                       version, flags, pages, roots and counts\n"
+      "  zltdb channels DB                   position, name, own name, zone, programmes, weeks\n"
+      "  zltdb groups DB                     groups with their entries\n"
+      "  zltdb weeks DB                      weeks with the channels loaded for each\n"
+      "  zltdb alarms DB                     reminders: owner, start in the owner's zone, text\n"
+      "  zltdb check DB                      integrity of the whole file and of the TV data;\n"
+      "                                      prints each problem, exit 1 when there is one\n",
       stderr);
   return kExitUsage;
 }
@@ -39,6 +49,13 @@ int main(int argc, char** argv) {
     if (cmd == "dump") return CmdDump(args);
     if (cmd == "schema") return CmdSchema(args);
     if (cmd == "roots") return CmdRoots(args);
+    if (cmd == "create") return CmdCreate(args);
+    if (cmd == "info") return CmdInfo(args);
+    if (cmd == "channels") return CmdChannels(args);
+    if (cmd == "groups") return CmdGroups(args);
+    if (cmd == "weeks") return CmdWeeks(args);
+    if (cmd == "alarms") return CmdAlarms(args);
+    if (cmd == "check") return CmdCheck(args);
     if (cmd == "-h" || cmd == "--help" || cmd == "help") {
       Usage();
       return kExitOk;

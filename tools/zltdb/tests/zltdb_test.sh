@@ -53,11 +53,62 @@ head -c 32769 /dev/zero > "$tmp/odd.qdb"
 check "damaged file exits 1" test $? -eq 1
 check "damaged file error text" grep -q "qdb_Error 84 at (0,0)" "$tmp/err"
 
+# The TV database: the template written, shown and checked.
+tv="$tmp/tvbase.zlt"
+"$zltdb" create "$tv" > /dev/null
+check "create writes the template" test -s "$tv"
+"$zltdb" create "$tv" > /dev/null 2> "$tmp/err"
+check "create refuses to overwrite" test $? -eq 1
+check "create says the file exists" grep -q 'file exists' "$tmp/err"
+"$zltdb" create "$tv" --force > /dev/null
+check "create --force overwrites" test $? -eq 0
+"$zltdb" info "$tv" > "$tmp/info"
+for line in 'version *9' 'enciphered *yes' 'channels *2' 'groups *1' 'entries *2' 'weeks *1' \
+            'programmes *378' 'reminders *0' 'root *lSysInfo'; do
+  check "info: $line" grep -q "^$line" "$tmp/info"
+done
+"$zltdb" channels "$tv" > "$tmp/channels"
+check "channels lists both" test "$(grep -c 'GMT +03:00	189	14.12.2026' "$tmp/channels")" -eq 2
+"$zltdb" groups "$tv" > "$tmp/groups"
+check "groups shows the entries" test "$(grep -c -- '->' "$tmp/groups")" -eq 2
+"$zltdb" weeks "$tv" > "$tmp/weeks"
+check "weeks shows the week" grep -q '^14.12.2026 - 20.12.2026	2 channels' "$tmp/weeks"
+"$zltdb" alarms "$tv" > "$tmp/alarms"
+check "no reminders" test ! -s "$tmp/alarms"
+check "check passes the template" test "$("$zltdb" check "$tv")" = ok
+check "reading leaves no undo file" test ! -e "$tv.und"
+
+# Not a TV database: another signature is error 81; damage is reported.
+"$zltdb" info "$tmp/db.qdb" --word слово > /dev/null 2> "$tmp/err"
+check "foreign database exits 1" test $? -eq 1
+check "foreign database is error 81" grep -q 'Error number: 81' "$tmp/err"
+cp "$tv" "$tmp/bad.zlt"
+printf '\x07\x07\x07\x07\x07\x07\x07\x07' | dd of="$tmp/bad.zlt" bs=1 seek=$((32768 + 18 + 25 * 300)) conv=notrunc 2> /dev/null
+"$zltdb" check "$tmp/bad.zlt" > "$tmp/problems" 2> /dev/null
+check "check fails a damaged file" test $? -eq 1
+check "check names the damage" grep -q '^([0-9]*,[0-9]*)' "$tmp/problems"
+crashed=0
+for seed in 1 2 3 4 5 6 7 8; do
+  cp "$tv" "$tmp/rnd.zlt"
+  for k in 1 2 3 4 5 6; do
+    off=$(( (seed * 7919 + k * 104729) % (32768 * 2) + 18 ))
+    head -c 3 /dev/urandom | dd of="$tmp/rnd.zlt" bs=1 seek=$off conv=notrunc 2> /dev/null
+  done
+  for cmd in info channels groups weeks alarms check; do
+    "$zltdb" "$cmd" "$tmp/rnd.zlt" > /dev/null 2>&1
+    rc=$?
+    [ $rc -le 2 ] || { echo "  $cmd crashed (exit $rc) on damage round $seed"; crashed=1; }
+  done
+done
+check "damaged TV files never crash a command" test $crashed -eq 0
+
 # Usage errors exit 2.
 "$zltdb" > /dev/null 2>&1; check "no arguments exits 2" test $? -eq 2
 "$zltdb" new > /dev/null 2>&1; check "new without file exits 2" test $? -eq 2
 "$zltdb" new "$tmp/x" --pages 0 > /dev/null 2>&1; check "bad page count exits 2" test $? -eq 2
 "$zltdb" dump "$tmp/db.qdb" '(1,x)' > /dev/null 2>&1; check "bad OID exits 2" test $? -eq 2
 "$zltdb" codec shrink-decode > /dev/null 2>&1; check "decode without size exits 2" test $? -eq 2
+"$zltdb" create > /dev/null 2>&1; check "create without file exits 2" test $? -eq 2
+"$zltdb" check "$tv" extra > /dev/null 2>&1; check "check with two files exits 2" test $? -eq 2
 
 [ "$failures" -eq 0 ] && exit 0 || exit 1

@@ -1,0 +1,218 @@
+// zltdb create / info / channels / groups / weeks / alarms / check: the TV
+// database as the guide sees it. Every command but create opens read-only.
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "base/cp1251.h"
+#include "base/datetime.h"
+#include "engine/file_format.h"
+#include "engine/integrity_check.h"
+#include "engine/qdb_kernel.h"
+#include "tools/zltdb/commands.h"
+#include "tvdata/tv_base.h"
+#include "tvdata/tv_check.h"
+#include "tvdata/tv_settings.h"
+#include "tvdata/tv_template.h"
+#include "tvdata/weeks.h"
+#include "tvdata/zones.h"
+
+namespace zltdb {
+
+namespace {
+
+using zlt::Oid;
+using zlt::TTVBase;
+
+// Opens DB as a TV database; false (message printed) when it cannot be.
+bool OpenTv(const Args& args, TTVBase& db, const char* usage, int& exit_code) {
+  std::string file;
+  if (!OpenForReading(args, db, file, std::string(zlt::kTvAccessWord))) {
+    exit_code = Usage(usage);
+    return false;
+  }
+  if (!db.IsOpen()) {
+    std::string why = zlt::KernelLastOpenError();
+    std::fprintf(stderr, "zltdb: cannot open %s%s%s\n", file.c_str(), why.empty() ? "" : ": ", why.c_str());
+    exit_code = kExitError;
+    return false;
+  }
+  return true;
+}
+
+template <typename T>
+std::unique_ptr<T> Get(TTVBase& db, Oid oid) {
+  auto obj = std::make_unique<T>(&db);
+  obj->SetOid(oid);
+  obj->Load();
+  return obj;
+}
+
+std::string Day(zlt::TDateTime t) { return zlt::FormatDateTime("dd.mm.yyyy", t); }
+
+}  // namespace
+
+int CmdCreate(const Args& args) {
+  std::string file;
+  bool force = false;
+  for (const std::string& a : args) {
+    if (a == "--force")
+      force = true;
+    else if (file.empty() && a.rfind("--", 0) != 0)
+      file = a;
+    else
+      return Usage("create needs DB [--force]");
+  }
+  if (file.empty()) return Usage("create needs DB [--force]");
+  zlt::WriteTvTemplate(file, force);
+  std::printf("%s: template TV database written (%zu bytes)\n", file.c_str(), zlt::TvTemplateImage().size());
+  return kExitOk;
+}
+
+int CmdInfo(const Args& args) {
+  TTVBase db;
+  int rc = kExitOk;
+  if (!OpenTv(args, db, "info needs DB [--word W]", rc)) return rc;
+  const int version = zlt::KernelGetVersion(db.db_handle(), db.user_handle());
+  std::printf("version      %d\n", version);
+  std::printf("enciphered   %s\n", db.StringsEnciphered() ? "yes" : "no");
+  std::printf("pages        %llu\n", static_cast<unsigned long long>(db.PageCount()));
+  for (const auto& [name, oid] : db.Roots())
+    std::printf("root         %-10s %s\n", Out(name).c_str(), zlt::OidText(oid).c_str());
+  int entries = 0, programmes = 0;
+  for (Oid g : db.lGroup().ElementOids()) entries += Get<zlt::tGroup>(db, g)->lUserChanel->Count();
+  for (Oid c : db.lChanel().ElementOids()) programmes += Get<zlt::tChanel>(db, c)->List->Count();
+  std::printf("channels     %d\n", db.lChanel().Count());
+  std::printf("groups       %d\n", db.lGroup().Count());
+  std::printf("entries      %d\n", entries);
+  std::printf("weeks        %d\n", db.lUpdates().Count());
+  std::printf("programmes   %d\n", programmes);
+  std::printf("reminders    %d\n", db.lAlarm().Count());
+  return kExitOk;
+}
+
+int CmdChannels(const Args& args) {
+  TTVBase db;
+  int rc = kExitOk;
+  if (!OpenTv(args, db, "channels needs DB [--word W]", rc)) return rc;
+  std::printf("#\tname\town name\tzone\tprogrammes\tweeks\n");
+  int pos = 0;
+  for (Oid oid : db.lChanel().ElementOids()) {
+    auto c = Get<zlt::tChanel>(db, oid);
+    std::string weeks;
+    for (Oid w : c->lWeeks->ElementOids()) {
+      if (!weeks.empty()) weeks += ", ";
+      weeks += Day(Get<zlt::tUpdates>(db, w)->Weeks);
+    }
+    std::printf("%d\t%s\t%s\t%s\t%d\t%s\n", ++pos, Out(c->name).c_str(), Out(c->userName).c_str(),
+                zlt::ZoneLabel(c->zone).c_str(), c->List->Count(), weeks.c_str());
+  }
+  return kExitOk;
+}
+
+int CmdGroups(const Args& args) {
+  TTVBase db;
+  int rc = kExitOk;
+  if (!OpenTv(args, db, "groups needs DB [--word W]", rc)) return rc;
+  int pos = 0;
+  for (Oid g_oid : db.lGroup().ElementOids()) {
+    auto g = Get<zlt::tGroup>(db, g_oid);
+    std::printf("%d\t%s\t(%d entries)\n", ++pos, Out(g->name).c_str(), g->lUserChanel->Count());
+    for (Oid u_oid : g->lUserChanel->ElementOids()) {
+      auto u = Get<zlt::tUserChanel>(db, u_oid);
+      std::string chanel = "?";
+      if (db.ElementType(u->chanel->target()) == zlt::qdbfmt::kTypeObject)
+        chanel = Out(Get<zlt::tChanel>(db, u->chanel->target())->ShownName());
+      std::printf("\t%s\t-> %s\t%s\n", Out(u->name).c_str(), chanel.c_str(), zlt::ZoneLabel(u->zone).c_str());
+    }
+  }
+  return kExitOk;
+}
+
+int CmdWeeks(const Args& args) {
+  TTVBase db;
+  int rc = kExitOk;
+  if (!OpenTv(args, db, "weeks needs DB [--word W]", rc)) return rc;
+  for (Oid w_oid : db.lUpdates().ElementOids()) {
+    auto w = Get<zlt::tUpdates>(db, w_oid);
+    std::string names;
+    for (Oid c : w->lUpdated->ElementOids()) {
+      if (!names.empty()) names += ", ";
+      names += Out(Get<zlt::tChanel>(db, c)->ShownName());
+    }
+    std::printf("%s\t%d channels\t%s\n", zlt::WeekRangeText(w->Weeks).c_str(), w->lUpdated->Count(), names.c_str());
+  }
+  return kExitOk;
+}
+
+int CmdAlarms(const Args& args) {
+  TTVBase db;
+  int rc = kExitOk;
+  if (!OpenTv(args, db, "alarms needs DB [--word W]", rc)) return rc;
+  for (Oid a_oid : db.lAlarm().ElementOids()) {
+    auto a = Get<zlt::tAlarm>(db, a_oid);
+    // The owner's zone shows the time: a channel or a group entry.
+    std::string owner = "?";
+    int zone = zlt::kStoredZone;
+    const Oid o = a->owner->target();
+    if (db.ElementType(o) == zlt::qdbfmt::kTypeObject && db.ElementClass(o) == zlt::kClassChanel) {
+      auto c = Get<zlt::tChanel>(db, o);
+      owner = Out(c->ShownName());
+      zone = c->zone;
+    } else if (db.ElementType(o) == zlt::qdbfmt::kTypeObject && db.ElementClass(o) == zlt::kClassUserChanel) {
+      auto u = Get<zlt::tUserChanel>(db, o);
+      owner = Out(u->name);
+      zone = u->zone;
+    }
+    const Oid p_oid = a->per->target();
+    if (db.ElementType(p_oid) != zlt::qdbfmt::kTypeObject || db.ElementClass(p_oid) != zlt::kClassPer) {
+      std::printf("%s\t%s\t(programme gone)\n", zlt::OidText(a_oid).c_str(), owner.c_str());
+      continue;
+    }
+    auto p = Get<zlt::tPer>(db, p_oid);
+    std::printf("%s\t%s\t%s\t%s\n", zlt::OidText(a_oid).c_str(), owner.c_str(),
+                zlt::FormatDateTime("dd.mm.yyyy hh:nn", zlt::ToZoneTime(p->dBegin, zone)).c_str(),
+                Out(p->desc).c_str());
+  }
+  return kExitOk;
+}
+
+int CmdCheck(const Args& args) {
+  std::string file, word(zlt::kTvAccessWord);
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--word" && i + 1 < args.size())
+      word = zlt::Utf8ToCp1251(args[++i]);
+    else if (file.empty() && args[i].rfind("--", 0) != 0)
+      file = args[i];
+    else
+      return Usage("check needs DB [--word W]");
+  }
+  if (file.empty()) return Usage("check needs DB [--word W]");
+  // The TV data's own rules run on top of the file's structure check, on
+  // the same read-only open (or its rolled-back copy).
+  zlt::FileCheckOptions options;
+  options.make_database = [] { return std::make_unique<TTVBase>(); };
+  options.extra_checks = [](zlt::d_Database& db, std::vector<std::string>& problems) {
+    for (std::string& p : zlt::CheckTvInvariants(static_cast<TTVBase&>(db))) problems.push_back(std::move(p));
+  };
+  std::vector<std::string> problems = zlt::CheckFileIntegrity(file, word, options);
+  if (problems.size() == 1 && problems[0].starts_with("cannot open")) {
+    // Refused as a TV database (signature, roots): the file's structure is
+    // still worth reporting when the engine itself can open it.
+    std::vector<std::string> structure = zlt::CheckFileIntegrity(file, word);
+    if (structure.empty() || !structure[0].starts_with("cannot open")) {
+      structure.push_back(problems[0]);
+      problems = std::move(structure);
+    }
+  }
+  for (const std::string& p : problems) std::printf("%s\n", Out(p).c_str());
+  if (!problems.empty()) {
+    std::fprintf(stderr, "zltdb: %s: %zu problem(s)\n", file.c_str(), problems.size());
+    return kExitError;
+  }
+  std::printf("ok\n");
+  return kExitOk;
+}
+
+}  // namespace zltdb
