@@ -1,0 +1,233 @@
+#include "updates/update_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/cp1251.h"
+#include "updates/container.h"
+#include "updates/tests/update_test_util.h"
+
+namespace zlt {
+namespace {
+
+using testing::ErrorOf;
+using testing::FormatText;
+
+ChannelRecord Channel(const std::string& utf8_name) {
+  ChannelRecord c;
+  c.name = Utf8ToCp1251(utf8_name);
+  c.site = "http://example.org";
+  c.info = Utf8ToCp1251("Описание канала");
+  c.logo = "GIF89a";
+  return c;
+}
+
+// A fixture with hook verbs: a database that knows some channels and has
+// some loaded for one week, and a recorder of progress and breathing.
+class UpdateScanTest : public ::testing::Test {
+ protected:
+  const TDateTime week_ = EncodeDate(2024, 3, 4);
+
+  std::string Header() const { return EncodeUpdateHeader(week_, "account"); }
+
+  void Know(const std::string& utf8_name) { known_.insert(Utf8ToCp1251(utf8_name)); }
+  void Loaded(const std::string& utf8_name) { loaded_.push_back(Utf8ToCp1251(utf8_name)); }
+
+  ScanHooks Hooks() {
+    ScanHooks h;
+    h.channel_exists = [this](const std::string& name) { return known_.count(name) > 0; };
+    h.loaded_channels = [this](TDateTime week) {
+      asked_weeks_.push_back(week);
+      return week == week_ ? loaded_ : std::vector<std::string>{};
+    };
+    h.progress = [this](size_t position, size_t size) {
+      positions_.push_back(position);
+      sizes_.insert(size);
+    };
+    h.breathe = [this] { ++breaths_; };
+    return h;
+  }
+
+  UpdateScan Scan(const std::string& data) { return ScanUpdateData(data, Hooks()); }
+
+  std::set<std::string> known_;
+  std::vector<std::string> loaded_;
+  std::vector<TDateTime> asked_weeks_;
+  std::vector<size_t> positions_;
+  std::set<size_t> sizes_;
+  int breaths_ = 0;
+};
+
+TEST_F(UpdateScanTest, HeaderOnly) {
+  const std::string data = Header();
+  ASSERT_EQ(data.size(), 62u);
+  const UpdateScan scan = Scan(data);
+  EXPECT_EQ(scan.week, week_);
+  EXPECT_TRUE(scan.channels.empty());
+  EXPECT_EQ(positions_, (std::vector<size_t>{0, 62}));
+  EXPECT_EQ(sizes_, (std::set<size_t>{62}));
+  EXPECT_EQ(asked_weeks_, std::vector<TDateTime>{week_});
+  EXPECT_EQ(breaths_, 0);
+}
+
+TEST_F(UpdateScanTest, ListsChannelsMarkedAgainstTheDatabase) {
+  Know("Первый");
+  Know("Второй");
+  Loaded("Второй");
+  std::string data = Header();
+  struct Row {
+    const char* name;
+    bool checked, enabled;
+  };
+  const Row rows[] = {
+      {"Новый", false, true},    // unknown to the database
+      {"Первый", true, true},    // known, not loaded for this week
+      {"Второй", true, false},   // already loaded for this week
+      {"первый", false, true},   // names compare with letter case
+  };
+  for (const Row& r : rows) AppendChannel(data, Channel(r.name));
+
+  const UpdateScan scan = Scan(data);
+  ASSERT_EQ(scan.channels.size(), std::size(rows));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    EXPECT_EQ(scan.channels[i].name, Utf8ToCp1251(rows[i].name));
+    EXPECT_EQ(scan.channels[i].checked, rows[i].checked);
+    EXPECT_EQ(scan.channels[i].enabled, rows[i].enabled);
+  }
+}
+
+TEST_F(UpdateScanTest, ProgressAndBreathingFollowTheBlocks) {
+  std::string data = Header();
+  std::vector<size_t> kind_ends;
+  kind_ends.push_back(data.size() + 4);
+  AppendChannel(data, Channel("Первый"));
+  kind_ends.push_back(data.size() + 4);
+  AppendProgrammes(data, Utf8ToCp1251("Первый"), {{45000.25, 45000.3, 0, "News", ""}});
+  kind_ends.push_back(data.size() + 4);
+  AppendAttachmentBlock(data, week_, "banner");
+  data += "\x01\x02\x03";  // ignored tail
+
+  const UpdateScan scan = Scan(data);
+  ASSERT_EQ(scan.channels.size(), 1u);
+  std::vector<size_t> expected = {0};
+  expected.insert(expected.end(), kind_ends.begin(), kind_ends.end());
+  expected.push_back(data.size());
+  EXPECT_EQ(positions_, expected);
+  EXPECT_EQ(breaths_, 3);
+}
+
+// The programmes of a scanned file are not decoded: a damaged "ZLTl"
+// container does not stop the scan (the import meets it).
+TEST_F(UpdateScanTest, ProgrammeContainersAreNotDecoded) {
+  std::string data = Header();
+  AppendProgrammesBlock(data, "Any", "not a container");
+  EXPECT_TRUE(Scan(data).channels.empty());
+}
+
+TEST_F(UpdateScanTest, Refusals) {
+  const std::string good_container = CompressContainer(EncodeChannelRecord(Channel("Первый")));
+  std::string bad_crc = good_container;
+  bad_crc[8] ^= 1;
+  std::string bad_size = good_container;
+  bad_size[5] = static_cast<char>(bad_size[5] + 1);  // S + 256
+
+  std::string wrong_case = Header();
+  wrong_case[0] = 'z';
+  std::string unknown_kind = Header();
+  AppendChannelBlock(unknown_kind, good_container);
+  unknown_kind += std::string("ZLTx\0\0", 6);  // more than five bytes left
+  std::string crc = Header();
+  AppendChannelBlock(crc, bad_crc);
+  std::string size = Header();
+  AppendChannelBlock(size, bad_size);
+  std::string cut = Header();
+  AppendChannelBlock(cut, good_container);
+  cut.resize(cut.size() - 10);
+  std::string short_head = Header();
+  AppendChannelBlock(short_head, CompressContainer("too short for a channel head"));
+
+  struct Case {
+    const char* name;
+    std::string data;
+    UpdateError::Kind kind;
+    std::string text;  // empty: any
+  };
+  const Case cases[] = {
+      {"magic in another letter case", wrong_case, UpdateError::Kind::kFormat, FormatText()},
+      {"unknown block kind", unknown_kind, UpdateError::Kind::kFormat, FormatText()},
+      {"wrong CRC", crc, UpdateError::Kind::kCrc, "CRC Decompression Error !"},
+      {"wrong size", size, UpdateError::Kind::kSizeMismatch,
+       "Decompression Error: Size Mismatch !"},
+      {"block cut", cut, UpdateError::Kind::kTruncated, ""},
+      {"channel head cut", short_head, UpdateError::Kind::kTruncated, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto error = ErrorOf([&] { Scan(c.data); });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), c.kind);
+    if (!c.text.empty()) {
+      EXPECT_EQ(error->what(), c.text);
+    }
+  }
+}
+
+// ------------------------------------------------------------ files
+
+class UpdateFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("zlt_update_scan_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Write(const std::string& name, const std::string& data) {
+    const std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary) << data;
+    return path;
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(UpdateFileTest, ScansAndLoadsAFile) {
+  const TDateTime week = EncodeDate(2024, 3, 11);
+  std::string data = EncodeUpdateHeader(week, "tag");
+  AppendChannel(data, Channel("Первый"));
+  const std::string path = Write("week.zlt_l", data);
+
+  const UpdateScan scan = ScanUpdateFile(path);
+  EXPECT_EQ(scan.week, week);
+  ASSERT_EQ(scan.channels.size(), 1u);
+  EXPECT_FALSE(scan.channels[0].checked);
+
+  const UpdateFile file = LoadUpdateFile(path);
+  EXPECT_EQ(file.data, data);
+  EXPECT_EQ(file.header.week, week);
+}
+
+TEST_F(UpdateFileTest, FileErrors) {
+  const auto missing = ErrorOf([&] { ScanUpdateFile((dir_ / "none.zlt_l").string()); });
+  ASSERT_TRUE(missing.has_value());
+  EXPECT_EQ(missing->kind(), UpdateError::Kind::kIo);
+
+  const std::string bad = Write("bad.zlt_l", "Not an update file at all, but long enough for a header.....");
+  const auto format = ErrorOf([&] { LoadUpdateFile(bad); });
+  ASSERT_TRUE(format.has_value());
+  EXPECT_EQ(format->kind(), UpdateError::Kind::kFormat);
+}
+
+}  // namespace
+}  // namespace zlt

@@ -1,0 +1,70 @@
+#pragma once
+// What the update wizard does with an update file before importing it:
+// read it whole, check its header, and list the channels its "ZLTc" blocks
+// describe, each marked against the database. The database side comes in
+// through ScanHooks, so this layer stays free of the TV database.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/datetime.h"
+#include "updates/blocks.h"
+
+namespace zlt {
+
+struct ScanHooks {
+  // Whether the database has a channel of this name (exact, byte for byte).
+  // Unset: none has.
+  std::function<bool(const std::string& name)> channel_exists;
+  // The names of the channels already loaded for `week`: the channels of the
+  // week record whose week equals it exactly. Called once, after the header
+  // has been read. Unset: none.
+  std::function<std::vector<std::string>(TDateTime week)> loaded_channels;
+  // The read position in [0, size]: 0 first, just past each block kind, and
+  // `size` at the end of a successful scan.
+  std::function<void(size_t position, size_t size)> progress;
+  // Called after every block, so that the interface can process pending
+  // messages.
+  std::function<void()> breathe;
+};
+
+// One line of the wizard's channel list.
+struct ScannedChannel {
+  std::string name;
+  bool checked = false;  // a channel of this name exists in the database
+  bool enabled = true;   // false: already loaded for this week
+};
+
+// The wizard's list is a heading for `week`, then `channels` in file order
+// (a channel described twice is listed twice).
+struct UpdateScan {
+  TDateTime week = 0;
+  std::vector<ScannedChannel> channels;
+};
+
+// Scans update-file data. Throws UpdateError: kFormat for a wrong header or a
+// block of unknown kind, kSizeMismatch / kCrc / kTruncated for a "ZLTc"
+// container that cannot be decoded or a block that runs past the end.
+// Containers of "ZLTl" blocks are not decoded.
+UpdateScan ScanUpdateData(std::string_view data, const ScanHooks& hooks = {});
+
+// Reads the whole file; throws UpdateError(kIo) when it cannot be read.
+std::string ReadUpdateFile(const std::string& path);
+
+// ReadUpdateFile, then ScanUpdateData.
+UpdateScan ScanUpdateFile(const std::string& path, const ScanHooks& hooks = {});
+
+// An update file read for importing: its data and header. The import reads
+// its blocks from kUpdateHeaderSize on.
+struct UpdateFile {
+  std::string data;
+  UpdateHeader header;
+};
+
+// Reads the file and checks its header (UpdateError kIo or kFormat).
+UpdateFile LoadUpdateFile(const std::string& path);
+
+}  // namespace zlt
