@@ -1,0 +1,275 @@
+// The import into a real TV database (the template): channels created and
+// refreshed, a week of programmes per block in one transaction, reminders
+// for favourites, weeks recorded for file imports and server replies, and
+// the early ends (unknown kind, bad container, termination).
+#include "updates/update_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "base/cp1251.h"
+#include "base/datetime.h"
+#include "engine/tests/test_util.h"
+#include "tvdata/tv_check.h"
+#include "tvdata/tv_settings.h"
+#include "tvdata/tv_template.h"
+#include "updates/blocks.h"
+#include "updates/container.h"
+
+namespace zlt {
+namespace {
+
+std::string W(const char* utf8) { return Utf8ToCp1251(utf8); }
+
+class UpdateThreadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    file_ = dir_.File("tvbase.zlt");
+    WriteTvTemplate(file_, false);
+    ASSERT_TRUE(db_.OpenFile(file_, std::string(kTvAccessWord)));
+  }
+  template <typename T>
+  std::unique_ptr<T> Get(Oid oid) {
+    auto obj = std::make_unique<T>(&db_);
+    obj->SetOid(oid);
+    obj->Load();
+    return obj;
+  }
+  // Runs an import in this thread; returns the report texts.
+  std::vector<std::string> Import(const std::string& data, Oid week = kNullOid,
+                                  TUpdateThread::Selection selection = {}, std::string* error = nullptr) {
+    TUpdateThread t(db_, data, week, 4, std::move(selection));
+    std::vector<std::string> reports;
+    bool ended = false;
+    t.SetReportHandler([&](const std::string& text, int) { reports.push_back(Cp1251ToUtf8(text)); });
+    t.SetEndHandler([&] { ended = true; });
+    t.RunHere();
+    EXPECT_TRUE(ended);
+    if (error) *error = t.error();
+    return reports;
+  }
+  Oid ChannelNamed(const std::string& name) {
+    for (Oid oid : db_.lChanel().ElementOids())
+      if (Get<tChanel>(oid)->name == name) return oid;
+    return kNullOid;
+  }
+  std::vector<Oid> WeeksOf(Oid chanel) { return Get<tChanel>(chanel)->lWeeks->ElementOids(); }
+  int AlarmsFor(Oid owner) {
+    int n = 0;
+    for (Oid a : db_.lAlarm().ElementOids()) n += Get<tAlarm>(a)->owner->target() == owner;
+    return n;
+  }
+  static ProgrammeRecord Per(TDateTime begin, const std::string& desc, uint8_t genre = 0) {
+    return ProgrammeRecord{begin, begin + 1.0 / 24, genre, desc, ""};
+  }
+  static ChannelRecord Chan(const std::string& name) {
+    return ChannelRecord{name, "http://new.example/", W("Описание канала"), "GIF89a-logo", "extra"};
+  }
+  void SetFavourites(TextArray lines) {
+    db_.SysInfo().favourites->set_lines(std::move(lines));
+    db_.SysInfo().Store();
+  }
+
+  test::TempDir dir_;
+  std::string file_;
+  TTVBase db_;
+  const TDateTime next_monday_ = EncodeDate(2026, 12, 21);
+};
+
+TEST_F(UpdateThreadTest, FileImportCreatesTheChannelAndItsWeek) {
+  const std::string name = W("Новый");
+  std::string data = EncodeUpdateHeader(next_monday_, "account");
+  AppendChannel(data, Chan(name));
+  // Out of order: the channel's list ends up sorted by start.
+  AppendProgrammes(data, name,
+                   {Per(next_monday_ + 0.5, W("Обед")), Per(next_monday_ + 0.25, W("Утро")),
+                    Per(next_monday_ + 1.75, W("Вечер вторника"))});
+  data += "tail";  // up to five stray bytes are ignored
+  const Oid week = FindOrCreateWeekRecord(db_, next_monday_);
+  EXPECT_EQ(FindOrCreateWeekRecord(db_, next_monday_), week);
+
+  EXPECT_EQ(Import(data, week),
+            (std::vector<std::string>{"Добавляется канал Новый...", "Добавляется программа передач для канала Новый...",
+                                      "Добавление выбранных каналов закончено."}));
+  const Oid c_oid = ChannelNamed(name);
+  ASSERT_NE(c_oid, kNullOid);
+  EXPECT_EQ(db_.lChanel().ElementOids().back(), c_oid);
+  auto c = Get<tChanel>(c_oid);
+  EXPECT_EQ(c->zone, 4);  // the user's global zone
+  EXPECT_EQ(c->info->value(), W("Описание канала"));
+  EXPECT_EQ(c->site, "http://new.example/");
+  EXPECT_EQ(c->logo->data(), "GIF89a-logo");
+  std::vector<std::string> texts;
+  for (Oid p : c->List->ElementOids()) texts.push_back(Cp1251ToUtf8(Get<tPer>(p)->desc));
+  EXPECT_EQ(texts, (std::vector<std::string>{"Утро", "Обед", "Вечер вторника"}));
+  EXPECT_EQ(WeeksOf(c_oid), std::vector<Oid>{week});
+  // Weeks sorted: the template's week, then this one.
+  ASSERT_EQ(db_.lUpdates().Count(), 2);
+  EXPECT_EQ(db_.lUpdates().ElementOids()[1], week);
+  EXPECT_EQ(CheckTvInvariants(db_), std::vector<std::string>{});
+}
+
+TEST_F(UpdateThreadTest, FileImportSkipsWhatIsNotSelectedOrUnknown) {
+  const std::string known = Get<tChanel>(db_.lChanel().ElementOids()[0])->name;
+  std::string data = EncodeUpdateHeader(next_monday_);
+  AppendChannel(data, Chan(W("Чужой")));
+  AppendProgrammes(data, W("Чужой"), {Per(next_monday_ + 0.3, "x")});
+  AppendProgrammes(data, W("Никому не известный"), {Per(next_monday_ + 0.3, "y")});
+  AppendProgrammes(data, known, {Per(next_monday_ + 0.3, "z")});
+  const Oid week = FindOrCreateWeekRecord(db_, next_monday_);
+  const int before = Get<tChanel>(db_.lChanel().ElementOids()[0])->List->Count();
+  auto reports = Import(data, week, [&](const std::string& n) { return n == known; });
+  EXPECT_EQ(reports.size(), 2u);
+  EXPECT_EQ(ChannelNamed(W("Чужой")), kNullOid);
+  EXPECT_EQ(Get<tChanel>(db_.lChanel().ElementOids()[0])->List->Count(), before + 1);
+  EXPECT_EQ(Get<tUpdates>(week)->lUpdated->ElementOids(), std::vector<Oid>{db_.lChanel().ElementOids()[0]});
+}
+
+TEST_F(UpdateThreadTest, ServerReplyTwiceDoublesTheProgrammes) {
+  // The channel is introduced by a ZLTc earlier in the same reply; the first
+  // programme starts on a Sunday at 23:30, so the week is the Monday before.
+  const std::string name = W("Ответ");
+  const TDateTime sunday = EncodeDateTime(2026, 12, 27, 23, 30, 0, 0);
+  std::string reply;
+  AppendChannel(reply, Chan(name));
+  AppendProgrammes(reply, name, {Per(sunday, W("Ночное кино")), Per(sunday + 2.0 / 24, W("Новости"))});
+  Import(reply);
+  const Oid c_oid = ChannelNamed(name);
+  ASSERT_NE(c_oid, kNullOid);
+  ASSERT_EQ(WeeksOf(c_oid).size(), 1u);
+  auto w = Get<tUpdates>(WeeksOf(c_oid)[0]);
+  EXPECT_EQ(w->Weeks, next_monday_);  // the calendar date, time 0
+  EXPECT_EQ(w->memoTexts->lines(), (TextArray{" "}));
+
+  Import(reply);
+  EXPECT_EQ(Get<tChanel>(c_oid)->List->Count(), 4);
+  EXPECT_EQ(db_.lUpdates().Count(), 2);  // the same week record again
+  EXPECT_EQ(Get<tUpdates>(w->oid())->lUpdated->ElementOids(), (std::vector<Oid>{c_oid, c_oid}));
+  EXPECT_EQ(CheckTvInvariants(db_), std::vector<std::string>{});
+}
+
+TEST_F(UpdateThreadTest, FavouritesSetRemindersForTheChannelAndEntriesInOtherZones) {
+  const Oid c_oid = db_.lChanel().ElementOids()[0];
+  auto group = Get<tGroup>(db_.lGroup().ElementOids()[0]);
+  const Oid same_zone_entry = group->lUserChanel->ElementOids()[0];
+  ASSERT_EQ(Get<tUserChanel>(same_zone_entry)->chanel->target(), c_oid);
+  tUserChanel other(&db_);
+  other.name = "other zone";
+  other.chanel->SetTarget(c_oid);
+  other.zone = Get<tChanel>(c_oid)->zone + 2;
+  other.CreatePersistent();
+  group->lUserChanel->Append(other);
+  const std::string name = Get<tChanel>(c_oid)->name;
+
+  struct Case {
+    const char* line;
+    int news, evening_news, weather;  // reminders through the channel
+  };
+  for (const Case& k : {Case{"--НОВОСТИ", 1, 0, 0}, Case{"+-НОВОСТИ", 1, 1, 0}, Case{"-+НОВОСТИ", 0, 0, 0},
+                        Case{"+-", 1, 1, 1}}) {
+    SCOPED_TRACE(k.line);
+    db_.BeginLevel();
+    SetFavourites({W(k.line)});
+    std::string reply;
+    AppendProgrammes(reply, name,
+                     {Per(next_monday_ + 0.3, W("новости")), Per(next_monday_ + 0.4, W("Вечерние Новости")),
+                      Per(next_monday_ + 0.5, W("Погода"))});
+    const int before_channel = AlarmsFor(c_oid);
+    Import(reply);
+    auto pers = Get<tChanel>(c_oid)->List->ElementOids();
+    const int expected = k.news + k.evening_news + k.weather;
+    EXPECT_EQ(AlarmsFor(c_oid) - before_channel, expected);
+    EXPECT_EQ(AlarmsFor(other.oid()), expected);
+    EXPECT_EQ(AlarmsFor(same_zone_entry), 0);
+    int marked = 0;
+    for (Oid p : pers) marked += Get<tPer>(p)->alarm;
+    EXPECT_EQ(marked, expected);
+    EXPECT_EQ(CheckTvInvariants(db_), std::vector<std::string>{});
+    db_.AbortLevel();
+  }
+  // Two matching lines make two sets of reminders.
+  SetFavourites({W("+-НОВОСТИ"), W("--НОВОСТИ")});
+  std::string reply;
+  AppendProgrammes(reply, name, {Per(next_monday_ + 0.3, W("Новости"))});
+  Import(reply);
+  EXPECT_EQ(AlarmsFor(c_oid), 2);
+  EXPECT_EQ(AlarmsFor(other.oid()), 2);
+}
+
+TEST_F(UpdateThreadTest, EarlyEnds) {
+  const std::string name = Get<tChanel>(db_.lChanel().ElementOids()[1])->name;
+  const Oid c_oid = db_.lChanel().ElementOids()[1];
+  const int before = Get<tChanel>(c_oid)->List->Count();
+  std::string good;
+  AppendProgrammes(good, name, {Per(next_monday_ + 0.3, "a"), Per(next_monday_ + 0.4, "b")});
+
+  // Fewer than six bytes: nothing, and the final message.
+  EXPECT_EQ(Import("ZLTl!"), std::vector<std::string>{"Добавление выбранных каналов закончено."});
+
+  // An unknown kind ends the reading quietly after what came before.
+  std::vector<std::string> reports = Import(good + "ZLTx and more bytes");
+  EXPECT_EQ(reports, std::vector<std::string>{"Добавляется программа передач для канала " + Cp1251ToUtf8(name) + "..."});
+  EXPECT_EQ(Get<tChanel>(c_oid)->List->Count(), before + 2);
+
+  // A damaged container: the blocks before stay, the run ends with the
+  // container's message, and the failing block leaves nothing.
+  std::string container = CompressContainer(EncodeProgrammes({Per(next_monday_ + 0.5, "c")}));
+  container[8] ^= 0x55;  // the stored CRC
+  std::string bad = good;
+  AppendProgrammesBlock(bad, name, container);
+  AppendProgrammes(bad, name, {Per(next_monday_ + 0.6, "never")});
+  std::string error;
+  Import(bad, kNullOid, {}, &error);
+  EXPECT_EQ(error, "CRC Decompression Error !");
+  EXPECT_EQ(Get<tChanel>(c_oid)->List->Count(), before + 4);
+  EXPECT_EQ(db_.Level(), 0);
+  EXPECT_EQ(CheckTvInvariants(db_), std::vector<std::string>{});
+}
+
+TEST_F(UpdateThreadTest, TerminationAbortsTheOpenBlockAndStillEnds) {
+  const Oid c_oid = db_.lChanel().ElementOids()[0];
+  const std::string name = Get<tChanel>(c_oid)->name;
+  const int before = Get<tChanel>(c_oid)->List->Count();
+  std::string reply;
+  AppendProgrammes(reply, name, {Per(next_monday_ + 0.3, "first")});
+  AppendProgrammes(reply, name, {Per(next_monday_ + 0.4, "second a"), Per(next_monday_ + 0.5, "second b")});
+  AppendProgrammes(reply, name, {Per(next_monday_ + 0.6, "third")});
+
+  TUpdateThread t(db_, reply, kNullOid, 6);
+  int blocks = 0;
+  std::thread::id worker;
+  bool ended = false;
+  // The second block's report asks to stop: its programmes are rolled back.
+  t.SetReportHandler([&](const std::string&, int) {
+    worker = std::this_thread::get_id();
+    if (++blocks == 2) t.Terminate();
+  });
+  t.SetEndHandler([&] { ended = true; });
+  t.Resume();
+  t.WaitFor();
+  EXPECT_TRUE(t.finished());
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(t.terminated());
+  EXPECT_NE(worker, std::this_thread::get_id());
+  EXPECT_EQ(blocks, 2);
+  EXPECT_EQ(Get<tChanel>(c_oid)->List->Count(), before + 1);
+  EXPECT_EQ(db_.Level(), 0);
+  EXPECT_EQ(CheckTvInvariants(db_), std::vector<std::string>{});
+}
+
+TEST_F(UpdateThreadTest, ProgressPercentFollowsTheReadPosition) {
+  const std::string name = Get<tChanel>(db_.lChanel().ElementOids()[0])->name;
+  std::string reply;
+  AppendProgrammes(reply, name, {Per(next_monday_ + 0.3, "one")});
+  const size_t first_end = reply.size();
+  AppendProgrammes(reply, name, {Per(next_monday_ + 0.4, "two")});
+  TUpdateThread t(db_, reply, kNullOid, 6);
+  std::vector<int> percents;
+  t.SetReportHandler([&](const std::string&, int p) { percents.push_back(p); });
+  t.RunHere();
+  EXPECT_EQ(percents, (std::vector<int>{int(100 * first_end / reply.size()), 100, 100}));
+}
+
+}  // namespace
+}  // namespace zlt

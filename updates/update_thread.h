@@ -1,0 +1,106 @@
+#pragma once
+// TUpdateThread: imports a block stream (an update file's data or a server
+// reply) into the TV database in a worker thread of its own.
+//
+//   "ZLTc"  creates the channel (zone: the user's global zone) or refreshes
+//           the one of that name: info, site and logo; stored at once.
+//   "ZLTl"  one transaction: every programme created and appended to its
+//           channel, reminders for the active favourites (for the channel,
+//           and for each group entry of it in another zone), the channel
+//           recorded in its week, the channel's List sorted by start. A
+//           block is imported whole or not at all.
+//   "ZLTa"  skipped.
+// An unknown block kind ends the reading quietly (the closing steps are not
+// done); otherwise "lUpdates" is sorted by week and the final report made.
+// A block for a channel that is not selected, or unknown to the database
+// and not described earlier in the same data, is skipped.
+//
+// File import (a week record given): reading starts after the 62-byte
+// header, each channel goes into that week record. Server reply (no week
+// record): reading starts at 0, the week record is found by the calendar
+// date of the block's week or created.
+//
+// Lifecycle: constructed suspended with its own copy of the data; the caller
+// sets the handlers and calls Resume(). Report and end handlers run in the
+// worker thread — a user interface marshals them to its own thread; the
+// thread never touches one. Terminate() is honoured between blocks and
+// between the programmes of a block; the open transaction is then aborted.
+// The end handler runs once at the end whatever happened. The destructor
+// waits for the thread.
+//
+// The database is shared with the caller's thread: the kernel serialises
+// the file; the caller must not begin transaction levels on it while the
+// import runs (the wizard is modal).
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "engine/oid.h"
+#include "tvdata/tv_base.h"
+
+namespace zlt {
+
+class TUpdateThread {
+ public:
+  // `report`: the progress text (CP1251) and the percentage 0..100.
+  using ReportHandler = std::function<void(const std::string& text, int percent)>;
+  using EndHandler = std::function<void()>;
+  // File import: whether a channel name takes part (the wizard's checked and
+  // enabled entries). Unset: every name takes part.
+  using Selection = std::function<bool(const std::string& name)>;
+
+  // `week_record`: the file's tUpdates (file import) or kNullOid (server
+  // reply). `global_zone`: the zone new channels get.
+  TUpdateThread(TTVBase& db, std::string data, Oid week_record, int global_zone, Selection selection = {});
+  ~TUpdateThread();
+  TUpdateThread(const TUpdateThread&) = delete;
+  TUpdateThread& operator=(const TUpdateThread&) = delete;
+
+  void SetReportHandler(ReportHandler handler) { report_ = std::move(handler); }
+  void SetEndHandler(EndHandler handler) { on_end_ = std::move(handler); }
+
+  // Starts the worker thread (once).
+  void Resume();
+  // The import in the calling thread instead (tools, tests); handlers run
+  // here. Returns when it is done.
+  void RunHere();
+  void Terminate() { terminate_ = true; }
+  void WaitFor();
+  bool finished() const { return finished_; }
+
+  // After the end: why the run stopped early (a decoding or database error,
+  // the data's own message), empty when it did not.
+  const std::string& error() const { return error_; }
+  bool terminated() const { return terminate_; }
+  // The last report.
+  const std::string& progress_text() const { return progress_text_; }
+  int percent() const { return percent_; }
+
+ private:
+  void Run();
+  void Import();
+  void Report(const std::string& text, size_t position);
+
+  TTVBase& db_;
+  const std::string data_;
+  const Oid week_record_;
+  const int global_zone_;
+  const Selection selection_;
+  ReportHandler report_;
+  EndHandler on_end_;
+  std::thread thread_;
+  std::atomic<bool> terminate_{false};
+  std::atomic<bool> finished_{false};
+  std::string error_;
+  std::string progress_text_;
+  int percent_ = 0;
+};
+
+// The week record a file import of `week` goes into: the record of
+// "lUpdates" whose Weeks equals `week` exactly, else a new one (memoTexts
+// one line " ") appended there.
+Oid FindOrCreateWeekRecord(TTVBase& db, TDateTime week);
+
+}  // namespace zlt
