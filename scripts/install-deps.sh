@@ -10,7 +10,7 @@ PACKAGES=(
   qt6-l10n-tools qt6-tools-dev qt6-tools-dev-tools
   libgl1-mesa-dev
   libcurl4-openssl-dev zlib1g-dev libsodium-dev libsqlite3-dev sqlite3
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev nlohmann-json3-dev
   xvfb xauth poppler-utils
 )
 

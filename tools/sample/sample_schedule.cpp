@@ -68,7 +68,8 @@ class Rng {
 };
 
 // A logo: a coloured disc with a stripe, 48 x 32.
-std::string MakeLogo(int index) {
+std::string MakeLogo(int index, uint32_t seed) {
+  index += int(seed % 7u);
   const std::vector<Rgb> palette = {
       {255, 255, 255},
       {uint8_t(40 + 90 * (index % 3)), uint8_t(60 + 70 * (index % 2)), uint8_t(200 - 60 * (index % 4))},
@@ -122,7 +123,7 @@ const char* const kChannelNames[] = {"Северный", "Панорама", "К
 
 }  // namespace
 
-SampleChannel MakeSampleChannel(int index) {
+SampleChannel MakeSampleChannel(int index, uint32_t seed) {
   if (index < 0) throw std::invalid_argument("channel index");
   SampleChannel c;
   const int n = int(sizeof kChannelNames / sizeof kChannelNames[0]);
@@ -133,19 +134,30 @@ SampleChannel MakeSampleChannel(int index) {
                         "»: новости, фильмы, спорт и познавательные программы для всей семьи. "
                         "Вещание круглосуточно.");
   c.site = "http://tv" + std::to_string(index + 1) + ".example.net/";
-  c.logo = MakeLogo(index);
+  c.logo = MakeLogo(index, seed);
   return c;
 }
 
 std::vector<SampleProgramme> MakeSampleWeek(int index, TDateTime monday, int per_day) {
   if (per_day < 1 || per_day > 144) throw std::invalid_argument("programmes per day must be 1..144");
+  SampleWeekShape shape;
+  shape.min_per_day = shape.max_per_day = per_day;
+  shape.day_end_minute = 24 * 60;
+  shape.pictures = true;
+  return MakeSampleWeek(index, monday, shape);
+}
+
+std::vector<SampleProgramme> MakeSampleWeek(int index, TDateTime monday, const SampleWeekShape& shape) {
+  const int span = shape.day_end_minute;
+  if (span < 5 || span > 24 * 60 || shape.min_per_day < 1 || shape.max_per_day < shape.min_per_day ||
+      shape.max_per_day > span / 5)
+    throw std::invalid_argument("sample week shape out of range");
   std::vector<SampleProgramme> out;
-  out.reserve(size_t(per_day) * 7);
-  Rng rng(uint32_t(index) * 7919u + 17u);
-  constexpr int kDayMinutes = 24 * 60;
+  Rng rng(uint32_t(index) * 7919u + 17u + shape.seed * 104729u);
+  const int slots = span / 5;
   for (int day = 0; day < 7; ++day) {
-    // Cut the 24 hours from 06:00 into per_day pieces on five-minute steps.
-    const int slots = kDayMinutes / 5;
+    const int per_day = shape.min_per_day + int(rng.Next(uint32_t(shape.max_per_day - shape.min_per_day + 1)));
+    // Cut the day into per_day pieces on five-minute steps.
     std::vector<int> starts;
     starts.push_back(0);
     for (int i = 1; i < per_day; ++i) {
@@ -155,7 +167,7 @@ std::vector<SampleProgramme> MakeSampleWeek(int index, TDateTime monday, int per
     }
     for (int i = 0; i < per_day; ++i) {
       const int from = starts[size_t(i)];
-      const int to = i + 1 < per_day ? starts[size_t(i + 1)] : kDayMinutes;
+      const int to = i + 1 < per_day ? starts[size_t(i + 1)] : span;
       const Show& show = kShows[(day * per_day + i + index * 5 + int(rng.Next(4))) % kShowCount];
       SampleProgramme p;
       p.begin = At(monday, day, from);
@@ -164,7 +176,8 @@ std::vector<SampleProgramme> MakeSampleWeek(int index, TDateTime monday, int per
       if (*show.announcement) text += std::string(". ") + show.announcement;
       p.desc = Utf8ToCp1251(text);
       p.genre = show.genre;
-      if (show.genre == 1 || show.genre == 12) p.picture = MakePicture(uint32_t(index * 1000 + day * 100 + i));
+      if (shape.pictures && (show.genre == 1 || show.genre == 12))
+        p.picture = MakePicture(uint32_t(index * 1000 + day * 100 + i) + shape.seed);
       out.push_back(std::move(p));
     }
   }

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "engine/shrink.h"
+#include "updates/lzhuf.h"
 #include "tools/zltdb/commands.h"
 
 namespace zltdb {
@@ -27,10 +29,20 @@ void WriteStdout(const std::string& s) {
   std::fflush(stdout);
 }
 
+bool ParseSize(const std::string& text, unsigned long long& size) {
+  try {
+    size_t used;
+    size = std::stoull(text, &used);
+    return used == text.size() && text[0] != '-';
+  } catch (...) {
+    return false;
+  }
+}
+
 }  // namespace
 
 int CmdCodec(const Args& args) {
-  if (args.empty()) return Usage("codec needs shrink-encode, shrink-decode or crc32");
+  if (args.empty()) return Usage("codec needs shrink-encode, shrink-decode, lzhuf-encode, lzhuf-decode or crc32");
   const std::string& what = args[0];
   if (what == "shrink-encode" && args.size() == 1) {
     WriteStdout(zlt::ShrinkEncode(ReadStdin()));
@@ -39,13 +51,7 @@ int CmdCodec(const Args& args) {
   if (what == "shrink-decode") {
     if (args.size() != 3 || args[1] != "--size") return Usage("shrink-decode needs --size N");
     unsigned long long size;
-    try {
-      size_t used;
-      size = std::stoull(args[2], &used);
-      if (used != args[2].size()) throw std::invalid_argument("");
-    } catch (...) {
-      return Usage("--size needs a number");
-    }
+    if (!ParseSize(args[2], size)) return Usage("--size needs a number");
     std::string in = ReadStdin();
     std::string out;
     try {
@@ -59,6 +65,27 @@ int CmdCodec(const Args& args) {
       std::fprintf(stderr, "zltdb: stream ended after %zu of %llu bytes\n", out.size(), size);
       return kExitError;
     }
+    return kExitOk;
+  }
+  if (what == "lzhuf-encode" && args.size() == 1) {
+    WriteStdout(zlt::LzhufEncode(ReadStdin()));
+    return kExitOk;
+  }
+  if (what == "lzhuf-decode") {
+    unsigned long long size;
+    if (args.size() != 3 || args[1] != "--size" || !ParseSize(args[2], size))
+      return Usage("lzhuf-decode needs --size N");
+    std::string in = ReadStdin();
+    if (size > zlt::LzhufMaxDecodedSize(in.size())) {
+      std::fprintf(stderr, "zltdb: %zu coded bytes cannot decode to %llu bytes\n", in.size(), size);
+      return kExitError;
+    }
+    std::optional<std::string> out = zlt::LzhufDecode(in, size);
+    if (!out) {
+      std::fprintf(stderr, "zltdb: the LZHUF stream ends before %llu bytes\n", size);
+      return kExitError;
+    }
+    WriteStdout(*out);
     return kExitOk;
   }
   if (what == "crc32" && args.size() == 1) {

@@ -32,6 +32,11 @@ int CmdGroups(const Args& args);
 int CmdWeeks(const Args& args);
 int CmdAlarms(const Args& args);
 int CmdCheck(const Args& args);
+int CmdGen(const Args& args);
+int CmdMkUpdate(const Args& args);
+int CmdScan(const Args& args);
+int CmdImport(const Args& args);
+int CmdUnpack(const Args& args);
 
 // Takes "DB [--word W]" (W in UTF-8, `default_word` when absent) and opens
 // DB read-only: nothing is ever written. False on malformed arguments; the

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/zltdb/commands.h"
+#include "updates/update_error.h"
 
 namespace zltdb {
 
@@ -13,6 +14,8 @@ int Usage(const std::string& problem) {
       "usage:\n"
       "  zltdb codec shrink-encode           stdin -> raw Shrink code stream on stdout\n"
       "  zltdb codec shrink-decode --size N  raw Shrink code stream on stdin -> N bytes on stdout\n"
+      "  zltdb codec lzhuf-encode            stdin -> LZHUF stream on stdout\n"
+      "  zltdb codec lzhuf-decode --size N   LZHUF stream on stdin -> N bytes on stdout\n"
       "  zltdb codec crc32                   CRC-32 of stdin as 8 hex digits\n"
       "  zltdb new FILE [--pages N] [--word W] [--version V]\n"
       "                                      write an empty database file\n"
@@ -31,7 +34,19 @@ int Usage(const std::string& problem) {
       "  zltdb weeks DB                      weeks with the channels loaded for each\n"
       "  zltdb alarms DB                     reminders: owner, start in the owner's zone, text\n"
       "  zltdb check DB                      integrity of the whole file and of the TV data;\n"
-      "                                      prints each problem, exit 1 when there is one\n",
+      "                                      prints each problem, exit 1 when there is one\n"
+      "Update data:\n"
+      "  zltdb gen OUT.zlt_l --week dd.mm.yyyy --channels N [--seed S] [--pictures]\n"
+      "                                      a generated week of N channels\n"
+      "  zltdb mkupdate OUT [--week dd.mm.yyyy] [--reply] FILE.json\n"
+      "                                      an update file (or server reply) as described\n"
+      "  zltdb scan FILE [--db DB]           the week and the channels of an update file\n"
+      "  zltdb import DB FILE [--only NAME,...] [--zone Z]\n"
+      "                                      import an update file (default: every channel\n"
+      "                                      not yet loaded for its week; new channels get\n"
+      "                                      zone Z, half hours from GMT, default 6)\n"
+      "  zltdb import DB --reply FILE        import a server reply\n"
+      "  zltdb unpack [BOX]                  one container (file or stdin) -> its bytes\n",
       stderr);
   return kExitUsage;
 }
@@ -56,11 +71,20 @@ int main(int argc, char** argv) {
     if (cmd == "weeks") return CmdWeeks(args);
     if (cmd == "alarms") return CmdAlarms(args);
     if (cmd == "check") return CmdCheck(args);
+    if (cmd == "gen") return CmdGen(args);
+    if (cmd == "mkupdate") return CmdMkUpdate(args);
+    if (cmd == "scan") return CmdScan(args);
+    if (cmd == "import") return CmdImport(args);
+    if (cmd == "unpack") return CmdUnpack(args);
     if (cmd == "-h" || cmd == "--help" || cmd == "help") {
       Usage();
       return kExitOk;
     }
     return Usage("unknown command '" + cmd + "'");
+  } catch (const zlt::UpdateError& e) {
+    // The update layer's texts are CP1251 (they go to the wizard as they are).
+    std::fprintf(stderr, "zltdb: %s\n", Out(e.what()).c_str());
+    return kExitError;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zltdb: %s\n", e.what());
     return kExitError;

@@ -102,6 +102,53 @@ for seed in 1 2 3 4 5 6 7 8; do
 done
 check "damaged TV files never crash a command" test $crashed -eq 0
 
+# Update data: generated, scanned, imported; a server reply twice; JSON.
+le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
+"$zltdb" create "$tmp/u.zlt" > /dev/null
+"$zltdb" gen "$tmp/week.zlt_l" --week 21.12.2026 --channels 3 --seed 7 > /dev/null
+"$zltdb" gen "$tmp/week2.zlt_l" --week 21.12.2026 --channels 3 --seed 7 > /dev/null
+check "gen is deterministic" cmp -s "$tmp/week.zlt_l" "$tmp/week2.zlt_l"
+"$zltdb" scan "$tmp/week.zlt_l" --db "$tmp/u.zlt" > "$tmp/scan"
+check "scan shows the week" grep -q '^week 21.12.2026 - 27.12.2026$' "$tmp/scan"
+check "scan marks known channels" test "$(grep -c '^\[x\]' "$tmp/scan")" -eq 2
+check "scan lists the new one" test "$(grep -c '^\[ \]' "$tmp/scan")" -eq 1
+"$zltdb" import "$tmp/u.zlt" "$tmp/week.zlt_l" --only "Кругозор" --zone 4 > "$tmp/import"
+check "import reports the end" grep -q 'Добавление выбранных каналов закончено.' "$tmp/import"
+check "import --only takes one channel" test "$(grep -c 'Добавляется программа передач' "$tmp/import")" -eq 1
+"$zltdb" channels "$tmp/u.zlt" > "$tmp/channels"
+check "imported channel has the given zone" grep -q '^3	Кругозор		GMT +02:00	[0-9]*	21.12.2026$' "$tmp/channels"
+"$zltdb" import "$tmp/u.zlt" "$tmp/week.zlt_l" > "$tmp/import"
+check "the rest imports once" test "$(grep -c 'Добавляется программа передач' "$tmp/import")" -eq 2
+check "database sound after imports" test "$("$zltdb" check "$tmp/u.zlt")" = ok
+cat > "$tmp/reply.json" << 'JSON'
+{"channels": [{"name": "Ответ", "site": "http://reply.example/", "info": "Канал из ответа сервера",
+  "programmes": [{"begin": "27.12.2026 23:30", "end": "28.12.2026 00:30", "genre": 1, "desc": "Ночное кино"},
+                 {"begin": "28.12.2026 00:30", "end": "28.12.2026 01:00", "genre": 0, "desc": "Новости"}]}]}
+JSON
+"$zltdb" mkupdate "$tmp/reply.bin" --reply "$tmp/reply.json" > /dev/null
+"$zltdb" import "$tmp/u.zlt" --reply "$tmp/reply.bin" > /dev/null
+"$zltdb" import "$tmp/u.zlt" --reply "$tmp/reply.bin" > /dev/null
+check "a reply twice doubles its programmes" grep -q '	Ответ		GMT +03:00	4	21.12.2026$' <("$zltdb" channels "$tmp/u.zlt")
+check "sound after the replies" test "$("$zltdb" check "$tmp/u.zlt")" = ok
+printf 'not an update file at all, but long enough for a header...........' > "$tmp/bad.zlt_l"
+"$zltdb" scan "$tmp/bad.zlt_l" > /dev/null 2> "$tmp/err"
+check "scan refuses a foreign file" test $? -eq 1
+check "scan says why" grep -q 'Неверный формат данных' "$tmp/err"
+"$zltdb" codec lzhuf-encode < "$tmp/text" > "$tmp/text.lzh"
+"$zltdb" codec lzhuf-decode --size "$text_size" < "$tmp/text.lzh" > "$tmp/text.out"
+check "lzhuf round trip" cmp -s "$tmp/text" "$tmp/text.out"
+lzh_size=$(stat -c %s "$tmp/text.lzh")
+crc=$((16#$("$zltdb" codec crc32 < "$tmp/text")))
+{ printf "$(le32 "$lzh_size")$(le32 "$text_size")$(le32 "$crc")"; cat "$tmp/text.lzh"; } > "$tmp/box"
+"$zltdb" unpack "$tmp/box" > "$tmp/box.out"
+check "unpack a container" cmp -s "$tmp/text" "$tmp/box.out"
+{ printf "$(le32 "$lzh_size")$(le32 "$text_size")$(le32 $((crc ^ 1)))"; cat "$tmp/text.lzh"; } > "$tmp/badbox"
+"$zltdb" unpack "$tmp/badbox" > /dev/null 2> "$tmp/err"
+check "unpack checks the CRC" grep -q 'CRC Decompression Error !' "$tmp/err"
+{ printf "$(le32 "$lzh_size")$(le32 4000000000)$(le32 "$crc")"; cat "$tmp/text.lzh"; } > "$tmp/hugebox"
+"$zltdb" unpack "$tmp/hugebox" > /dev/null 2> "$tmp/err"
+check "unpack refuses an impossible size" grep -q 'Size Mismatch' "$tmp/err"
+
 # Usage errors exit 2.
 "$zltdb" > /dev/null 2>&1; check "no arguments exits 2" test $? -eq 2
 "$zltdb" new > /dev/null 2>&1; check "new without file exits 2" test $? -eq 2
@@ -110,5 +157,7 @@ check "damaged TV files never crash a command" test $crashed -eq 0
 "$zltdb" codec shrink-decode > /dev/null 2>&1; check "decode without size exits 2" test $? -eq 2
 "$zltdb" create > /dev/null 2>&1; check "create without file exits 2" test $? -eq 2
 "$zltdb" check "$tv" extra > /dev/null 2>&1; check "check with two files exits 2" test $? -eq 2
+"$zltdb" gen "$tmp/x" --week 22.12.2026 --channels 1 > /dev/null 2>&1; check "gen wants a Monday" test $? -eq 2
+"$zltdb" import "$tv" > /dev/null 2>&1; check "import without file exits 2" test $? -eq 2
 
 [ "$failures" -eq 0 ] && exit 0 || exit 1

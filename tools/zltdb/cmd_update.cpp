@@ -1,0 +1,339 @@
+// zltdb gen / mkupdate / scan / import / unpack: update data from the shell.
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "base/cp1251.h"
+#include "base/datetime.h"
+#include "engine/file_format.h"
+#include "tools/sample/sample_schedule.h"
+#include "tools/zltdb/commands.h"
+#include "tvdata/tv_base.h"
+#include "tvdata/tv_settings.h"
+#include "tvdata/weeks.h"
+#include "tvdata/zones.h"
+#include "updates/blocks.h"
+#include "updates/container.h"
+#include "updates/update_error.h"
+#include "updates/update_scan.h"
+#include "updates/update_thread.h"
+
+namespace zltdb {
+
+namespace {
+
+using zlt::Oid;
+using zlt::TDateTime;
+using zlt::TTVBase;
+
+bool ParseInt(const std::string& text, long long lo, long long hi, long long& out) {
+  try {
+    size_t used;
+    out = std::stoll(text, &used);
+    return used == text.size() && out >= lo && out <= hi;
+  } catch (...) {
+    return false;
+  }
+}
+
+// "dd.mm.yyyy" (a Monday for --week) or "dd.mm.yyyy hh:nn".
+bool ParseDate(const std::string& text, TDateTime& out) {
+  int d, m, y, hh = 0, nn = 0;
+  char tail;
+  const int n = std::sscanf(text.c_str(), "%2d.%2d.%4d %2d:%2d%c", &d, &m, &y, &hh, &nn, &tail);
+  if (n != 3 && n != 5) return false;
+  TDateTime date, time;
+  if (!zlt::TryEncodeDate(y, m, d, date) || !zlt::TryEncodeTime(hh, nn, 0, 0, time)) return false;
+  out = date + time;
+  return true;
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "zltdb: cannot write %s\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::string ReadAll(std::FILE* f) {
+  std::string data;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+  return data;
+}
+
+// Opens a TV database for writing (import).
+bool OpenTvForWriting(const std::string& file, TTVBase& db) {
+  if (!db.OpenFile(file, std::string(zlt::kTvAccessWord))) {
+    std::fprintf(stderr, "zltdb: cannot open %s\n", file.c_str());
+    return false;
+  }
+  return true;
+}
+
+zlt::ScanHooks DatabaseHooks(TTVBase& db) {
+  zlt::ScanHooks hooks;
+  auto names = std::make_shared<std::set<std::string>>();
+  for (Oid oid : db.lChanel().ElementOids()) {
+    zlt::tChanel c(&db);
+    c.SetOid(oid);
+    c.Load();
+    names->insert(c.name);
+  }
+  hooks.channel_exists = [names](const std::string& n) { return names->count(n) > 0; };
+  hooks.loaded_channels = [&db](TDateTime week) {
+    std::vector<std::string> loaded;
+    for (Oid w : db.lUpdates().ElementOids()) {
+      zlt::tUpdates u(&db);
+      u.SetOid(w);
+      u.Load();
+      if (u.Weeks != week) continue;
+      for (Oid c_oid : u.lUpdated->ElementOids()) {
+        zlt::tChanel c(&db);
+        c.SetOid(c_oid);
+        c.Load();
+        loaded.push_back(c.name);
+      }
+    }
+    return loaded;
+  };
+  return hooks;
+}
+
+}  // namespace
+
+int CmdGen(const Args& args) {
+  std::string out;
+  TDateTime week = 0;
+  long long channels = 0, seed = 0;
+  bool pictures = false, have_week = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool more = i + 1 < args.size();
+    if (a == "--week" && more) {
+      if (!ParseDate(args[++i], week) || week != zlt::DateOf(week) || zlt::DayOfWeekMon1(week) != 1)
+        return Usage("--week needs the date of a Monday, dd.mm.yyyy");
+      have_week = true;
+    } else if (a == "--channels" && more) {
+      if (!ParseInt(args[++i], 1, 5000, channels)) return Usage("--channels needs 1..5000");
+    } else if (a == "--seed" && more) {
+      if (!ParseInt(args[++i], 0, 0xFFFFFFFFll, seed)) return Usage("--seed needs a number");
+    } else if (a == "--pictures") {
+      pictures = true;
+    } else if (out.empty() && a.rfind("--", 0) != 0) {
+      out = a;
+    } else {
+      return Usage("gen needs OUT --week dd.mm.yyyy --channels N [--seed S] [--pictures]");
+    }
+  }
+  if (out.empty() || !have_week || channels == 0)
+    return Usage("gen needs OUT --week dd.mm.yyyy --channels N [--seed S] [--pictures]");
+  std::string data = zlt::EncodeUpdateHeader(week, "zltdb gen");
+  zlt::sample::SampleWeekShape shape;
+  shape.pictures = pictures;
+  shape.seed = uint32_t(seed);
+  size_t programmes = 0;
+  for (int i = 0; i < int(channels); ++i) {
+    const zlt::sample::SampleChannel sc = zlt::sample::MakeSampleChannel(i, uint32_t(seed));
+    zlt::AppendChannel(data, zlt::ChannelRecord{sc.name, sc.site, sc.info, sc.logo, ""});
+    std::vector<zlt::ProgrammeRecord> records;
+    for (const auto& p : zlt::sample::MakeSampleWeek(i, week, shape))
+      records.push_back(zlt::ProgrammeRecord{p.begin, p.end, p.genre, p.desc, p.picture});
+    programmes += records.size();
+    zlt::AppendProgrammes(data, sc.name, records);
+  }
+  if (!WriteFile(out, data)) return kExitError;
+  std::printf("%s: %lld channels, %zu programmes, %zu bytes\n", out.c_str(), channels, programmes, data.size());
+  return kExitOk;
+}
+
+// The description: {"week": "dd.mm.yyyy", "channels": [{"name", "site", "info",
+// "logo" (a file), "describe" (default true: a ZLTc block), "programmes":
+// [{"begin": "dd.mm.yyyy hh:nn", "end", "genre", "desc", "picture" (a file)}]}]}.
+// Texts in UTF-8; --week overrides "week". A server reply (no header) with --reply.
+int CmdMkUpdate(const Args& args) {
+  std::string out, json_path;
+  TDateTime week = 0;
+  bool have_week = false, reply = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--week" && i + 1 < args.size()) {
+      if (!ParseDate(args[++i], week)) return Usage("--week needs dd.mm.yyyy");
+      have_week = true;
+    } else if (args[i] == "--reply") {
+      reply = true;
+    } else if (args[i].rfind("--", 0) == 0) {
+      return Usage("mkupdate needs OUT [--week dd.mm.yyyy] [--reply] FILE.json");
+    } else if (out.empty()) {
+      out = args[i];
+    } else if (json_path.empty()) {
+      json_path = args[i];
+    } else {
+      return Usage("mkupdate needs OUT [--week dd.mm.yyyy] [--reply] FILE.json");
+    }
+  }
+  if (out.empty() || json_path.empty()) return Usage("mkupdate needs OUT [--week dd.mm.yyyy] [--reply] FILE.json");
+  std::ifstream in(json_path);
+  if (!in) {
+    std::fprintf(stderr, "zltdb: cannot read %s\n", json_path.c_str());
+    return kExitError;
+  }
+  const nlohmann::json doc = nlohmann::json::parse(in);  // raises with the position on bad JSON
+  auto text = [](const nlohmann::json& j, const char* key) {
+    return j.contains(key) ? zlt::Utf8ToCp1251(j.at(key).get<std::string>()) : std::string();
+  };
+  auto file_bytes = [](const nlohmann::json& j, const char* key) -> std::string {
+    if (!j.contains(key)) return {};
+    const std::string path = j.at(key).get<std::string>();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) throw std::runtime_error("cannot read " + path);
+    std::string data = ReadAll(f);
+    std::fclose(f);
+    return data;
+  };
+  auto date = [](const nlohmann::json& j, const char* key) {
+    TDateTime t;
+    if (!j.contains(key) || !ParseDate(j.at(key).get<std::string>(), t))
+      throw std::runtime_error(std::string("\"") + key + "\" needs \"dd.mm.yyyy hh:nn\"");
+    return t;
+  };
+  if (!have_week && !reply) {
+    if (!doc.contains("week") || !ParseDate(doc.at("week").get<std::string>(), week))
+      return Usage("the week comes from --week or \"week\": \"dd.mm.yyyy\"");
+  }
+  std::string data = reply ? std::string() : zlt::EncodeUpdateHeader(week, "zltdb mkupdate");
+  for (const nlohmann::json& c : doc.value("channels", nlohmann::json::array())) {
+    const std::string name = text(c, "name");
+    if (c.value("describe", true))
+      zlt::AppendChannel(data, zlt::ChannelRecord{name, text(c, "site"), text(c, "info"), file_bytes(c, "logo"), ""});
+    if (!c.contains("programmes")) continue;
+    std::vector<zlt::ProgrammeRecord> records;
+    for (const nlohmann::json& p : c.at("programmes")) {
+      const int genre = p.value("genre", 14);
+      if (genre < 0 || genre > 255) throw std::runtime_error("\"genre\" needs 0..255");
+      records.push_back(zlt::ProgrammeRecord{date(p, "begin"), date(p, "end"), uint8_t(genre), text(p, "desc"),
+                                             file_bytes(p, "picture")});
+    }
+    zlt::AppendProgrammes(data, name, records);
+  }
+  if (!WriteFile(out, data)) return kExitError;
+  std::printf("%s: %zu bytes\n", out.c_str(), data.size());
+  return kExitOk;
+}
+
+int CmdScan(const Args& args) {
+  std::string file, db_path;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--db" && i + 1 < args.size())
+      db_path = args[++i];
+    else if (file.empty() && args[i].rfind("--", 0) != 0)
+      file = args[i];
+    else
+      return Usage("scan needs FILE [--db DB]");
+  }
+  if (file.empty()) return Usage("scan needs FILE [--db DB]");
+  TTVBase db;
+  zlt::ScanHooks hooks;
+  if (!db_path.empty()) {
+    if (!OpenTvForWriting(db_path, db)) return kExitError;
+    db.SetReadOnlyMode(true);
+    hooks = DatabaseHooks(db);
+  }
+  const zlt::UpdateScan scan = zlt::ScanUpdateFile(file, hooks);
+  std::printf("week %s\n", zlt::WeekRangeText(scan.week).c_str());
+  for (const zlt::ScannedChannel& c : scan.channels)
+    std::printf("[%c]%s %s\n", c.checked ? 'x' : ' ', c.enabled ? "" : " (loaded)", Out(c.name).c_str());
+  return kExitOk;
+}
+
+int CmdImport(const Args& args) {
+  std::string db_path, file, only;
+  long long zone = zlt::kStoredZone;
+  bool reply = false, have_only = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const bool more = i + 1 < args.size();
+    if (args[i] == "--reply") {
+      reply = true;
+    } else if (args[i] == "--only" && more) {
+      only = zlt::Utf8ToCp1251(args[++i]);
+      have_only = true;
+    } else if (args[i] == "--zone" && more) {
+      if (!ParseInt(args[++i], -60, 60, zone)) return Usage("--zone needs -60..60 half hours");
+    } else if (args[i].rfind("--", 0) == 0) {
+      return Usage("import needs DB [--reply] FILE [--only NAME,...] [--zone Z]");
+    } else if (db_path.empty()) {
+      db_path = args[i];
+    } else if (file.empty()) {
+      file = args[i];
+    } else {
+      return Usage("import needs DB [--reply] FILE [--only NAME,...] [--zone Z]");
+    }
+  }
+  if (db_path.empty() || file.empty()) return Usage("import needs DB [--reply] FILE [--only NAME,...] [--zone Z]");
+  TTVBase db;
+  if (!OpenTvForWriting(db_path, db)) return kExitError;
+  std::string data;
+  Oid week = zlt::kNullOid;
+  zlt::TUpdateThread::Selection selection;
+  if (reply) {
+    data = zlt::ReadUpdateFile(file);
+  } else {
+    // As the wizard: scan first; the channels taking part are those named
+    // by --only, else every one not yet loaded for the week.
+    const zlt::UpdateScan scan = zlt::ScanUpdateFile(file, DatabaseHooks(db));
+    auto chosen = std::make_shared<std::set<std::string>>();
+    std::set<std::string> wanted;
+    if (have_only) {
+      std::stringstream ss(only);
+      for (std::string n; std::getline(ss, n, ',');) wanted.insert(n);
+    }
+    for (const zlt::ScannedChannel& c : scan.channels)
+      if (c.enabled && (!have_only || wanted.count(c.name))) chosen->insert(c.name);
+    selection = [chosen](const std::string& n) { return chosen->count(n) > 0; };
+    zlt::UpdateFile loaded = zlt::LoadUpdateFile(file);
+    data = std::move(loaded.data);
+    week = zlt::FindOrCreateWeekRecord(db, loaded.header.week);
+  }
+  zlt::TUpdateThread thread(db, std::move(data), week, int(zone), selection);
+  thread.SetReportHandler([](const std::string& text, int percent) {
+    std::printf("%3d%% %s\n", percent, Out(text).c_str());
+  });
+  thread.RunHere();
+  db.CloseFile(true);
+  if (!thread.error().empty()) {
+    std::fprintf(stderr, "zltdb: import stopped: %s\n", Out(thread.error()).c_str());
+    return kExitError;
+  }
+  return kExitOk;
+}
+
+int CmdUnpack(const Args& args) {
+  if (args.size() > 1) return Usage("unpack needs [BOX] (else stdin)");
+  std::string box;
+  if (args.empty()) {
+    box = ReadAll(stdin);
+  } else {
+    std::FILE* f = std::fopen(args[0].c_str(), "rb");
+    if (!f) {
+      std::fprintf(stderr, "zltdb: cannot read %s\n", args[0].c_str());
+      return kExitError;
+    }
+    box = ReadAll(f);
+    std::fclose(f);
+  }
+  const std::string data = zlt::DecompressContainer(box);
+  std::fwrite(data.data(), 1, data.size(), stdout);
+  return kExitOk;
+}
+
+}  // namespace zltdb
