@@ -15,6 +15,18 @@ class EngineHook {
   virtual ~EngineHook() = default;
   // caption and text are CP1251.
   virtual void ShowMessage(const std::string& caption, const std::string& text, EngineMessageKind kind);
+  // A long task of the engine (an autosave copy) begins and ends: the guide
+  // shows its small indicator window with `caption` and the hourglass
+  // cursor, and closes them. Called from the engine's threads; the guide
+  // runs them on its interface thread. Default: nothing.
+  virtual void BeginBusy(const std::string& caption) { (void)caption; }
+  virtual void EndBusy() {}
+  // The engine found the database damaged beyond use: the guide shows `text`
+  // under `caption` with an error icon and asks its main window to close.
+  // Default: the message on stderr.
+  virtual void RequestApplicationClose(const std::string& caption, const std::string& text) {
+    ShowMessage(caption, text, EngineMessageKind::Error);
+  }
 };
 
 // The installed hook; never null. SetEngineHook(nullptr) restores the default.
