@@ -156,4 +156,14 @@ class tAlarm : public user_d_Object {
 // A new transient instance of a TV class; null for a number outside 1..7.
 std::unique_ptr<user_d_Object> NewTvObject(d_Database* db, int cls);
 
+// The stored object at `oid` as an instance of T, loaded (raises what Load
+// raises: the element missing or of another class).
+template <typename T>
+std::unique_ptr<T> LoadTvObject(d_Database& db, Oid oid) {
+  auto obj = std::make_unique<T>(&db);
+  obj->SetOid(oid);
+  obj->Load();
+  return obj;
+}
+
 }  // namespace zlt

@@ -18,14 +18,6 @@ namespace {
 // Raised inside the import when a termination request is seen.
 struct Terminated {};
 
-template <typename T>
-std::unique_ptr<T> LoadObject(TTVBase& db, Oid oid) {
-  auto obj = std::make_unique<T>(&db);
-  obj->SetOid(oid);
-  obj->Load();
-  return obj;
-}
-
 // A favourite line: [0] '-' exact match, else substring; [1] '-' active on
 // import; [2..] the pattern in upper case.
 struct Favourite {
@@ -84,13 +76,13 @@ void TUpdateThread::Report(const std::string& text, size_t position) {
 void TUpdateThread::Import() {
   const bool file_import = week_record_ != kNullOid;
   std::unique_ptr<tUpdates> file_week;
-  if (file_import) file_week = LoadObject<tUpdates>(db_, week_record_);
+  if (file_import) file_week = LoadTvObject<tUpdates>(db_, week_record_);
 
   // Known channels by name, in the order of "lChanel" (position i is the
   // list's element i); channels made during the run are appended to both.
   std::vector<std::string> known;
   std::vector<Oid> channel_oids = db_.lChanel().ElementOids();
-  for (Oid oid : channel_oids) known.push_back(LoadObject<tChanel>(db_, oid)->name);
+  for (Oid oid : channel_oids) known.push_back(LoadTvObject<tChanel>(db_, oid)->name);
   auto position_of = [&](const std::string& name) -> int {
     auto it = std::find(known.begin(), known.end(), name);
     return it == known.end() ? -1 : int(it - known.begin());
@@ -159,8 +151,8 @@ void TUpdateThread::Import() {
       std::vector<Oid> other_zone_entries;
       if (!favourites.empty())
         for (Oid g : db_.lGroup().ElementOids())
-          for (Oid e : LoadObject<tGroup>(db_, g)->lUserChanel->ElementOids()) {
-            auto entry = LoadObject<tUserChanel>(db_, e);
+          for (Oid e : LoadTvObject<tGroup>(db_, g)->lUserChanel->ElementOids()) {
+            auto entry = LoadTvObject<tUserChanel>(db_, e);
             if (entry->chanel->target() == c.oid() && entry->zone != c.zone) other_zone_entries.push_back(e);
           }
       auto add_alarm = [&](Oid owner, const tPer& p) {
@@ -204,12 +196,12 @@ void TUpdateThread::Import() {
         const TDateTime day = DateOf(week);
         Oid found = kNullOid;
         for (Oid w : db_.lUpdates().ElementOids())
-          if (DateOf(LoadObject<tUpdates>(db_, w)->Weeks) == day) {
+          if (DateOf(LoadTvObject<tUpdates>(db_, w)->Weeks) == day) {
             found = w;
             break;
           }
         if (found != kNullOid) {
-          LoadObject<tUpdates>(db_, found)->lUpdated->Append(c);
+          LoadTvObject<tUpdates>(db_, found)->lUpdated->Append(c);
         } else {
           tUpdates w(&db_);
           w.Weeks = day;
@@ -233,7 +225,7 @@ void TUpdateThread::Import() {
 
 Oid FindOrCreateWeekRecord(TTVBase& db, TDateTime week) {
   for (Oid w : db.lUpdates().ElementOids())
-    if (LoadObject<tUpdates>(db, w)->Weeks == week) return w;
+    if (LoadTvObject<tUpdates>(db, w)->Weeks == week) return w;
   tUpdates w(&db);
   w.Weeks = week;
   w.memoTexts->set_lines({" "});

@@ -41,14 +41,6 @@ bool OpenTv(const Args& args, TTVBase& db, const char* usage, int& exit_code) {
   return true;
 }
 
-template <typename T>
-std::unique_ptr<T> Get(TTVBase& db, Oid oid) {
-  auto obj = std::make_unique<T>(&db);
-  obj->SetOid(oid);
-  obj->Load();
-  return obj;
-}
-
 std::string Day(zlt::TDateTime t) { return zlt::FormatDateTime("dd.mm.yyyy", t); }
 
 }  // namespace
@@ -81,8 +73,8 @@ int CmdInfo(const Args& args) {
   for (const auto& [name, oid] : db.Roots())
     std::printf("root         %-10s %s\n", Out(name).c_str(), zlt::OidText(oid).c_str());
   int entries = 0, programmes = 0;
-  for (Oid g : db.lGroup().ElementOids()) entries += Get<zlt::tGroup>(db, g)->lUserChanel->Count();
-  for (Oid c : db.lChanel().ElementOids()) programmes += Get<zlt::tChanel>(db, c)->List->Count();
+  for (Oid g : db.lGroup().ElementOids()) entries += zlt::LoadTvObject<zlt::tGroup>(db, g)->lUserChanel->Count();
+  for (Oid c : db.lChanel().ElementOids()) programmes += zlt::LoadTvObject<zlt::tChanel>(db, c)->List->Count();
   std::printf("channels     %d\n", db.lChanel().Count());
   std::printf("groups       %d\n", db.lGroup().Count());
   std::printf("entries      %d\n", entries);
@@ -99,11 +91,11 @@ int CmdChannels(const Args& args) {
   std::printf("#\tname\town name\tzone\tprogrammes\tweeks\n");
   int pos = 0;
   for (Oid oid : db.lChanel().ElementOids()) {
-    auto c = Get<zlt::tChanel>(db, oid);
+    auto c = zlt::LoadTvObject<zlt::tChanel>(db, oid);
     std::string weeks;
     for (Oid w : c->lWeeks->ElementOids()) {
       if (!weeks.empty()) weeks += ", ";
-      weeks += Day(Get<zlt::tUpdates>(db, w)->Weeks);
+      weeks += Day(zlt::LoadTvObject<zlt::tUpdates>(db, w)->Weeks);
     }
     std::printf("%d\t%s\t%s\t%s\t%d\t%s\n", ++pos, Out(c->name).c_str(), Out(c->userName).c_str(),
                 zlt::ZoneLabel(c->zone).c_str(), c->List->Count(), weeks.c_str());
@@ -117,13 +109,13 @@ int CmdGroups(const Args& args) {
   if (!OpenTv(args, db, "groups needs DB [--word W]", rc)) return rc;
   int pos = 0;
   for (Oid g_oid : db.lGroup().ElementOids()) {
-    auto g = Get<zlt::tGroup>(db, g_oid);
+    auto g = zlt::LoadTvObject<zlt::tGroup>(db, g_oid);
     std::printf("%d\t%s\t(%d entries)\n", ++pos, Out(g->name).c_str(), g->lUserChanel->Count());
     for (Oid u_oid : g->lUserChanel->ElementOids()) {
-      auto u = Get<zlt::tUserChanel>(db, u_oid);
+      auto u = zlt::LoadTvObject<zlt::tUserChanel>(db, u_oid);
       std::string chanel = "?";
       if (db.ElementType(u->chanel->target()) == zlt::qdbfmt::kTypeObject)
-        chanel = Out(Get<zlt::tChanel>(db, u->chanel->target())->ShownName());
+        chanel = Out(zlt::LoadTvObject<zlt::tChanel>(db, u->chanel->target())->ShownName());
       std::printf("\t%s\t-> %s\t%s\n", Out(u->name).c_str(), chanel.c_str(), zlt::ZoneLabel(u->zone).c_str());
     }
   }
@@ -135,11 +127,11 @@ int CmdWeeks(const Args& args) {
   int rc = kExitOk;
   if (!OpenTv(args, db, "weeks needs DB [--word W]", rc)) return rc;
   for (Oid w_oid : db.lUpdates().ElementOids()) {
-    auto w = Get<zlt::tUpdates>(db, w_oid);
+    auto w = zlt::LoadTvObject<zlt::tUpdates>(db, w_oid);
     std::string names;
     for (Oid c : w->lUpdated->ElementOids()) {
       if (!names.empty()) names += ", ";
-      names += Out(Get<zlt::tChanel>(db, c)->ShownName());
+      names += Out(zlt::LoadTvObject<zlt::tChanel>(db, c)->ShownName());
     }
     std::printf("%s\t%d channels\t%s\n", zlt::WeekRangeText(w->Weeks).c_str(), w->lUpdated->Count(), names.c_str());
   }
@@ -151,17 +143,17 @@ int CmdAlarms(const Args& args) {
   int rc = kExitOk;
   if (!OpenTv(args, db, "alarms needs DB [--word W]", rc)) return rc;
   for (Oid a_oid : db.lAlarm().ElementOids()) {
-    auto a = Get<zlt::tAlarm>(db, a_oid);
+    auto a = zlt::LoadTvObject<zlt::tAlarm>(db, a_oid);
     // The owner's zone shows the time: a channel or a group entry.
     std::string owner = "?";
     int zone = zlt::kStoredZone;
     const Oid o = a->owner->target();
     if (db.ElementType(o) == zlt::qdbfmt::kTypeObject && db.ElementClass(o) == zlt::kClassChanel) {
-      auto c = Get<zlt::tChanel>(db, o);
+      auto c = zlt::LoadTvObject<zlt::tChanel>(db, o);
       owner = Out(c->ShownName());
       zone = c->zone;
     } else if (db.ElementType(o) == zlt::qdbfmt::kTypeObject && db.ElementClass(o) == zlt::kClassUserChanel) {
-      auto u = Get<zlt::tUserChanel>(db, o);
+      auto u = zlt::LoadTvObject<zlt::tUserChanel>(db, o);
       owner = Out(u->name);
       zone = u->zone;
     }
@@ -170,7 +162,7 @@ int CmdAlarms(const Args& args) {
       std::printf("%s\t%s\t(programme gone)\n", zlt::OidText(a_oid).c_str(), owner.c_str());
       continue;
     }
-    auto p = Get<zlt::tPer>(db, p_oid);
+    auto p = zlt::LoadTvObject<zlt::tPer>(db, p_oid);
     std::printf("%s\t%s\t%s\t%s\n", zlt::OidText(a_oid).c_str(), owner.c_str(),
                 zlt::FormatDateTime("dd.mm.yyyy hh:nn", zlt::ToZoneTime(p->dBegin, zone)).c_str(),
                 Out(p->desc).c_str());
@@ -180,15 +172,7 @@ int CmdAlarms(const Args& args) {
 
 int CmdCheck(const Args& args) {
   std::string file, word(zlt::kTvAccessWord);
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--word" && i + 1 < args.size())
-      word = zlt::Utf8ToCp1251(args[++i]);
-    else if (file.empty() && args[i].rfind("--", 0) != 0)
-      file = args[i];
-    else
-      return Usage("check needs DB [--word W]");
-  }
-  if (file.empty()) return Usage("check needs DB [--word W]");
+  if (!ParseDbArgs(args, file, word)) return Usage("check needs DB [--word W]");
   // The TV data's own rules run on top of the file's structure check, on
   // the same read-only open (or its rolled-back copy).
   zlt::FileCheckOptions options;

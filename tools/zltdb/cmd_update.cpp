@@ -85,26 +85,14 @@ bool OpenTvForWriting(const std::string& file, TTVBase& db) {
 zlt::ScanHooks DatabaseHooks(TTVBase& db) {
   zlt::ScanHooks hooks;
   auto names = std::make_shared<std::set<std::string>>();
-  for (Oid oid : db.lChanel().ElementOids()) {
-    zlt::tChanel c(&db);
-    c.SetOid(oid);
-    c.Load();
-    names->insert(c.name);
-  }
+  for (Oid oid : db.lChanel().ElementOids()) names->insert(zlt::LoadTvObject<zlt::tChanel>(db, oid)->name);
   hooks.channel_exists = [names](const std::string& n) { return names->count(n) > 0; };
   hooks.loaded_channels = [&db](TDateTime week) {
     std::vector<std::string> loaded;
     for (Oid w : db.lUpdates().ElementOids()) {
-      zlt::tUpdates u(&db);
-      u.SetOid(w);
-      u.Load();
-      if (u.Weeks != week) continue;
-      for (Oid c_oid : u.lUpdated->ElementOids()) {
-        zlt::tChanel c(&db);
-        c.SetOid(c_oid);
-        c.Load();
-        loaded.push_back(c.name);
-      }
+      auto u = zlt::LoadTvObject<zlt::tUpdates>(db, w);
+      if (u->Weeks != week) continue;
+      for (Oid c : u->lUpdated->ElementOids()) loaded.push_back(zlt::LoadTvObject<zlt::tChanel>(db, c)->name);
     }
     return loaded;
   };

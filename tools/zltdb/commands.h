@@ -38,6 +38,10 @@ int CmdScan(const Args& args);
 int CmdImport(const Args& args);
 int CmdUnpack(const Args& args);
 
+// Takes "DB [--word W]": the file and, when given, the word (from UTF-8);
+// false when malformed.
+bool ParseDbArgs(const Args& args, std::string& file, std::string& word);
+
 // Takes "DB [--word W]" (W in UTF-8, `default_word` when absent) and opens
 // DB read-only: nothing is ever written. False on malformed arguments; the
 // database is then closed. Open failures leave it closed (or raise what

@@ -9,8 +9,7 @@
 
 namespace zltdb {
 
-bool OpenForReading(const Args& args, zlt::d_Database& db, std::string& file, const std::string& default_word) {
-  std::string word = default_word;
+bool ParseDbArgs(const Args& args, std::string& file, std::string& word) {
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--word" && i + 1 < args.size())
       word = zlt::Utf8ToCp1251(args[++i]);
@@ -19,7 +18,12 @@ bool OpenForReading(const Args& args, zlt::d_Database& db, std::string& file, co
     else
       return false;
   }
-  if (file.empty()) return false;
+  return !file.empty();
+}
+
+bool OpenForReading(const Args& args, zlt::d_Database& db, std::string& file, const std::string& default_word) {
+  std::string word = default_word;
+  if (!ParseDbArgs(args, file, word)) return false;
   zlt::KernelSetOptions(-1, 0, zlt::qdbfmt::kOptReadOnly, true);  // for this open only
   db.OpenFile(file, word);
   if (db.IsOpen()) db.SetReadOnlyMode(true);

@@ -34,13 +34,6 @@ class TvBaseTest : public ::testing::Test {
     db_.CloseFile(true);
     Open();
   }
-  template <typename T>
-  std::unique_ptr<T> Get(Oid oid) {
-    auto obj = std::make_unique<T>(&db_);
-    obj->SetOid(oid);
-    obj->Load();
-    return obj;
-  }
   // A channel with one programme, appended to the channel list.
   Oid AddChanel(const std::string& name, int32_t zone) {
     tChanel c(&db_);
@@ -56,7 +49,7 @@ class TvBaseTest : public ::testing::Test {
     p.dEnd = begin + 1.0 / 24;
     p.desc = desc;
     p.CreatePersistent();
-    Get<tChanel>(chanel)->List->Append(p);
+    LoadTvObject<tChanel>(db_, chanel)->List->Append(p);
     return p.oid();
   }
 
@@ -112,7 +105,7 @@ TEST_F(TvBaseTest, EveryClassReadsBackEqualAfterReopening) {
     db_.lChanel().Append(c);
     chanel = c.oid();
     per = AddPer(chanel, begin, title);
-    auto p = Get<tPer>(per);
+    auto p = LoadTvObject<tPer>(db_, per);
     p->flag = true;
     p->alarm = true;
     p->genre = 14;
@@ -155,7 +148,7 @@ TEST_F(TvBaseTest, EveryClassReadsBackEqualAfterReopening) {
   Reopen();
 
   ASSERT_EQ(db_.lChanel().ElementOids(), std::vector<Oid>{chanel});
-  auto c = Get<tChanel>(chanel);
+  auto c = LoadTvObject<tChanel>(db_, chanel);
   EXPECT_EQ(c->name, Utf8ToCp1251("Первый"));
   EXPECT_EQ(c->zone, -7);
   EXPECT_EQ(c->info->value(), Utf8ToCp1251("Общественный канал"));
@@ -165,7 +158,7 @@ TEST_F(TvBaseTest, EveryClassReadsBackEqualAfterReopening) {
   EXPECT_EQ(c->List->ElementOids(), std::vector<Oid>{per});
   EXPECT_EQ(c->lWeeks->ElementOids(), std::vector<Oid>{week});
 
-  auto p = Get<tPer>(per);
+  auto p = LoadTvObject<tPer>(db_, per);
   EXPECT_EQ(p->dBegin, begin);
   EXPECT_EQ(p->dEnd, begin + 1.0 / 24);
   EXPECT_EQ(p->desc, title);
@@ -176,22 +169,22 @@ TEST_F(TvBaseTest, EveryClassReadsBackEqualAfterReopening) {
   EXPECT_EQ(p->picture->data(), "GIF89a");
 
   ASSERT_EQ(db_.lGroup().ElementOids(), std::vector<Oid>{group});
-  auto g = Get<tGroup>(group);
+  auto g = LoadTvObject<tGroup>(db_, group);
   EXPECT_EQ(g->name, Utf8ToCp1251("Кино"));
   EXPECT_EQ(g->lUserChanel->ElementOids(), std::vector<Oid>{entry});
-  auto u = Get<tUserChanel>(entry);
+  auto u = LoadTvObject<tUserChanel>(db_, entry);
   EXPECT_EQ(u->name, Utf8ToCp1251("Мой первый"));
   EXPECT_EQ(u->chanel->target(), chanel);
   EXPECT_EQ(u->zone, 4);
   EXPECT_EQ(u->note, "");
 
-  auto w = Get<tUpdates>(week);
+  auto w = LoadTvObject<tUpdates>(db_, week);
   EXPECT_EQ(w->Weeks, EncodeDate(2026, 12, 14));
   EXPECT_EQ(w->lUpdated->ElementOids(), std::vector<Oid>{chanel});
   EXPECT_EQ(w->memoTexts->lines(), (TextArray{" "}));
   EXPECT_EQ(w->lMemo->Count(), 0);
 
-  auto a = Get<tAlarm>(alarm);
+  auto a = LoadTvObject<tAlarm>(db_, alarm);
   EXPECT_EQ(a->owner->target(), entry);
   EXPECT_EQ(a->per->target(), per);
   EXPECT_EQ(db_.lAlarm().ElementOids(), std::vector<Oid>{alarm});
@@ -211,10 +204,10 @@ TEST_F(TvBaseTest, EveryClassReadsBackEqualAfterReopening) {
 TEST_F(TvBaseTest, AttributeValuesForQueries) {
   Oid chanel = AddChanel("NTV", 6);
   const TDateTime begin = EncodeDateTime(2026, 12, 15, 9, 0, 0, 0);
-  auto p = Get<tPer>(AddPer(chanel, begin, "Morning"));
+  auto p = LoadTvObject<tPer>(db_, AddPer(chanel, begin, "Morning"));
   p->genre = 3;
   p->alarm = true;
-  auto c = Get<tChanel>(chanel);
+  auto c = LoadTvObject<tChanel>(db_, chanel);
   struct Case {
     const user_d_Object* obj;
     int attr;
@@ -250,19 +243,19 @@ TEST_F(TvBaseTest, WeekAndChannelMirrorEachOther) {
   tUpdates w(&db_);
   w.Weeks = EncodeDate(2026, 12, 14);
   w.CreatePersistent();
-  w.lUpdated->Append(*Get<tChanel>(a));
-  auto cb = Get<tChanel>(b);
+  w.lUpdated->Append(*LoadTvObject<tChanel>(db_, a));
+  auto cb = LoadTvObject<tChanel>(db_, b);
   cb->lWeeks->Append(w);  // from the other side
   w.Load();
   EXPECT_EQ(w.lUpdated->ElementOids(), (std::vector<Oid>{a, b}));
-  EXPECT_EQ(Get<tChanel>(a)->lWeeks->ElementOids(), std::vector<Oid>{w.oid()});
-  w.lUpdated->RemoveElement(*Get<tChanel>(a));
-  EXPECT_EQ(Get<tChanel>(a)->lWeeks->Count(), 0);
+  EXPECT_EQ(LoadTvObject<tChanel>(db_, a)->lWeeks->ElementOids(), std::vector<Oid>{w.oid()});
+  w.lUpdated->RemoveElement(*LoadTvObject<tChanel>(db_, a));
+  EXPECT_EQ(LoadTvObject<tChanel>(db_, a)->lWeeks->Count(), 0);
 }
 
 TEST_F(TvBaseTest, DeletingAChannelTakesItsMembers) {
   Oid chanel = AddChanel("Gone", 6);
-  auto c = Get<tChanel>(chanel);
+  auto c = LoadTvObject<tChanel>(db_, chanel);
   c->info->set_value("long text");
   c->logo->set_data("GIF");
   c->Store();
@@ -306,7 +299,7 @@ TEST_F(TvBaseTest, AbortedTransactionBringsTheRootsBack) {
   db_.AbortLevel();
   EXPECT_EQ(db_.lChanel().oid(), chanels);
   ASSERT_EQ(db_.lChanel().Count(), 1);
-  EXPECT_EQ(Get<tChanel>(db_.lChanel().ElementOids()[0])->name, "Kept");
+  EXPECT_EQ(LoadTvObject<tChanel>(db_, db_.lChanel().ElementOids()[0])->name, "Kept");
   EXPECT_NE(db_.lAlarm().oid(), other->oid());
   EXPECT_EQ(db_.lAlarm().Count(), 0);
   // The roots' element classes survive the reload.

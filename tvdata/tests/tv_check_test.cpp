@@ -24,13 +24,6 @@ class TvCheckTest : public ::testing::Test {
     chanels_ = db_.lChanel().ElementOids();
     ASSERT_EQ(chanels_.size(), 2u);
   }
-  template <typename T>
-  std::unique_ptr<T> Get(Oid oid) {
-    auto obj = std::make_unique<T>(&db_);
-    obj->SetOid(oid);
-    obj->Load();
-    return obj;
-  }
   // A list by OID without relationship upkeep: changes one side only.
   std::unique_ptr<d_List> RawList(Oid oid) {
     auto l = std::make_unique<d_List>(&db_);
@@ -38,9 +31,9 @@ class TvCheckTest : public ::testing::Test {
     l->Load();
     return l;
   }
-  Oid FirstPer(int chanel) { return Get<tChanel>(chanels_[size_t(chanel)])->List->ElementOids()[0]; }
+  Oid FirstPer(int chanel) { return LoadTvObject<tChanel>(db_, chanels_[size_t(chanel)])->List->ElementOids()[0]; }
   Oid Week() { return db_.lUpdates().ElementOids()[0]; }
-  Oid Entry(int i) { return Get<tGroup>(db_.lGroup().ElementOids()[0])->lUserChanel->ElementOids()[size_t(i)]; }
+  Oid Entry(int i) { return LoadTvObject<tGroup>(db_, db_.lGroup().ElementOids()[0])->lUserChanel->ElementOids()[size_t(i)]; }
   // Rewrites 4 bytes of a stored record.
   void PatchRecord(Oid oid, int cls, size_t offset, uint32_t value) {
     std::vector<uint8_t> rec(size_t(kTvRecordSize[cls]));
@@ -70,12 +63,12 @@ TEST_F(TvCheckTest, TemplateAndRemindersThroughEntriesAreSound) {
   Oid per = FirstPer(0);
   NewAlarm(chanels_[0], per);
   NewAlarm(Entry(0), per);
-  auto p = Get<tPer>(per);
+  auto p = LoadTvObject<tPer>(db_, per);
   p->alarm = true;
   p->Store();
   EXPECT_EQ(CheckTvInvariants(db_), std::vector<std::string>{});
   // Its programme deleted: the reminders stay behind, which is allowed.
-  Get<tChanel>(chanels_[0])->List->RemoveElement(*p);
+  LoadTvObject<tChanel>(db_, chanels_[0])->List->RemoveElement(*p);
   p->DeletePersistent();
   EXPECT_EQ(CheckTvInvariants(db_), std::vector<std::string>{});
 }
@@ -97,13 +90,13 @@ TEST_F(TvCheckTest, EachBrokenRuleIsReported) {
       {"programme in two channels",
        [&] {
          Oid per = FirstPer(0);
-         RawList(Get<tChanel>(chanels_[1])->List->oid())->Append(*Get<tPer>(per));
+         RawList(LoadTvObject<tChanel>(db_, chanels_[1])->List->oid())->Append(*LoadTvObject<tPer>(db_, per));
          return per;
        },
        "listed by two channels"},
       {"week not a Monday",
        [&] {
-         auto w = Get<tUpdates>(Week());
+         auto w = LoadTvObject<tUpdates>(db_, Week());
          w->Weeks += 1;
          w->Store();
          return w->oid();
@@ -111,13 +104,13 @@ TEST_F(TvCheckTest, EachBrokenRuleIsReported) {
        "is not a Monday"},
       {"channel lacks a week its week lists",
        [&] {
-         RawList(Get<tChanel>(chanels_[0])->lWeeks->oid())->RemoveAt(1);
+         RawList(LoadTvObject<tChanel>(db_, chanels_[0])->lWeeks->oid())->RemoveAt(1);
          return Week();
        },
        "whose lWeeks lacks the week"},
       {"week lacks a channel that lists it",
        [&] {
-         RawList(Get<tUpdates>(Week())->lUpdated->oid())->RemoveAt(2);
+         RawList(LoadTvObject<tUpdates>(db_, Week())->lUpdated->oid())->RemoveAt(2);
          return chanels_[1];
        },
        "whose lUpdated lacks the channel"},
@@ -126,7 +119,7 @@ TEST_F(TvCheckTest, EachBrokenRuleIsReported) {
          tGroup g(&db_);
          g.name = "second";
          g.CreatePersistent();
-         g.lUserChanel->Append(*Get<tUserChanel>(Entry(1)));
+         g.lUserChanel->Append(*LoadTvObject<tUserChanel>(db_, Entry(1)));
          db_.lGroup().Append(g);
          return Entry(1);
        },
@@ -143,7 +136,7 @@ TEST_F(TvCheckTest, EachBrokenRuleIsReported) {
        "neither the programme's channel nor an entry of it"},
       {"alarm mark without reminder",
        [&] {
-         auto p = Get<tPer>(FirstPer(1));
+         auto p = LoadTvObject<tPer>(db_, FirstPer(1));
          p->alarm = true;
          p->Store();
          return p->oid();
@@ -152,7 +145,7 @@ TEST_F(TvCheckTest, EachBrokenRuleIsReported) {
       {"a channel list holding a programme",
        [&] {
          db_.lChanel().d_Collection::SetElementTyping(0, 0);
-         db_.lChanel().Append(*Get<tPer>(FirstPer(1)));
+         db_.lChanel().Append(*LoadTvObject<tPer>(db_, FirstPer(1)));
          return FirstPer(1);
        },
        "is not a tChanel"},

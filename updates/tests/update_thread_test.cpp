@@ -29,13 +29,6 @@ class UpdateThreadTest : public ::testing::Test {
     WriteTvTemplate(file_, false);
     ASSERT_TRUE(db_.OpenFile(file_, std::string(kTvAccessWord)));
   }
-  template <typename T>
-  std::unique_ptr<T> Get(Oid oid) {
-    auto obj = std::make_unique<T>(&db_);
-    obj->SetOid(oid);
-    obj->Load();
-    return obj;
-  }
   // Runs an import in this thread; returns the report texts.
   std::vector<std::string> Import(const std::string& data, Oid week = kNullOid,
                                   TUpdateThread::Selection selection = {}, std::string* error = nullptr) {
@@ -51,13 +44,13 @@ class UpdateThreadTest : public ::testing::Test {
   }
   Oid ChannelNamed(const std::string& name) {
     for (Oid oid : db_.lChanel().ElementOids())
-      if (Get<tChanel>(oid)->name == name) return oid;
+      if (LoadTvObject<tChanel>(db_, oid)->name == name) return oid;
     return kNullOid;
   }
-  std::vector<Oid> WeeksOf(Oid chanel) { return Get<tChanel>(chanel)->lWeeks->ElementOids(); }
+  std::vector<Oid> WeeksOf(Oid chanel) { return LoadTvObject<tChanel>(db_, chanel)->lWeeks->ElementOids(); }
   int AlarmsFor(Oid owner) {
     int n = 0;
-    for (Oid a : db_.lAlarm().ElementOids()) n += Get<tAlarm>(a)->owner->target() == owner;
+    for (Oid a : db_.lAlarm().ElementOids()) n += LoadTvObject<tAlarm>(db_, a)->owner->target() == owner;
     return n;
   }
   static ProgrammeRecord Per(TDateTime begin, const std::string& desc, uint8_t genre = 0) {
@@ -95,13 +88,13 @@ TEST_F(UpdateThreadTest, FileImportCreatesTheChannelAndItsWeek) {
   const Oid c_oid = ChannelNamed(name);
   ASSERT_NE(c_oid, kNullOid);
   EXPECT_EQ(db_.lChanel().ElementOids().back(), c_oid);
-  auto c = Get<tChanel>(c_oid);
+  auto c = LoadTvObject<tChanel>(db_, c_oid);
   EXPECT_EQ(c->zone, 4);  // the user's global zone
   EXPECT_EQ(c->info->value(), W("Описание канала"));
   EXPECT_EQ(c->site, "http://new.example/");
   EXPECT_EQ(c->logo->data(), "GIF89a-logo");
   std::vector<std::string> texts;
-  for (Oid p : c->List->ElementOids()) texts.push_back(Cp1251ToUtf8(Get<tPer>(p)->desc));
+  for (Oid p : c->List->ElementOids()) texts.push_back(Cp1251ToUtf8(LoadTvObject<tPer>(db_, p)->desc));
   EXPECT_EQ(texts, (std::vector<std::string>{"Утро", "Обед", "Вечер вторника"}));
   EXPECT_EQ(WeeksOf(c_oid), std::vector<Oid>{week});
   // Weeks sorted: the template's week, then this one.
@@ -111,19 +104,19 @@ TEST_F(UpdateThreadTest, FileImportCreatesTheChannelAndItsWeek) {
 }
 
 TEST_F(UpdateThreadTest, FileImportSkipsWhatIsNotSelectedOrUnknown) {
-  const std::string known = Get<tChanel>(db_.lChanel().ElementOids()[0])->name;
+  const std::string known = LoadTvObject<tChanel>(db_, db_.lChanel().ElementOids()[0])->name;
   std::string data = EncodeUpdateHeader(next_monday_);
   AppendChannel(data, Chan(W("Чужой")));
   AppendProgrammes(data, W("Чужой"), {Per(next_monday_ + 0.3, "x")});
   AppendProgrammes(data, W("Никому не известный"), {Per(next_monday_ + 0.3, "y")});
   AppendProgrammes(data, known, {Per(next_monday_ + 0.3, "z")});
   const Oid week = FindOrCreateWeekRecord(db_, next_monday_);
-  const int before = Get<tChanel>(db_.lChanel().ElementOids()[0])->List->Count();
+  const int before = LoadTvObject<tChanel>(db_, db_.lChanel().ElementOids()[0])->List->Count();
   auto reports = Import(data, week, [&](const std::string& n) { return n == known; });
   EXPECT_EQ(reports.size(), 2u);
   EXPECT_EQ(ChannelNamed(W("Чужой")), kNullOid);
-  EXPECT_EQ(Get<tChanel>(db_.lChanel().ElementOids()[0])->List->Count(), before + 1);
-  EXPECT_EQ(Get<tUpdates>(week)->lUpdated->ElementOids(), std::vector<Oid>{db_.lChanel().ElementOids()[0]});
+  EXPECT_EQ(LoadTvObject<tChanel>(db_, db_.lChanel().ElementOids()[0])->List->Count(), before + 1);
+  EXPECT_EQ(LoadTvObject<tUpdates>(db_, week)->lUpdated->ElementOids(), std::vector<Oid>{db_.lChanel().ElementOids()[0]});
 }
 
 TEST_F(UpdateThreadTest, ServerReplyTwiceDoublesTheProgrammes) {
@@ -138,29 +131,29 @@ TEST_F(UpdateThreadTest, ServerReplyTwiceDoublesTheProgrammes) {
   const Oid c_oid = ChannelNamed(name);
   ASSERT_NE(c_oid, kNullOid);
   ASSERT_EQ(WeeksOf(c_oid).size(), 1u);
-  auto w = Get<tUpdates>(WeeksOf(c_oid)[0]);
+  auto w = LoadTvObject<tUpdates>(db_, WeeksOf(c_oid)[0]);
   EXPECT_EQ(w->Weeks, next_monday_);  // the calendar date, time 0
   EXPECT_EQ(w->memoTexts->lines(), (TextArray{" "}));
 
   Import(reply);
-  EXPECT_EQ(Get<tChanel>(c_oid)->List->Count(), 4);
+  EXPECT_EQ(LoadTvObject<tChanel>(db_, c_oid)->List->Count(), 4);
   EXPECT_EQ(db_.lUpdates().Count(), 2);  // the same week record again
-  EXPECT_EQ(Get<tUpdates>(w->oid())->lUpdated->ElementOids(), (std::vector<Oid>{c_oid, c_oid}));
+  EXPECT_EQ(LoadTvObject<tUpdates>(db_, w->oid())->lUpdated->ElementOids(), (std::vector<Oid>{c_oid, c_oid}));
   EXPECT_EQ(CheckTvInvariants(db_), std::vector<std::string>{});
 }
 
 TEST_F(UpdateThreadTest, FavouritesSetRemindersForTheChannelAndEntriesInOtherZones) {
   const Oid c_oid = db_.lChanel().ElementOids()[0];
-  auto group = Get<tGroup>(db_.lGroup().ElementOids()[0]);
+  auto group = LoadTvObject<tGroup>(db_, db_.lGroup().ElementOids()[0]);
   const Oid same_zone_entry = group->lUserChanel->ElementOids()[0];
-  ASSERT_EQ(Get<tUserChanel>(same_zone_entry)->chanel->target(), c_oid);
+  ASSERT_EQ(LoadTvObject<tUserChanel>(db_, same_zone_entry)->chanel->target(), c_oid);
   tUserChanel other(&db_);
   other.name = "other zone";
   other.chanel->SetTarget(c_oid);
-  other.zone = Get<tChanel>(c_oid)->zone + 2;
+  other.zone = LoadTvObject<tChanel>(db_, c_oid)->zone + 2;
   other.CreatePersistent();
   group->lUserChanel->Append(other);
-  const std::string name = Get<tChanel>(c_oid)->name;
+  const std::string name = LoadTvObject<tChanel>(db_, c_oid)->name;
 
   struct Case {
     const char* line;
@@ -177,13 +170,13 @@ TEST_F(UpdateThreadTest, FavouritesSetRemindersForTheChannelAndEntriesInOtherZon
                       Per(next_monday_ + 0.5, W("Погода"))});
     const int before_channel = AlarmsFor(c_oid);
     Import(reply);
-    auto pers = Get<tChanel>(c_oid)->List->ElementOids();
+    auto pers = LoadTvObject<tChanel>(db_, c_oid)->List->ElementOids();
     const int expected = k.news + k.evening_news + k.weather;
     EXPECT_EQ(AlarmsFor(c_oid) - before_channel, expected);
     EXPECT_EQ(AlarmsFor(other.oid()), expected);
     EXPECT_EQ(AlarmsFor(same_zone_entry), 0);
     int marked = 0;
-    for (Oid p : pers) marked += Get<tPer>(p)->alarm;
+    for (Oid p : pers) marked += LoadTvObject<tPer>(db_, p)->alarm;
     EXPECT_EQ(marked, expected);
     EXPECT_EQ(CheckTvInvariants(db_), std::vector<std::string>{});
     db_.AbortLevel();
@@ -198,9 +191,9 @@ TEST_F(UpdateThreadTest, FavouritesSetRemindersForTheChannelAndEntriesInOtherZon
 }
 
 TEST_F(UpdateThreadTest, EarlyEnds) {
-  const std::string name = Get<tChanel>(db_.lChanel().ElementOids()[1])->name;
+  const std::string name = LoadTvObject<tChanel>(db_, db_.lChanel().ElementOids()[1])->name;
   const Oid c_oid = db_.lChanel().ElementOids()[1];
-  const int before = Get<tChanel>(c_oid)->List->Count();
+  const int before = LoadTvObject<tChanel>(db_, c_oid)->List->Count();
   std::string good;
   AppendProgrammes(good, name, {Per(next_monday_ + 0.3, "a"), Per(next_monday_ + 0.4, "b")});
 
@@ -210,7 +203,7 @@ TEST_F(UpdateThreadTest, EarlyEnds) {
   // An unknown kind ends the reading quietly after what came before.
   std::vector<std::string> reports = Import(good + "ZLTx and more bytes");
   EXPECT_EQ(reports, std::vector<std::string>{"Добавляется программа передач для канала " + Cp1251ToUtf8(name) + "..."});
-  EXPECT_EQ(Get<tChanel>(c_oid)->List->Count(), before + 2);
+  EXPECT_EQ(LoadTvObject<tChanel>(db_, c_oid)->List->Count(), before + 2);
 
   // A damaged container: the blocks before stay, the run ends with the
   // container's message, and the failing block leaves nothing.
@@ -222,15 +215,15 @@ TEST_F(UpdateThreadTest, EarlyEnds) {
   std::string error;
   Import(bad, kNullOid, {}, &error);
   EXPECT_EQ(error, "CRC Decompression Error !");
-  EXPECT_EQ(Get<tChanel>(c_oid)->List->Count(), before + 4);
+  EXPECT_EQ(LoadTvObject<tChanel>(db_, c_oid)->List->Count(), before + 4);
   EXPECT_EQ(db_.Level(), 0);
   EXPECT_EQ(CheckTvInvariants(db_), std::vector<std::string>{});
 }
 
 TEST_F(UpdateThreadTest, TerminationAbortsTheOpenBlockAndStillEnds) {
   const Oid c_oid = db_.lChanel().ElementOids()[0];
-  const std::string name = Get<tChanel>(c_oid)->name;
-  const int before = Get<tChanel>(c_oid)->List->Count();
+  const std::string name = LoadTvObject<tChanel>(db_, c_oid)->name;
+  const int before = LoadTvObject<tChanel>(db_, c_oid)->List->Count();
   std::string reply;
   AppendProgrammes(reply, name, {Per(next_monday_ + 0.3, "first")});
   AppendProgrammes(reply, name, {Per(next_monday_ + 0.4, "second a"), Per(next_monday_ + 0.5, "second b")});
@@ -253,13 +246,13 @@ TEST_F(UpdateThreadTest, TerminationAbortsTheOpenBlockAndStillEnds) {
   EXPECT_TRUE(t.terminated());
   EXPECT_NE(worker, std::this_thread::get_id());
   EXPECT_EQ(blocks, 2);
-  EXPECT_EQ(Get<tChanel>(c_oid)->List->Count(), before + 1);
+  EXPECT_EQ(LoadTvObject<tChanel>(db_, c_oid)->List->Count(), before + 1);
   EXPECT_EQ(db_.Level(), 0);
   EXPECT_EQ(CheckTvInvariants(db_), std::vector<std::string>{});
 }
 
 TEST_F(UpdateThreadTest, ProgressPercentFollowsTheReadPosition) {
-  const std::string name = Get<tChanel>(db_.lChanel().ElementOids()[0])->name;
+  const std::string name = LoadTvObject<tChanel>(db_, db_.lChanel().ElementOids()[0])->name;
   std::string reply;
   AppendProgrammes(reply, name, {Per(next_monday_ + 0.3, "one")});
   const size_t first_end = reply.size();
