@@ -1,9 +1,11 @@
 #include "engine/d_database.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <random>
+#include <tuple>
 
 #include "base/cp1251.h"
 #include "engine/access_cipher.h"
@@ -12,6 +14,7 @@
 #include "engine/d_transaction.h"
 #include "engine/d_value.h"
 #include "engine/engine_hook.h"
+#include "engine/keeper.h"
 #include "engine/ext_obj.h"
 #include "engine/list_iterators.h"
 #include "engine/file_format.h"
@@ -20,6 +23,7 @@
 #include "engine/schema.h"
 #include "engine/schema_view.h"
 #include "engine/tgo.h"
+#include "engine/user_object.h"
 
 namespace zlt {
 
@@ -47,6 +51,44 @@ std::string FileStem(const std::string& path) {
   return UpperCase(base);
 }
 
+// Upper-case names of the databases whose external references this thread
+// is resolving, outermost first. Opening an external database resolves its
+// own references, so a reference back to one of these would open files in
+// a circle without end; the chain is also kept short.
+thread_local std::vector<std::string> resolving_chain;
+constexpr size_t kMaxExternalChain = 8;
+
+class ResolvingScope {
+ public:
+  explicit ResolvingScope(const std::string& name) { resolving_chain.push_back(name); }
+  ~ResolvingScope() { resolving_chain.pop_back(); }
+  ResolvingScope(const ResolvingScope&) = delete;
+  ResolvingScope& operator=(const ResolvingScope&) = delete;
+};
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// "<folder>/<file>" for the file in `folder` whose name equals `file` with
+// letter case ignored (file names from a case-blind system), or "".
+std::string FindFileAnyCase(const std::string& folder, const std::string& file) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return {};
+  const std::string wanted = UpperCase(file);
+  std::string found;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string candidate = folder + "/" + entry->d_name;
+    if (UpperCase(entry->d_name) == wanted && IsRegularFile(candidate)) {
+      found = std::move(candidate);
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
 // Holds the kernel's exclusive lock for one root-name operation.
 class RootListLock {
  public:
@@ -64,6 +106,8 @@ class RootListLock {
 d_Database::d_Database() = default;
 
 d_Database::~d_Database() {
+  // The keeper copies through this database: it stops before anything goes.
+  autosave_.reset();
   {
     // A transaction object that outlives the database must not reach it.
     std::lock_guard<std::mutex> lock(transaction_mutex_);
@@ -100,6 +144,7 @@ bool d_Database::CreateDatabaseFile(const std::string& path, uint8_t version, ui
 
 bool d_Database::OpenFile(const std::string& path, const std::string& access_word) {
   path_ = path;
+  ForgetExternalObjects();
   if (IsOpen()) Detach();
   struct stat st;
   file_writable_ = !(::stat(path.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR));
@@ -121,14 +166,14 @@ bool d_Database::OpenFile(const std::string& path, const std::string& access_wor
 
 void d_Database::ResolveExternalObjects() {
   try {
-    ReportExternalObjects();
+    ResolveExternalList();
   } catch (const std::exception& e) {
     // A damaged reference list must not undo the open.
     ShowWarning(std::string("external references: ") + e.what());
   }
 }
 
-void d_Database::ReportExternalObjects() {
+void d_Database::ResolveExternalList() {
   Oid list_oid = LookupRoot("__EXOL");
   if (list_oid == kNullOid || ElementType(list_oid) != kTypeList) return;
   d_List list(this);
@@ -141,11 +186,94 @@ void d_Database::ReportExternalObjects() {
     TqdbExtObj ext(this);
     ext.SetOid(ref);
     ext.Load();
-    // Finding the object needs a query run in the other database; the
-    // engine evaluates none yet, so every reference stays unresolved.
-    GetEngineHook().ShowMessage(path_, "Unresolved external reference " + OidText(ref) + " " + ext.query(),
-                                EngineMessageKind::Warning);
+    try {
+      ResolveExternalObject(ext);
+    } catch (const std::exception& e) {
+      GetEngineHook().ShowMessage(
+          path_, "Unresolved external reference " + OidText(ref) + " " + ext.query() + "\n" + e.what(),
+          EngineMessageKind::Warning);
+    }
   }
+}
+
+std::unique_ptr<d_Database> d_Database::NewExternalDatabase() const { return std::make_unique<d_Database>(); }
+
+std::vector<d_Database*> d_Database::ExternalDatabases() {
+  std::lock_guard<std::recursive_mutex> lock(external_mutex_);
+  std::vector<d_Database*> out;
+  for (const auto& db : external_dbs_) out.push_back(db.get());
+  return out;
+}
+
+void d_Database::ForgetExternalObjects() {
+  std::vector<std::unique_ptr<d_Database>> dbs;
+  {
+    std::lock_guard<std::recursive_mutex> lock(external_mutex_);
+    resolved_.clear();
+    dbs.swap(external_dbs_);
+  }
+  for (auto& db : dbs) {
+    try {
+      db->CloseFile(false);
+    } catch (...) {
+      // Opened read-only: nothing of it is lost.
+    }
+  }
+}
+
+d_Database& d_Database::ExternalDatabase(const std::string& name) {
+  const std::string upper = UpperCase(name);
+  for (const auto& db : external_dbs_)
+    if (db->name() == upper) return *db;
+  // The name comes from the file: it picks a file inside the configured
+  // folders and nothing else.
+  if (name.empty() || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+    throw TqdbException("Invalid external database name \"" + name + "\"");
+  if (std::find(resolving_chain.begin(), resolving_chain.end(), upper) != resolving_chain.end())
+    throw TqdbException("External references of " + name + " lead back to it");
+  if (resolving_chain.size() >= kMaxExternalChain)
+    throw TqdbException("External references nested too deeply at " + name);
+  const std::string file = name + ".qdb";
+  for (const std::string& folder : external_folders_) {
+    std::string base = folder.back() == '/' ? folder : folder + "/";
+    std::string path = IsRegularFile(base + file) ? base + file : FindFileAnyCase(folder, file);
+    if (path.empty()) continue;
+    std::unique_ptr<d_Database> db = NewExternalDatabase();
+    db->SetReadOnlyMode(true);
+    db->SetExternalFolders(external_folders_text_);
+    if (!db->OpenFile(path, AccessWord())) throw TqdbException("Cannot open the external database " + path);
+    external_dbs_.push_back(std::move(db));
+    return *external_dbs_.back();
+  }
+  throw TqdbException("External database " + file + " not found");
+}
+
+std::unique_ptr<d_Object> d_Database::ResolveExternalObject(const TqdbExtObj& ref) {
+  std::lock_guard<std::recursive_mutex> lock(external_mutex_);
+  d_Database* where = nullptr;
+  Oid target = kNullOid;
+  auto known = ref.oid() == kNullOid ? resolved_.end() : resolved_.find(ref.oid());
+  if (known != resolved_.end()) {
+    std::tie(where, target) = known->second;
+  } else {
+    ExternalQueryRunner runner = GetExternalQueryRunner();
+    if (!runner) throw TqdbException("No query processor for external references");
+    ResolvingScope scope(name_);
+    where = &ExternalDatabase(ref.database_name());
+    std::vector<Oid> found = runner(*where, ref.query());
+    if (found.empty()) throw qdb_Error(ref.query() + ": Object not found", 0);
+    if (found.size() > 1) throw qdb_Error(ref.query() + ": Too many objects", 0);
+    target = found.front();
+    if (ref.oid() != kNullOid) resolved_[ref.oid()] = {where, target};
+  }
+  std::unique_ptr<d_Object> obj = where->MakeObject(target);
+  if (!obj && where->ElementType(target) == kTypeObject) {
+    auto generic = std::make_unique<s_user_d_Object>(where);
+    generic->SetOid(target);
+    generic->Load();
+    obj = std::move(generic);
+  }
+  return obj;
 }
 
 bool d_Database::CheckSignature(const std::string& bytes) {
@@ -167,6 +295,8 @@ void d_Database::StoreSignature(const std::string& bytes) {
 }
 
 void d_Database::CloseFile(bool save) {
+  if (autosave_) autosave_->SetOn(false);
+  ForgetExternalObjects();
   external_folders_text_.clear();
   external_folders_.clear();
   if (IsOpen()) {
@@ -367,6 +497,11 @@ int d_Database::AbortLevel() {
   return level;
 }
 
+TqdbAutosave& d_Database::Autosave() {
+  if (!autosave_) autosave_ = std::make_unique<TqdbAutosave>(*this);
+  return *autosave_;
+}
+
 bool d_Database::IsModified() const { return IsOpen() && KernelIsModified(db_, user_); }
 
 int d_Database::LastError() const {
@@ -486,6 +621,14 @@ std::unique_ptr<d_Object> d_Database::MakeObject(Oid oid) {
     obj->Load();
   } catch (...) {
     return nullptr;
+  }
+  if (type == kTypeExtObj && GetExternalQueryRunner()) {
+    try {
+      if (const auto* ref = dynamic_cast<const TqdbExtObj*>(obj.get()))
+        if (std::unique_ptr<d_Object> target = ResolveExternalObject(*ref)) return target;
+    } catch (const std::exception&) {
+      // Unresolved: the caller gets the reference, which still says where it points.
+    }
   }
   return obj;
 }

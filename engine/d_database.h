@@ -21,10 +21,11 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/d_object.h"
@@ -32,6 +33,8 @@
 
 namespace zlt {
 
+class TqdbAutosave;
+class TqdbExtObj;
 class TqdbProject;
 class d_Transaction;
 class d_TransactionEx;
@@ -94,6 +97,31 @@ class d_Database {
   const std::string& ExternalFoldersText() const { return external_folders_text_; }
   const std::vector<std::string>& ExternalFolders() const { return external_folders_; }
 
+  // External references (engine/ext_obj.h). The object `ref` names, made by
+  // the other database's factory (a generic s_user_d_Object when that
+  // factory makes nothing for an application object); null when neither
+  // can make it. The other database is one already opened for this one
+  // with the same upper-case name, else the file "<name>.qdb" (the name as
+  // stored, else any letter case) in the first folder of the folder list
+  // that holds it, opened read-only with this database's access word and
+  // folder list. The query runs there through the installed runner; a
+  // stored reference's answer is remembered until close. Raises qdb_Error
+  // "<query>: Object not found" (no object) or "<query>: Too many objects"
+  // (more than one); TqdbException when no runner is installed, when the
+  // database name is empty or holds "/" or "\\" (a name never leaves the
+  // folders), when no folder holds the file, when it cannot be opened, or
+  // when it is a database whose references are being resolved on this
+  // thread (references that lead back in a circle); the runner's errors
+  // pass through.
+  std::unique_ptr<d_Object> ResolveExternalObject(const TqdbExtObj& ref);
+  // The databases opened for external references, in opening order; they
+  // are closed (without saving) with this one.
+  std::vector<d_Database*> ExternalDatabases();
+
+  // The autosave settings and keeper (engine/keeper.h); closing the file
+  // switches autosave off first.
+  TqdbAutosave& Autosave();
+
   bool IsModified() const;  // from the kernel
   int LastError() const;     // own last error, else the kernel's
 
@@ -125,6 +153,8 @@ class d_Database {
 
   // The factory: a new instance for the element at `oid`, given the OID and
   // loaded; null for element types it cannot make or when loading fails.
+  // An external reference (type 19) gives the object it names when
+  // ResolveExternalObject finds one, else the TqdbExtObj itself.
   virtual std::unique_ptr<d_Object> MakeObject(Oid oid);
   // A new transient instance for an element type (3, 5, 6, 7, 8, 14, 15,
   // 19, 21 ...), null for others.
@@ -183,16 +213,25 @@ class d_Database {
   virtual void OnLevelAborted(int level) { (void)level; }
   virtual void OnLevelCommitted(int level) { (void)level; }
   virtual void DeleteAppObject(Oid oid) { (void)oid; }
+  // A new closed database of the kind external references are opened
+  // with; a plain d_Database here.
+  virtual std::unique_ptr<d_Database> NewExternalDatabase() const;
   // The database must be open: else engine error 69.
   void RequireOpen();
 
  private:
   friend class d_Transaction;
   void Detach();
-  // The external references of the root "__EXOL", reported through the
-  // engine hook when they cannot be resolved.
+  // Resolves the external references of the root "__EXOL" (at open); each
+  // one that cannot be resolved is reported through the engine hook as
+  // "Unresolved external reference <OID text> <query>", the reason on a
+  // second line.
   void ResolveExternalObjects();
-  void ReportExternalObjects();
+  void ResolveExternalList();
+  // The open external database for a reference's database name.
+  d_Database& ExternalDatabase(const std::string& name);
+  // Closes the external databases and forgets the resolved references.
+  void ForgetExternalObjects();
   void CheckNameOperation();
   // The object is going away: forget it when it is ours.
   void ForgetTransaction(const d_Transaction* t);
@@ -216,8 +255,14 @@ class d_Database {
   bool loading_project_ = false;          // guarded by project_mutex_
   bool signature_check_ = true;
   std::atomic<bool> triggers_running_{false};
+  std::unique_ptr<TqdbAutosave> autosave_;  // made on first use
   std::string external_folders_text_;
   std::vector<std::string> external_folders_;
+  // Opened for external references, and the answers found for stored
+  // references (reference OID -> the database and the OID there).
+  std::recursive_mutex external_mutex_;
+  std::vector<std::unique_ptr<d_Database>> external_dbs_;     // guarded by external_mutex_
+  std::map<Oid, std::pair<d_Database*, Oid>> resolved_;     // guarded by external_mutex_
   // The transaction object: `transaction_` names it while it exists (also
   // while its destructor runs); `transaction_ref_` hands it out.
   std::mutex transaction_mutex_;

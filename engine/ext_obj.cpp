@@ -1,5 +1,7 @@
 #include "engine/ext_obj.h"
 
+#include <mutex>
+
 #include "base/le_bytes.h"
 #include "engine/file_format.h"
 
@@ -7,7 +9,27 @@ namespace zlt {
 
 namespace {
 constexpr size_t kFixedSize = 8;  // flags, remote OID
+
+std::mutex& RunnerMutex() {
+  static std::mutex mu;
+  return mu;
+}
+
+ExternalQueryRunner& Runner() {
+  static ExternalQueryRunner runner;  // guarded by RunnerMutex()
+  return runner;
+}
 }  // namespace
+
+void SetExternalQueryRunner(ExternalQueryRunner runner) {
+  std::lock_guard<std::mutex> lock(RunnerMutex());
+  Runner() = std::move(runner);
+}
+
+ExternalQueryRunner GetExternalQueryRunner() {
+  std::lock_guard<std::mutex> lock(RunnerMutex());
+  return Runner();
+}
 
 void TqdbExtObj::set_reference(std::string_view database_name, std::string_view query) {
   database_name_ = database_name;

@@ -12,14 +12,18 @@
 // reads exactly the element's size.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/d_value.h"
 #include "engine/oid.h"
 
 namespace zlt {
+
+class d_Database;
 
 class TqdbExtObj : public d_ElementObject {
  public:
@@ -55,5 +59,15 @@ class TqdbExtObj : public d_ElementObject {
   std::string database_name_;
   std::string query_;
 };
+
+// Runs the query of an external reference in the other (open) database and
+// gives the identifiers of the objects it selects, in order; a faulty query
+// raises. The engine evaluates no query language itself: the query layer
+// installs the runner (query/sql_external.h) and d_Database resolves
+// references through it. Process-wide; an empty function uninstalls it.
+using ExternalQueryRunner = std::function<std::vector<Oid>(d_Database& db, const std::string& query)>;
+void SetExternalQueryRunner(ExternalQueryRunner runner);
+// The installed runner, empty when there is none.
+ExternalQueryRunner GetExternalQueryRunner();
 
 }  // namespace zlt

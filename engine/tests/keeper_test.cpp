@@ -204,5 +204,14 @@ TEST_F(KeeperTest, SettingsNeedTheToolsAndOffStopsTheKeeper) {
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
 }
 
+TEST_F(KeeperTest, ClosingTheDatabaseSwitchesAutosaveOff) {
+  db_.Autosave().SetProgramFolder(tools_);
+  db_.Autosave().SetTick(std::chrono::milliseconds(2));
+  db_.Autosave().SetOn(true);
+  ASSERT_TRUE(db_.Autosave().on());
+  db_.CloseFile(false);
+  EXPECT_FALSE(db_.Autosave().on());
+}
+
 }  // namespace
 }  // namespace zlt
