@@ -31,6 +31,7 @@ const std::vector<RatioLine>& Ratios() {
   static const std::vector<RatioLine> lines = {
       {"Shrink encode / deflate (1 MiB)", "BM_ShrinkEncode/1048576", "BM_ZlibDeflate/1048576", Rate::kBytes, 1.0},
       {"Shrink decode / inflate (1 MiB)", "BM_ShrinkDecode/1048576", "BM_ZlibInflate/1048576", Rate::kBytes, 0.5},
+      {"LZHUF decode / inflate (1 MiB)", "BM_LzhufDecode/1048576", "BM_ZlibInflate/1048576", Rate::kBytes, 0.25},
       {"Shrink encode / deflate (4 KiB pieces)", "BM_ShrinkEncode/4096", "BM_ZlibDeflate/4096", Rate::kBytes, 0},
       {"Shrink decode / inflate (4 KiB pieces)", "BM_ShrinkDecode/4096", "BM_ZlibInflate/4096", Rate::kBytes, 0},
       {"read by OID / SQLite rowid, 10k rows", "BM_EngineRead/10000", "BM_SqliteRead/defaults/10000", Rate::kItems,
@@ -49,6 +50,10 @@ const std::vector<RatioLine>& Ratios() {
        "BM_SqliteInsertTxn/defaults/1000", Rate::kItems, 1.0},
       {"create+commit, no growth / SQLite, sync off", "BM_EngineCreateTxnReuse/1000",
        "BM_SqliteInsertTxn/sync_off/1000", Rate::kItems, 0},
+      {"import week (100 ch) / SQLite, defaults", "BM_ImportWeek/100", "BM_SqliteImportWeek/defaults/100",
+       Rate::kItems, 1.0},
+      {"import week (100 ch) / SQLite, sync off", "BM_ImportWeek/100", "BM_SqliteImportWeek/sync_off/100",
+       Rate::kItems, 1.0},
   };
   return lines;
 }

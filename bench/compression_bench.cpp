@@ -1,6 +1,7 @@
 // Shrink, the engine's compressor for long elements, against zlib's deflate
 // (compress2 at Z_DEFAULT_COMPRESSION) and inflate (uncompress), on the same
-// 1 MiB of mixed text and binary records.
+// 1 MiB of mixed text and binary records. Beside them LZHUF decoding, the
+// codec of the update data's containers, on the same 1 MiB piece.
 //
 // The argument is the piece size: the corpus is compressed as one 1 MiB
 // piece (the codec's steady-state speed) and as 4 KiB pieces, each on its
@@ -24,6 +25,7 @@
 #include "bench/bench_support.h"
 #include "bench/corpus.h"
 #include "engine/shrink.h"
+#include "updates/lzhuf.h"
 
 namespace zlt::bench {
 namespace {
@@ -135,6 +137,33 @@ void BM_ZlibInflate(benchmark::State& state) {
   });
 }
 
+// The update containers are decoded whole, one channel's week at a time,
+// so only the 1 MiB piece is measured. Like ShrinkDecode, LzhufDecode
+// returns a new string for each piece.
+void BM_LzhufDecode(benchmark::State& state) {
+  Guarded(state, [&] {
+    const auto pieces = Pieces(size_t(state.range(0)));
+    std::vector<std::string> streams;
+    size_t compressed = 0;
+    for (const Piece& p : pieces) {
+      streams.push_back(LzhufEncode(p.data, p.size));
+      compressed += streams.back().size();
+      const auto back = LzhufDecode(streams.back(), p.size);
+      if (!back || *back != std::string_view(reinterpret_cast<const char*>(p.data), p.size))
+        throw std::runtime_error("LZHUF round trip differs");
+    }
+    for (auto _ : state) {
+      for (size_t i = 0; i < pieces.size(); ++i) {
+        auto out = LzhufDecode(streams[i], pieces[i].size);
+        if (!out) throw std::runtime_error("LzhufDecode failed");
+        benchmark::DoNotOptimize(out->data());
+      }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(MixedCorpus().size()));
+    ReportRatio(state, compressed);
+  });
+}
+
 constexpr int64_t kWhole = int64_t(kCorpusBytes);
 constexpr int64_t kElement = 4096;
 
@@ -142,6 +171,7 @@ BENCHMARK(BM_ShrinkEncode)->Arg(kWhole)->Arg(kElement)->UseRealTime();
 BENCHMARK(BM_ZlibDeflate)->Arg(kWhole)->Arg(kElement)->UseRealTime();
 BENCHMARK(BM_ShrinkDecode)->Arg(kWhole)->Arg(kElement)->UseRealTime();
 BENCHMARK(BM_ZlibInflate)->Arg(kWhole)->Arg(kElement)->UseRealTime();
+BENCHMARK(BM_LzhufDecode)->Arg(kWhole)->UseRealTime();
 
 }  // namespace
 }  // namespace zlt::bench

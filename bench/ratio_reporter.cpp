@@ -32,6 +32,16 @@ std::string FormatCost(double v, Rate rate) {
   return buf;
 }
 
+// 1.0, 0.5, 0.25: one decimal, or two when the target has them (printf's
+// "%.1f" would show 0.25 as 0.2).
+std::string FormatTarget(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  std::string s = buf;
+  if (s.size() > 1 && s.back() == '0' && s[s.size() - 2] != '.') s.pop_back();
+  return s;
+}
+
 double MedianOf(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   size_t n = v.size();
@@ -118,7 +128,7 @@ void RatioReporter::PrintRatios(const std::vector<RatioLine>& lines, std::ostrea
     double ours = Median(s.ours, s.rate);
     double theirs = Median(s.theirs, s.rate);
     char target[16] = "-";
-    if (s.target > 0) std::snprintf(target, sizeof target, ">= %.1f", s.target);
+    if (s.target > 0) std::snprintf(target, sizeof target, ">= %s", FormatTarget(s.target).c_str());
     if (ours <= 0 || theirs <= 0) {
       std::snprintf(line, sizeof line, "%-*s  %14s  %14s  %6s  %7s  %s\n", int(width), s.label.c_str(),
                     ours <= 0 ? "not run" : FormatRate(ours, s.rate).c_str(),

@@ -2,17 +2,10 @@
 // same disk. A table `t(v BLOB)` keyed by its rowid stands for an element
 // keyed by its OID.
 //
-// Two configurations are measured:
-//   defaults  - SQLite as it comes: rollback journal (journal_mode=DELETE),
-//               synchronous=FULL. Every COMMIT waits for fsync of the
-//               journal and the database file, so a committed batch is on
-//               the disk. Compare with BM_EngineCreateTxnSave.
-//   sync_off  - PRAGMA synchronous=OFF and journal_mode=MEMORY: no fsync and
-//               no journal file, which is what our level commit does (it
-//               changes the mapped file and leaves flushing to the save).
-//               Compare with BM_EngineCreateTxn.
-// Everything else (page size, cache size of 2000 KiB, no mmap) is left at
-// SQLite's defaults.
+// Two configurations are measured (bench/sqlite_support.h): `defaults`,
+// durable at every COMMIT, to compare with BM_EngineCreateTxnSave; and
+// `sync_off`, without fsync or journal file, to compare with
+// BM_EngineCreateTxn.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -25,79 +18,12 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/sqlite_support.h"
 
 namespace zlt::bench {
 namespace {
 
-enum class Mode { kDefaults, kSyncOff };
-
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
-      throw std::runtime_error(std::string("prepare: ") + sqlite3_errmsg(db));
-  }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  sqlite3_stmt* get() const { return stmt_; }
-
- private:
-  sqlite3_stmt* stmt_ = nullptr;
-};
-
-class SqliteDb {
- public:
-  SqliteDb(const std::string& stem, Mode mode) : path_(ScratchPath(stem, "sqlite")) {
-    if (sqlite3_open(path_.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("cannot open " + path_);
-    SetMode(mode);
-    Exec("CREATE TABLE t(v BLOB)");
-  }
-  ~SqliteDb() {
-    sqlite3_close(db_);
-    RemoveScratchFile(path_);
-  }
-  SqliteDb(const SqliteDb&) = delete;
-  SqliteDb& operator=(const SqliteDb&) = delete;
-
-  sqlite3* get() const { return db_; }
-
-  void SetMode(Mode mode) {
-    if (mode == Mode::kSyncOff) {
-      Exec("PRAGMA synchronous=OFF");
-      Exec("PRAGMA journal_mode=MEMORY");
-    } else {
-      Exec("PRAGMA synchronous=FULL");
-      Exec("PRAGMA journal_mode=DELETE");
-    }
-  }
-  void Exec(const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-      std::string text = error ? error : "?";
-      sqlite3_free(error);
-      throw std::runtime_error(std::string(sql) + ": " + text);
-    }
-  }
-  std::string PragmaText(const char* pragma) {
-    Statement s(db_, pragma);
-    std::string out;
-    if (sqlite3_step(s.get()) == SQLITE_ROW) {
-      const unsigned char* t = sqlite3_column_text(s.get(), 0);
-      out = t ? reinterpret_cast<const char*>(t) : "";
-    }
-    return out;
-  }
-  // "journal=delete synchronous=2": shown beside each result, so that the
-  // settings in force are on record with the figures.
-  std::string Settings() {
-    return "journal=" + PragmaText("PRAGMA journal_mode") + " synchronous=" + PragmaText("PRAGMA synchronous");
-  }
-
- private:
-  std::string path_;
-  sqlite3* db_ = nullptr;
-};
+constexpr char kRowTable[] = "CREATE TABLE t(v BLOB)";
 
 // Rows are bound straight from a ring made before the loop, as in the
 // engine benchmarks.
@@ -141,7 +67,7 @@ FilledTable& Filled(Mode mode, uint32_t rows) {
   auto& slot = (*cache)[{int(mode), rows}];
   if (!slot) {
     auto t = std::make_unique<FilledTable>();
-    t->db = std::make_unique<SqliteDb>("read", Mode::kSyncOff);
+    t->db = std::make_unique<SqliteDb>("read", Mode::kSyncOff, kRowTable);
     Statement begin(t->db->get(), "BEGIN"), insert(t->db->get(), "INSERT INTO t(v) VALUES(?)"),
         commit(t->db->get(), "COMMIT");
     uint64_t row = 0;
@@ -199,7 +125,7 @@ void BM_SqliteRead(benchmark::State& state, Mode mode, bool one_transaction) {
 void BM_SqliteInsertTxn(benchmark::State& state, Mode mode) {
   Guarded(state, [&] {
     const int n = int(state.range(0));
-    SqliteDb db("insert-txn", mode);
+    SqliteDb db("insert-txn", mode, kRowTable);
     Statement begin(db.get(), "BEGIN"), insert(db.get(), "INSERT INTO t(v) VALUES(?)"), commit(db.get(), "COMMIT");
     uint64_t row = 0;
     for (auto _ : state) InsertBatch(db, begin, insert, commit, n, row);
