@@ -147,16 +147,21 @@ void SortList(d_List& list, const std::vector<std::string>& attribute_names) {
   db.BeginLevel();
   try {
     std::vector<Item> items = ReadItems(db, list, cls, attrs);
-    std::sort(items.begin(), items.end(), [](const Item& x, const Item& y) {
+    auto less = [](const Item& x, const Item& y) {
       for (size_t i = 0; i < x.keys.size(); ++i)
         if (int c = CompareSortKeys(x.keys[i], y.keys[i])) return c < 0;
       return false;
-    });
-    list.ClearList();
-    for (const Item& item : items) {
-      d_Object element(&db);
-      element.SetOid(item.oid);
-      list.Append(element);
+    };
+    // A list already in order (an import appends in start order) is left
+    // as it is.
+    if (!std::is_sorted(items.begin(), items.end(), less)) {
+      std::sort(items.begin(), items.end(), less);
+      list.ClearList();
+      for (const Item& item : items) {
+        d_Object element(&db);
+        element.SetOid(item.oid);
+        list.Append(element);
+      }
     }
     db.CommitLevel();
   } catch (...) {

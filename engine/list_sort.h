@@ -12,8 +12,8 @@
 // element's sort keys (a class-typed list: the named attributes from the
 // element's record, read through the list's class; a d_String list: the
 // text itself), sorts with an unstable sort (equal keys may change their
-// order), clears the list and appends the elements again in sorted order,
-// and commits the level. Any failure aborts the level, reloads the list
+// order), and unless the list is already in that order clears it and
+// appends the elements again in sorted order; then commits the level. Any failure aborts the level, reloads the list
 // object from the file and raises the failure again.
 
 #include <string>

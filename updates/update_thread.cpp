@@ -169,8 +169,9 @@ void TUpdateThread::Import() {
       ProgrammeRecord r;
       while (programmes.Next(r)) {
         if (terminate_) throw Terminated{};
+        // The programme is written once, complete; its reminders need its
+        // OID, and appending it links its channel.
         tPer p(&db_);
-        p.CreatePersistent();
         if (!any) week = ProgrammeBlockWeek(r.begin);
         any = true;
         p.dBegin = r.begin;
@@ -179,13 +180,14 @@ void TUpdateThread::Import() {
         p.desc = r.desc;
         p.picture->set_data(r.picture);
         const std::string upper = UpperCase(p.desc);
-        for (const Favourite& f : favourites) {
-          if (!Matches(f, upper)) continue;
+        int matches = 0;
+        for (const Favourite& f : favourites) matches += Matches(f, upper);
+        p.alarm = matches > 0;
+        p.CreatePersistent();
+        for (int m = 0; m < matches; ++m) {
           add_alarm(c.oid(), p);
-          p.alarm = true;
           for (Oid e : other_zone_entries) add_alarm(e, p);
         }
-        p.Store();
         c.List->Append(p);
       }
 

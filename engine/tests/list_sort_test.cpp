@@ -173,6 +173,21 @@ TEST_F(ListToolsTest, UnsuitableListsAndAttributesAreRefusedBeforeAnyChange) {
   EXPECT_EQ(db_.calls, "");  // no level was begun
 }
 
+TEST_F(ListToolsTest, AListInOrderKeepsItsNodes) {
+  Oid a = NewPer(per_, 1, "a"), b = NewPer(per_, 2, "b"), c = NewPer(per_, 2, "c");
+  d_List list(&db_);
+  Fill(list, kTypeObject, per_, {a, b, c});
+  auto header = [&] {
+    uint8_t h[16];
+    EXPECT_TRUE(db_.ReadElement(list.oid(), h, sizeof h, 0, kTypeList));
+    return std::string(reinterpret_cast<char*>(h), sizeof h);
+  };
+  const std::string before = header();
+  SortList(list, {"dBegin"});
+  EXPECT_EQ(header(), before);  // the same first and last nodes: nothing rewritten
+  EXPECT_EQ(Stored(list.oid()), (std::vector<Oid>{a, b, c}));
+}
+
 TEST_F(ListToolsTest, FailureAfterClearingAbortsTheLevel) {
   // The film sorts last; re-appending it fails the narrowed typing after the
   // list was cleared and three elements appended again.
