@@ -1,0 +1,256 @@
+#include "query/oql_path.h"
+
+#include <cstdint>
+
+#include "base/datetime.h"
+#include "base/le_bytes.h"
+#include "engine/d_database.h"
+#include "engine/d_list.h"
+#include "engine/file_format.h"
+#include "engine/schema.h"
+#include "engine/schema_attr.h"
+#include "engine/user_object.h"
+#include "query/oql_errors.h"
+#include "query/v_collection.h"
+
+namespace zlt {
+
+using namespace qdbfmt;
+namespace {
+
+bool IsReferenceCode(int code) { return code == 18 || code == 21 || code == 27; }
+// Attributes whose record slot holds the OID of the object they name.
+bool IsOidCode(int code) { return IsReferenceCode(code) || code == 19 || code == 20; }
+// Texts kept in their own elements, by the OID in the record.
+bool IsTextElementCode(int code) {
+  switch (code) {
+    case 8: case 9: case 13: case 15: case 16: case 17: case 26: return true;
+    default: return false;
+  }
+}
+
+// The one class a set of allowed classes stands for: the set's only class
+// whose superclass lies outside it, when the set is exactly that class and
+// its descendants.
+int SingleRootClass(const TqdbProject& project, const std::bitset<256>& allowed) {
+  int root = 0, roots = 0;
+  for (size_t c = 1; c < allowed.size(); ++c) {
+    if (!allowed.test(c)) continue;
+    const TqdbClass* k = project.Class(int(c));
+    const int super = k ? k->super : 0;
+    if (super == 0 || !allowed.test(size_t(super))) {
+      root = int(c);
+      ++roots;
+    }
+  }
+  return roots == 1 && project.AllowedClassSet(root) == allowed ? root : 0;
+}
+
+TqdValue ValueOf(const Variant& v, int code) {
+  if ((code == 12 || code == 16) && v.Is(Variant::Kind::kText)) {
+    // Dates kept as "dd.mm.yyyy" texts compare as dates.
+    TDateTime d = 0;
+    if (v.AsText().empty() || !TryParseDateTime(v.AsText(), d)) return TqdValue();
+    return TqdValue::Date(d);
+  }
+  return TqdValue(v);
+}
+
+// A text attribute of an application instance read from its own element.
+Variant ReadTextElement(d_Database& db, const TqdbAttr& attr, Oid oid) {
+  TqdbAttr at_start = attr;
+  at_start.offset = 1;
+  uint8_t record[4];
+  PutU32(record, oid);
+  return ReadAttribute(db, at_start, record, sizeof record);
+}
+
+[[noreturn]] void NoSuchAttribute() { throw TOQLError("Undeclared identifier"); }
+
+}  // namespace
+
+bool TAttrStep::IsHop() const {
+  if (!attr) return kind == ExpKind::kObject;
+  return IsReferenceCode(code) || code == 20;
+}
+
+ExpKind KindOfCode(int code) {
+  switch (NormalizeTypeCode(code)) {
+    case 1: case 2: case 3: case 4: case 28: case 33: return ExpKind::kInteger;
+    case 5: return ExpKind::kBoolean;
+    case 7: case 24: return ExpKind::kReal;
+    case 25: return ExpKind::kDateTime;
+    case 12: case 16: return ExpKind::kDate;
+    case 8: case 9: case 10: case 11: case 13: case 15: case 17: case 26: return ExpKind::kString;
+    case 18: case 20: case 21: case 27: return ExpKind::kObject;
+    case 19: return ExpKind::kCollection;
+    default: return ExpKind::kUnknown;
+  }
+}
+
+TElemDesc ListElements(d_Database& db, const TqdbAttr& attr) {
+  TElemDesc d;
+  if (attr.allowed.any()) {
+    if (int cls = SingleRootClass(db.Project(), attr.allowed)) {
+      d.type = kTypeObject;
+      d.cls = cls;
+    } else {
+      d.type = kTypeObject;  // objects of several unrelated classes
+    }
+  } else if (!attr.any_class && attr.allowed_type != 0) {
+    d.type = attr.allowed_type;
+  }
+  return d;
+}
+
+int TargetClass(d_Database& db, const TqdbAttr& attr) {
+  const TqdbProject& project = db.Project();
+  if (NormalizeTypeCode(attr.code) == 20) {
+    const std::vector<TqdbClass>& classes = project.classes();
+    for (size_t i = 0; i < classes.size(); ++i)
+      if (classes[i].def_oid == attr.param) return int(i + 1);
+    return 0;
+  }
+  if (attr.allowed.any()) return SingleRootClass(project, attr.allowed);
+  return attr.target_class;
+}
+
+TElemDesc CollectionElements(const d_Collection& collection) {
+  if (const auto* v = dynamic_cast<const v_d_Collection*>(&collection)) return v->element_desc();
+  TElemDesc d;
+  d.type = collection.element_type();
+  d.cls = collection.element_class();
+  if (d.cls != 0) d.type = kTypeObject;
+  return d;
+}
+
+TAttrStep ResolveStep(d_Database& db, const TElemDesc& from, const std::string& name) {
+  TAttrStep step;
+  step.name = name;
+  if (from.IsStruct()) {
+    step.number = from.fields->FieldNumber(name);
+    if (step.number == 0) throw TOQLError("Undeclared identifier --> " + name);
+    const TStructField& f = from.fields->fields[size_t(step.number) - 1];
+    step.kind = f.kind;
+    step.reached = f.desc;
+    // A list carried by a field is walked with its elements' types asked one by one.
+    if (f.kind == ExpKind::kCollection) step.list_elems = TElemDesc{};
+    return step;
+  }
+  const TqdbProject& project = db.Project();
+  const TqdbClass* cls = from.type == kTypeObject ? project.Class(from.cls) : nullptr;
+  if (!cls) throw TOQLError("Attr does not exist");
+  step.number = project.AttrByName(from.cls, name);
+  if (step.number == 0) throw TOQLError("Undeclared identifier --> " + name);
+  step.attr = &cls->attrs[size_t(step.number) - 1];
+  step.code = NormalizeTypeCode(step.attr->code);
+  step.kind = KindOfCode(step.code);
+  if (step.IsHop()) {
+    step.reached.type = kTypeObject;
+    step.reached.cls = TargetClass(db, *step.attr);
+  } else if (step.IsList()) {
+    step.reached.type = kTypeList;
+    step.list_elems = ListElements(db, *step.attr);
+  }
+  return step;
+}
+
+Oid StepOid(d_Object& obj, const TAttrStep& step) {
+  if (!step.attr) {
+    auto* s = dynamic_cast<v_d_Struct*>(&obj);
+    if (!s || step.number > s->FieldCount()) NoSuchAttribute();
+    return s->FieldAt(step.number).value.ObjectOid();
+  }
+  if (!IsOidCode(step.code) && !IsTextElementCode(step.code)) return kNullOid;
+  if (auto* g = dynamic_cast<s_user_d_Object*>(&obj)) {
+    const std::vector<uint8_t>& record = g->record();
+    const size_t at = size_t(step.attr->offset - 1);
+    if (step.attr->offset < 1 || at + 4 > record.size()) NoSuchAttribute();
+    return GetU32(record.data() + at);
+  }
+  if (auto* u = dynamic_cast<user_d_Object*>(&obj)) {
+    if (step.number > u->AttributeCount()) NoSuchAttribute();
+    return u->RecordOid(step.number);
+  }
+  NoSuchAttribute();
+}
+
+TqdValue ReadStep(d_Database& db, d_Object& obj, const TAttrStep& step) {
+  if (!step.attr) {
+    auto* s = dynamic_cast<v_d_Struct*>(&obj);
+    if (!s || step.number > s->FieldCount()) NoSuchAttribute();
+    return s->FieldAt(step.number).value;
+  }
+  if (step.IsList()) {
+    auto list = std::make_shared<d_List>(&db);
+    const Oid oid = StepOid(obj, step);
+    if (oid != kNullOid) {
+      list->SetOid(oid);
+      list->Load();
+    }
+    // In memory only: a read never rewrites the stored header.
+    if (step.list_elems.type != 0) list->d_Collection::SetElementTyping(step.list_elems.type, step.list_elems.cls);
+    return TqdValue::Object(std::move(list));
+  }
+  if (IsOidCode(step.code)) return TqdValue::Reference(StepOid(obj, step));
+  if (auto* g = dynamic_cast<s_user_d_Object*>(&obj)) {
+    // The step's own attribute description: no schema look-up per read.
+    const std::vector<uint8_t>& record = g->record();
+    return ValueOf(ReadAttribute(db, *step.attr, record.data(), record.size()), step.code);
+  }
+  if (auto* u = dynamic_cast<user_d_Object*>(&obj)) {
+    if (step.number > u->AttributeCount()) NoSuchAttribute();
+    Variant v = u->AttributeValue(step.number);
+    // Texts held as member objects are read from their elements.
+    if (v.IsUnassigned() && IsTextElementCode(step.code))
+      v = ReadTextElement(db, *step.attr, u->RecordOid(step.number));
+    return ValueOf(v, step.code);
+  }
+  NoSuchAttribute();
+}
+
+// ---------------------------------------------------------------- TPathWalker
+
+TPathWalker::TPathWalker(d_Database& db, std::vector<TAttrStep> steps)
+    : db_(db), steps_(std::move(steps)), hops_(steps_.size()) {}
+TPathWalker::~TPathWalker() = default;
+
+d_Object* TPathWalker::Follow(d_Object& start, size_t count) {
+  d_Object* obj = &start;
+  for (size_t i = 0; i < count && i < steps_.size(); ++i) {
+    const TAttrStep& step = steps_[i];
+    if (!step.attr) {
+      // A field of a structure result holds its object.
+      auto* s = dynamic_cast<v_d_Struct*>(obj);
+      if (!s || step.number > s->FieldCount()) NoSuchAttribute();
+      obj = s->FieldAt(step.number).value.object().get();
+      if (!obj) return nullptr;
+      continue;
+    }
+    const Oid oid = StepOid(*obj, step);
+    if (oid == kNullOid) return nullptr;
+    std::unique_ptr<s_user_d_Object>& hop = hops_[i];
+    if (!hop) {
+      hop = std::make_unique<s_user_d_Object>(&db_);
+      if (step.reached.cls != 0) hop->BindToClass(kTypeObject, step.reached.cls);
+    }
+    hop->SetOid(oid);
+    hop->Load();
+    obj = hop.get();
+  }
+  return obj;
+}
+
+std::optional<TqdValue> TPathWalker::Value(d_Object& start) {
+  if (steps_.empty()) return std::nullopt;
+  try {
+    d_Object* obj = Follow(start, steps_.size() - 1);
+    if (!obj) return std::nullopt;
+    return ReadStep(db_, *obj, steps_.back());
+  } catch (const std::exception&) {
+    // An element that cannot be read is not selected.
+    return std::nullopt;
+  }
+}
+
+}  // namespace zlt

@@ -1,0 +1,34 @@
+#include "query/oql_processor.h"
+
+#include <map>
+#include <mutex>
+
+#include "query/keywords.h"
+#include "query/scanner.h"
+#include "query/v_collection.h"
+
+namespace zlt {
+
+std::shared_ptr<v_d_Collection> TqdbOQLprocessor::Execute(const std::string& text, d_Object* context) {
+  // Both the keyword table and the quote character come back when the
+  // scope ends, also when an error ends the query.
+  KeywordScope scope("QDBOQL", '"');
+  keywords_ = TOqlKeywords::Lookup();
+  TStringScaner scanner(0);
+  scanner.SetText(text);
+  TQueryContext query_context(*db_, keywords_, context);
+  TSelStatement statement(query_context, nullptr, 0);
+  statement.ParseQuery(scanner);
+  return statement.Evaluate();
+}
+
+TqdbOQLprocessor& OQLProcessorOf(d_Database& db) {
+  static std::mutex mutex;
+  static std::map<d_Database*, std::unique_ptr<TqdbOQLprocessor>> processors;
+  std::lock_guard<std::mutex> lock(mutex);
+  std::unique_ptr<TqdbOQLprocessor>& p = processors[&db];
+  if (!p) p = std::make_unique<TqdbOQLprocessor>(db);
+  return *p;
+}
+
+}  // namespace zlt
