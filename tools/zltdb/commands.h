@@ -37,6 +37,8 @@ int CmdMkUpdate(const Args& args);
 int CmdScan(const Args& args);
 int CmdImport(const Args& args);
 int CmdUnpack(const Args& args);
+int CmdOql(const Args& args);
+int CmdSql(const Args& args);
 
 // Takes "DB [--word W]": the file and, when given, the word (from UTF-8);
 // false when malformed.

@@ -46,7 +46,14 @@ int Usage(const std::string& problem) {
       "                                      not yet loaded for its week; new channels get\n"
       "                                      zone Z, half hours from GMT, default 6)\n"
       "  zltdb import DB --reply FILE        import a server reply\n"
-      "  zltdb unpack [BOX]                  one container (file or stdin) -> its bytes\n",
+      "  zltdb unpack [BOX]                  one container (file or stdin) -> its bytes\n"
+      "Queries (text in UTF-8; one line per result: the OID, the class and its scalar\n"
+      "attributes):\n"
+      "  zltdb oql DB ROOT|OID 'query' [--word W]\n"
+      "                                      OQL on a root list or an object, e.g.\n"
+      "                                      zltdb oql tv.zlt '(1,300)' 'select X from List.X\n"
+      "                                      where X.genre=1'\n"
+      "  zltdb sql DB 'query' [--word W]     SQL, e.g. zltdb sql tv.zlt 'select tChanel from lChanel'\n",
       stderr);
   return kExitUsage;
 }
@@ -76,6 +83,8 @@ int main(int argc, char** argv) {
     if (cmd == "scan") return CmdScan(args);
     if (cmd == "import") return CmdImport(args);
     if (cmd == "unpack") return CmdUnpack(args);
+    if (cmd == "oql") return CmdOql(args);
+    if (cmd == "sql") return CmdSql(args);
     if (cmd == "-h" || cmd == "--help" || cmd == "help") {
       Usage();
       return kExitOk;

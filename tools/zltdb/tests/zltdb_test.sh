@@ -149,6 +149,19 @@ check "unpack checks the CRC" grep -q 'CRC Decompression Error !' "$tmp/err"
 "$zltdb" unpack "$tmp/hugebox" > /dev/null 2> "$tmp/err"
 check "unpack refuses an impossible size" grep -q 'Size Mismatch' "$tmp/err"
 
+# Queries on the template.
+ctx=$("$zltdb" oql "$tv" lChanel 'select X from THIS.X;' | head -1 | cut -d' ' -f1)
+check "oql on a root list" test "$("$zltdb" oql "$tv" lChanel 'select X from THIS.X;' | grep -c ' tChanel name=')" -eq 2
+"$zltdb" oql "$tv" "$ctx" "select X from List.X where (X.dEnd>datetime'14.12.2026 12:00:00')and(X.dBegin<=datetime'14.12.2026 14:00:00')" > "$tmp/window"
+check "oql day window on a channel" test "$(grep -c ' tPer dBegin=14.12.2026 1[1-4]:' "$tmp/window")" -ge 2
+check "oql window ends after its start" test "$(grep -c 'dBegin=14.12.2026 14:[0-5][1-9]' "$tmp/window")" -eq 0
+check "sql with a condition" test "$("$zltdb" sql "$tv" "select tChanel from lChanel where name='Панорама'" | grep -c 'Панорама')" -eq 1
+"$zltdb" oql "$tv" lChanel 'select X from THIS.X where X.zone/0=1' > /dev/null 2> "$tmp/err"
+check "oql division by zero exits 1" test $? -eq 1
+check "oql says why" grep -q 'Division by zero' "$tmp/err"
+"$zltdb" oql "$tv" lChanel 'select from' > /dev/null 2> "$tmp/err"
+check "oql syntax error exits 1" test $? -eq 1
+
 # Usage errors exit 2.
 "$zltdb" > /dev/null 2>&1; check "no arguments exits 2" test $? -eq 2
 "$zltdb" new > /dev/null 2>&1; check "new without file exits 2" test $? -eq 2

@@ -1,0 +1,167 @@
+// zltdb oql / sql: queries from the shell. Text arguments are UTF-8 and
+// go to the engine as CP1251; results come back as UTF-8 lines.
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "base/cp1251.h"
+#include "base/datetime.h"
+#include "engine/d_database.h"
+#include "engine/file_format.h"
+#include "engine/qdb_kernel.h"
+#include "engine/schema.h"
+#include "engine/user_object.h"
+#include "query/exp_errors.h"
+#include "query/oql_errors.h"
+#include "query/oql_query.h"
+#include "query/sql_errors.h"
+#include "query/sql_external.h"
+#include "query/sql_processor.h"
+#include "tools/zltdb/commands.h"
+#include "tvdata/tv_base.h"
+#include "tvdata/tv_settings.h"
+
+namespace zltdb {
+
+namespace {
+
+using zlt::Oid;
+
+std::string ValueText(const zlt::Variant& v) {
+  using K = zlt::Variant::Kind;
+  switch (v.kind()) {
+    case K::kUnassigned: return "-";
+    case K::kInteger: return std::to_string(v.AsInteger());
+    case K::kNumber: {
+      char b[40];
+      std::snprintf(b, sizeof b, "%.15g", v.AsNumber());
+      return b;
+    }
+    case K::kDateTime: return zlt::FormatDateTime("dd.mm.yyyy hh:nn:ss", v.AsDateTime());
+    case K::kText: return "\"" + Out(v.AsText()) + "\"";
+    case K::kBoolean: return v.AsBoolean() ? "true" : "false";
+    case K::kTextArray: return "[" + std::to_string(v.AsTexts().size()) + " lines]";
+  }
+  return "?";
+}
+
+// One result line: the OID, then for an application object every scalar
+// attribute by name; other objects show their text.
+void PrintResult(zlt::d_Database& db, const zlt::d_Object* obj) {
+  if (!obj) {
+    std::printf("null\n");
+    return;
+  }
+  std::string line = obj->oid() == zlt::kNullOid ? std::string("(transient)") : zlt::OidText(obj->oid());
+  const auto* app = dynamic_cast<const zlt::struct_d_Object*>(obj);
+  const zlt::TqdbClass* cls = app ? db.Project().Class(obj->ClassNumber()) : nullptr;
+  if (cls) {
+    line += " " + Out(cls->name);
+    for (size_t i = 0; i < cls->attrs.size(); ++i) {
+      if (!zlt::IsScalarTypeCode(cls->attrs[i].code)) continue;
+      zlt::Variant v = app->AttributeValue(int(i) + 1);
+      if (v.IsUnassigned()) continue;
+      line += " " + Out(cls->attrs[i].name) + "=" + ValueText(v);
+    }
+  } else {
+    const std::string text = obj->Text();
+    if (!text.empty()) line += " " + Out(text);
+  }
+  std::printf("%s\n", line.c_str());
+}
+
+// A query's message: the whole text (some carry a NUL).
+template <typename Fn>
+int Guard(Fn fn) {
+  try {
+    fn();
+  } catch (const zlt::TOQLError& e) {
+    std::fprintf(stderr, "zltdb: %s\n", Out(e.message()).c_str());
+    return kExitError;
+  } catch (const zlt::TSqlError& e) {
+    std::fprintf(stderr, "zltdb: %s\n", Out(e.message()).c_str());
+    return kExitError;
+  } catch (const zlt::TExpError& e) {
+    std::fprintf(stderr, "zltdb: %s\n", Out(e.message()).c_str());
+    return kExitError;
+  }
+  return kExitOk;
+}
+
+// DB [--word W] CONTEXT? 'query'; the database opened as a TV database when
+// it is one, else plainly.
+struct QueryArgs {
+  std::string file, word, context, text;
+};
+
+bool ParseQueryArgs(const Args& args, bool with_context, QueryArgs& q) {
+  std::vector<std::string> plain;
+  q.word = std::string(zlt::kTvAccessWord);
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--word" && i + 1 < args.size())
+      q.word = zlt::Utf8ToCp1251(args[++i]);
+    else
+      plain.push_back(args[i]);
+  }
+  if (plain.size() != (with_context ? 3u : 2u)) return false;
+  q.file = plain[0];
+  if (with_context) q.context = plain[1];
+  q.text = zlt::Utf8ToCp1251(plain.back());
+  return true;
+}
+
+std::unique_ptr<zlt::d_Database> OpenAny(const QueryArgs& q) {
+  zlt::InstallSqlExternalResolver();
+  zlt::KernelSetOptions(-1, 0, zlt::qdbfmt::kOptReadOnly, true);
+  auto tv = std::make_unique<zlt::TTVBase>();
+  try {
+    if (tv->OpenFile(q.file, q.word)) {
+      tv->SetReadOnlyMode(true);
+      return tv;
+    }
+  } catch (const std::exception&) {
+    // Not a TV database: opened plainly below.
+  }
+  auto db = std::make_unique<zlt::d_Database>();
+  zlt::KernelSetOptions(-1, 0, zlt::qdbfmt::kOptReadOnly, true);
+  if (!db->OpenFile(q.file, q.word)) {
+    std::string why = zlt::KernelLastOpenError();
+    throw std::runtime_error("cannot open " + q.file + (why.empty() ? "" : ": " + why));
+  }
+  db->SetReadOnlyMode(true);
+  return db;
+}
+
+}  // namespace
+
+int CmdOql(const Args& args) {
+  QueryArgs q;
+  if (!ParseQueryArgs(args, true, q)) return Usage("oql needs DB ROOT|OID 'query' [--word W]");
+  std::unique_ptr<zlt::d_Database> db = OpenAny(q);
+  // The context: a root by name, else an OID.
+  std::unique_ptr<zlt::d_Object> context;
+  Oid oid = db->LookupRoot(zlt::Utf8ToCp1251(q.context));
+  if (oid == zlt::kNullOid && !ParseOid(q.context, oid)) return Usage("no root or OID '" + q.context + "'");
+  context = db->MakeObject(oid);
+  if (!context) {
+    std::fprintf(stderr, "zltdb: %s names no object\n", q.context.c_str());
+    return kExitError;
+  }
+  return Guard([&] {
+    std::shared_ptr<zlt::v_d_Collection> result = zlt::Query(*context, q.text);
+    for (const auto& e : result->elements()) PrintResult(*db, e.get());
+  });
+}
+
+int CmdSql(const Args& args) {
+  QueryArgs q;
+  if (!ParseQueryArgs(args, false, q)) return Usage("sql needs DB 'query' [--word W]");
+  std::unique_ptr<zlt::d_Database> db = OpenAny(q);
+  return Guard([&] {
+    zlt::TqdbSQLprocessor sql(*db);
+    for (const auto& obj : sql.Select(nullptr, q.text)) PrintResult(*db, obj.get());
+  });
+}
+
+}  // namespace zltdb
