@@ -1,0 +1,99 @@
+#include "updates/week_removal.h"
+
+#include <exception>
+
+#include "base/cp1251.h"
+#include "query/oql_query.h"
+
+namespace zlt {
+
+namespace {
+
+// Between single quotes, each quote inside doubled.
+std::string Quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    out.push_back(c);
+    if (c == '\'') out.push_back('\'');
+  }
+  return out + "'";
+}
+
+const char kStamp[] = "dd.mm.yyyy hh:nn:00";
+
+template <typename Fn, typename... Args>
+void Call(const Fn& fn, Args&&... args) {
+  if (fn) fn(std::forward<Args>(args)...);
+}
+
+bool Breathe(const WeekRemovalProgress& p) {
+  Call(p.breathe);
+  return p.stop && p.stop();
+}
+
+}  // namespace
+
+std::string WeekProgrammesQuery(TDateTime monday) {
+  return "select X from List.X where (X.dEnd>datetime" + Quoted(FormatDateTime(kStamp, monday)) +
+         ")and(X.dBegin<=datetime" + Quoted(FormatDateTime(kStamp, monday + 7)) + ");";
+}
+
+bool DeleteWeek(TTVBase& db, TDateTime monday, const WeekRemovalProgress& progress) {
+  Call(progress.week_text, Utf8ToCp1251("Удаляется программа передач на неделю с ") +
+                               FormatDateTime("dd.mm.yyyy", monday) + Utf8ToCp1251(" по ") +
+                               FormatDateTime("dd.mm.yyyy", monday + 6));
+  Oid week_oid = kNullOid;
+  for (Oid w : db.lUpdates().ElementOids())
+    if (LoadTvObject<tUpdates>(db, w)->Weeks == monday) {
+      week_oid = w;
+      break;
+    }
+  if (week_oid == kNullOid) return true;
+  auto week = LoadTvObject<tUpdates>(db, week_oid);
+  const std::vector<Oid> channels = week->lUpdated->ElementOids();
+  const int count = int(channels.size());
+  const std::string query = WeekProgrammesQuery(monday);
+  for (int b = count; b >= 1; --b) {
+    auto c = LoadTvObject<tChanel>(db, channels[size_t(b - 1)]);
+    Call(progress.channel_text, Utf8ToCp1251("Удаляется канал ") + c->name);
+    Call(progress.channels, count - b + 1, count);
+    if (Breathe(progress)) return false;
+    std::shared_ptr<v_d_Collection> result = Query(*c, query);
+    // Every result is deleted: its text and picture go with it, and its
+    // relationship takes it off the channel's list.
+    const std::vector<std::shared_ptr<d_Object>> found = result->elements();
+    const int n = int(found.size());
+    for (int k = 1; k <= n; ++k) {
+      Call(progress.programmes, k, n);
+      if (Breathe(progress)) return false;
+      const std::shared_ptr<d_Object>& per = found[size_t(k - 1)];
+      result->Remove(*per);
+      per->DeletePersistent();
+    }
+  }
+  week = LoadTvObject<tUpdates>(db, week_oid);
+  week->lMemo->ClearList();
+  db.lUpdates().RemoveElement(*week);
+  week->DeletePersistent();
+  return true;
+}
+
+bool DeleteWeeks(TTVBase& db, const std::vector<TDateTime>& mondays, const WeekRemovalProgress& progress) {
+  db.BeginLevel();
+  try {
+    for (TDateTime monday : mondays) {
+      if (!DeleteWeek(db, monday, progress)) {
+        db.AbortLevel();
+        return false;
+      }
+    }
+    db.CommitLevel();
+  } catch (...) {
+    db.AbortLevel();
+    throw;
+  }
+  db.CloseFile(true);
+  return true;
+}
+
+}  // namespace zlt
