@@ -1,0 +1,761 @@
+#include "engine/compressor.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+#include "base/cp1251.h"
+#include "base/le_bytes.h"
+#include "engine/access_cipher.h"
+#include "engine/d_list.h"
+#include "engine/engine_hook.h"
+#include "engine/file_format.h"
+#include "engine/obj_marker.h"
+#include "engine/oid_map.h"
+#include "engine/qdb_kernel.h"
+#include "engine/schema.h"
+#include "engine/schema_view.h"
+
+namespace zlt {
+
+using namespace qdbfmt;
+
+namespace {
+
+// A placeholder is a source OID with bit 31 set. Bit 31 of an OID is bit 19
+// of its page number, so no OID of a file below 2^19 pages has it: the two
+// can only be told apart in files below that size.
+constexpr Oid kPlaceholderBit = 0x80000000u;
+constexpr uint32_t kPlaceholderPageLimit = 1u << 19;
+
+// Values of the copy marker (source cells).
+constexpr uint8_t kInProgress = 1;
+constexpr uint8_t kCopied = 2;
+constexpr uint8_t kNodeSeen = 3;  // a list node already walked: a second walk is damage
+
+// Lists and records nest by members; deeper nesting than this is no data
+// any schema describes, and it would exhaust the stack.
+constexpr int kMaxDepth = 1000;
+
+// Stored list header and node (see engine/d_list.h).
+constexpr size_t kListHeaderSize = 16;
+constexpr size_t kNodeSize = 16;
+constexpr size_t kHdrFirst = 0, kHdrLast = 4, kHdrCount = 12;
+constexpr size_t kNodePrev = 0, kNodeElem = 4, kNodeNext = 8;
+
+// d_AMemo kind of an expression type definition.
+constexpr uint8_t kExpressionTypeKind = 6;
+
+std::string Cp(std::string_view utf8) { return Utf8ToCp1251(utf8); }
+
+enum class AttrKind { Inline, Member, List, Reference };
+
+AttrKind KindOf(int code) {
+  switch (code) {
+    case 18: case 21: case 27: return AttrKind::Reference;
+    case 19: return AttrKind::List;
+    case 8: case 9: case 13: case 14: case 15: case 16: case 17: case 20: case 26: case 29: return AttrKind::Member;
+    default: return AttrKind::Inline;
+  }
+}
+
+[[noreturn]] void Damaged(const std::string& what) { throw TCompressException("Damaged database: " + what); }
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BackupName(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1)
+    return path + ".bak";
+  return path.substr(0, dot) + ".bak";
+}
+
+bool SameFile(const struct stat& a, const std::string& other) {
+  struct stat b;
+  return ::stat(other.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A list header read from a database, checked against the file's size.
+struct ListHeader {
+  uint8_t bytes[kListHeaderSize] = {};
+  Oid first() const { return GetU32(bytes + kHdrFirst); }
+  Oid last() const { return GetU32(bytes + kHdrLast); }
+  int32_t count() const { return GetI32(bytes + kHdrCount); }
+};
+
+ListHeader ReadListHeader(d_Database& db, Oid list) {
+  ListHeader h;
+  if (db.ElementSize(list) < kListHeaderSize || !db.ReadElement(list, h.bytes, kListHeaderSize, 0, kTypeList))
+    Damaged("list " + OidText(list) + " unreadable");
+  // Every node takes a cell of its own.
+  uint64_t cells = db.PageCount() * kCellsPerPage;
+  if (h.count() < 0 || uint64_t(h.count()) > cells || (h.first() == kNullOid) != (h.count() == 0) ||
+      (h.last() == kNullOid) != (h.count() == 0))
+    Damaged("list " + OidText(list) + " has a bad header");
+  return h;
+}
+
+struct Node {
+  Oid oid = kNullOid;
+  uint8_t bytes[kNodeSize] = {};
+  Oid elem() const { return GetU32(bytes + kNodeElem); }
+  Oid next() const { return GetU32(bytes + kNodeNext); }
+};
+
+Node ReadNode(d_Database& db, Oid list, Oid node) {
+  Node n;
+  n.oid = node;
+  if (node == kNullOid || db.ElementType(node) != kTypeListNode || db.ElementSize(node) < kNodeSize ||
+      !db.ReadElement(node, n.bytes, kNodeSize, 0, kTypeListNode))
+    Damaged("list " + OidText(list) + " has a broken chain at " + OidText(node));
+  return n;
+}
+
+// Builds a list in the target node by node: the header first (its OID is
+// needed before the elements are copied, a list may hold itself), the
+// chain linked as it grows, the header's ends and count written at Finish.
+class ListWriter {
+ public:
+  ListWriter(d_Database& db, const ListHeader& typing) : db_(db) {
+    std::copy(typing.bytes + 8, typing.bytes + 12, header_ + 8);
+    oid_ = db_.CreateElement(header_, kListHeaderSize, 0, kTypeList);
+    if (oid_ == kNullOid) throw TCompressException("cannot create a list in the copy");
+  }
+  // Continues an existing list of the target.
+  ListWriter(d_Database& db, Oid list) : db_(db), oid_(list) {
+    ListHeader h = ReadListHeader(db, list);
+    std::copy(h.bytes, h.bytes + kListHeaderSize, header_);
+    count_ = h.count();
+    if (count_ > 0) {
+      Node n = ReadNode(db, list, h.last());
+      last_ = n.oid;
+      std::copy(n.bytes, n.bytes + kNodeSize, last_bytes_);
+    }
+  }
+
+  Oid oid() const { return oid_; }
+
+  void Append(Oid elem, uint8_t mark) {
+    uint8_t node[kNodeSize] = {};
+    PutU32(node + kNodePrev, last_);
+    PutU32(node + kNodeElem, elem);
+    node[12] = mark;
+    Oid fresh = db_.CreateElement(node, kNodeSize, 0, kTypeListNode);
+    if (fresh == kNullOid) throw TCompressException("cannot create a list node in the copy");
+    if (last_ != kNullOid) {
+      PutU32(last_bytes_ + kNodeNext, fresh);
+      if (!db_.RewriteElement(last_, last_bytes_, kNodeSize, 0, kTypeListNode))
+        throw TCompressException("cannot link a list node in the copy");
+    } else {
+      PutU32(header_ + kHdrFirst, fresh);
+    }
+    last_ = fresh;
+    std::copy(node, node + kNodeSize, last_bytes_);
+    ++count_;
+  }
+
+  void Finish() {
+    PutU32(header_ + kHdrLast, last_);
+    PutI32(header_ + kHdrCount, count_);
+    if (!db_.RewriteElement(oid_, header_, kListHeaderSize, 0, kTypeList))
+      throw TCompressException("cannot write a list header in the copy");
+  }
+
+ private:
+  d_Database& db_;
+  Oid oid_ = kNullOid;
+  uint8_t header_[kListHeaderSize] = {};
+  Oid last_ = kNullOid;
+  uint8_t last_bytes_[kNodeSize] = {};
+  int32_t count_ = 0;
+};
+
+std::string ReadWhole(d_Database& db, Oid oid, int type, int cls) {
+  std::string bytes(db.ElementSize(oid), '\0');
+  if (!db.ReadElement(oid, bytes.data(), bytes.size(), cls, type)) Damaged("element " + OidText(oid) + " unreadable");
+  return bytes;
+}
+
+// Every OID-holding attribute of the class must lie inside the record.
+void CheckOidFields(const ClassLayout& layout, size_t size, Oid where) {
+  for (const ClassLayout::Field& f : layout.fields)
+    if (KindOf(f.code) != AttrKind::Inline && (f.offset < 1 || size_t(f.offset - 1) + 4 > size))
+      Damaged("object " + OidText(where) + " is shorter than its class " + layout.name);
+}
+
+// Keeps a nesting depth for one recursive call.
+class DepthGuard {
+ public:
+  DepthGuard(int& depth, Oid where) : depth_(depth) {
+    if (++depth_ > kMaxDepth) {
+      --depth_;
+      Damaged("elements nested too deeply at " + OidText(where));
+    }
+  }
+  ~DepthGuard() { --depth_; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+
+ private:
+  int& depth_;
+};
+
+}  // namespace
+
+uint64_t StatvfsFreeSpace(const std::string& folder) {
+  struct statvfs st;
+  if (::statvfs(folder.c_str(), &st) != 0) return 0;
+  return uint64_t(st.f_bavail) * uint64_t(st.f_frsize);
+}
+
+TqdbCompressor::TqdbCompressor(std::string path, std::string access_word)
+    : path_(std::move(path)), word_(std::move(access_word)), free_space_(StatvfsFreeSpace) {}
+
+TqdbCompressor::~TqdbCompressor() { Cleanup(); }
+
+bool TqdbCompressor::Run(const StageCallback& stage, void* stage_data, const ProgressCallback& progress,
+                         void* progress_data) {
+  stage_ = &stage;
+  stage_data_ = stage_data;
+  progress_ = &progress;
+  progress_data_ = progress_data;
+  error_.clear();
+  to_copy_ = copied_ = corrected_ = 0;
+  last_progress_ = 0;
+  depth_ = 0;
+  external_refs_.clear();
+  bool ok = false;
+  try {
+    Prepare();
+    CheckFreeSpace();
+    Stage("Создание пустой БД для копии");
+    CreateTarget();
+    CountItems();
+    CheckCancel();
+    Stage("Копирование проекта");
+    CopyProject(*source_, *target_);
+    Stage("Копирование объектов");
+    CopyGraph();
+    Stage("Коррекция ссылок");
+    CorrectReferences();
+    RebuildExternalList();
+    // The last point at which a cancel leaves everything as it was; past it
+    // the copy replaces the file, and the run reports that it did.
+    CheckCancel();
+    Stage("Закрытие базы данных");
+    CloseDatabases();
+    SwapFiles();
+    Stage("");
+    ok = true;
+  } catch (const std::exception& e) {
+    error_ = e.what();
+    if (error_.empty()) error_ = "Compaction failed";
+  } catch (...) {
+    error_ = "Compaction failed";
+  }
+  if (!ok) Cleanup();
+  stage_ = nullptr;
+  progress_ = nullptr;
+  return ok;
+}
+
+// ---------------------------------------------------------------- preparation
+
+void TqdbCompressor::Prepare() {
+  // The file must exist as a regular file we may write, and nobody may hold
+  // it: the kernel locks every open database with flock.
+  {
+    struct stat st;
+    bool ok = ::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR);
+    if (ok) {
+      int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+      ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+      if (fd >= 0) ::close(fd);
+    }
+    if (!ok) throw TCompressException(Cp("Неправильный путь к БД"));
+    // The copy is written as tmp.qdb beside the source and creating it
+    // removes what is there: the source must not be that file.
+    target_path_ = FolderOf(path_) + "/tmp.qdb";
+    if (SameFile(st, target_path_) || SameFile(st, BackupName(path_)))
+      throw TCompressException(Cp("Неправильный путь к БД"));
+  }
+
+  source_ = std::make_unique<TSysQDBase>();
+  source_->SetAccessWord(word_);
+  try {
+    source_->Open(path_);
+  } catch (const std::exception& e) {
+    source_.reset();
+    throw TCompressException(Cp("Ошибка открытия БД: ") + e.what());
+  }
+
+  if (KernelGetProject(source_->db_handle(), source_->user_handle()) == kNullOid) {
+    source_->CloseFile(false);
+    source_.reset();
+    throw TCompressException(Cp("Отсутствует встроенное описание проекта"));
+  }
+  bool valid = true;
+  try {
+    layouts_ = ClassLayoutTable(source_->Project());
+  } catch (const std::exception&) {
+    valid = false;
+  }
+  for (const ClassLayout& cls : layouts_)
+    for (const ClassLayout::Field& f : cls.fields)
+      if (AttributeWidth(f.code, f.length) == 0) {
+        GetEngineHook().ShowMessage(path_, Cp("Недопустимый тип поля"), EngineMessageKind::Error);
+        valid = false;
+      }
+  if (!valid) {
+    source_->CloseFile(false);
+    source_.reset();
+    layouts_.clear();
+    throw TCompressException(Cp("Неправильное описание проекта"));
+  }
+
+  uint64_t pages = source_->PageCount();
+  if (pages >= kPlaceholderPageLimit)
+    throw TCompressException("The database is too large to be compacted (" + std::to_string(pages) + " pages)");
+  source_pages_ = uint32_t(pages);
+  map_ = std::make_unique<TIdxSpaceRef>(source_pages_);
+  copy_marks_ = std::make_unique<TqdbObjMarker>(source_pages_);
+}
+
+void TqdbCompressor::CheckFreeSpace() {
+  uint64_t needed = uint64_t(source_pages_) * kPageSize;
+  uint64_t free = free_space_ ? free_space_(FolderOf(path_)) : StatvfsFreeSpace(FolderOf(path_));
+  if (free < needed) throw TCompressException(Cp("Недостаточно места на жестком диске"));
+}
+
+void TqdbCompressor::CreateTarget() {
+  const int sdb = source_->db_handle(), suser = source_->user_handle();
+  std::string word = source_->StringsEnciphered() ? source_->AccessWord() : std::string();
+  target_created_ = true;
+  if (!d_Database::CreateDatabaseFile(target_path_, uint8_t(KernelGetVersion(sdb, suser)), 1, word))
+    throw TCompressException("Cannot create " + target_path_);
+  // Preallocated at open to the source's size, so that the copy does not
+  // grow the file page by page.
+  KernelSetOptions(-1, 0, kOptPreallocate | (source_pages_ & kOptPreallocPagesMask), true);
+  target_ = std::make_unique<TSysQDBase>();
+  if (!target_->OpenFile(target_path_, word_)) throw TCompressException("Cannot open " + target_path_);
+  const int tdb = target_->db_handle(), tuser = target_->user_handle();
+  // No undo images while copying: the source is only read, and a failure
+  // deletes the copy instead of rolling it back.
+  KernelSetOptions(sdb, suser, kOptUndoFile, false);
+  KernelSetOptions(tdb, tuser, kOptUndoFile, false);
+
+  if (Oid sig = KernelGetSignature(sdb, suser); sig != kNullOid) {
+    if (source_->ElementType(sig) != kTypeAMemo) Damaged("the signature block " + OidText(sig) + " is no memo");
+    std::string bytes = ReadWhole(*source_, sig, kTypeAMemo, 0);
+    Oid copy = target_->CreateElement(bytes.data(), bytes.size(), 0, kTypeAMemo);
+    if (copy == kNullOid) throw TCompressException("Cannot copy the signature block");
+    KernelSetSignature(tdb, tuser, copy);
+  }
+}
+
+void TqdbCompressor::CountItems() {
+  for (const auto& [name, oid] : source_->Roots()) {
+    ++to_copy_;
+    if (oid != kNullOid && source_->ElementType(oid) == kTypeList)
+      to_copy_ += uint64_t(ReadListHeader(*source_, oid).count());
+  }
+}
+
+// ---------------------------------------------------------------- copy phase
+
+void TqdbCompressor::CopyGraph() {
+  const std::vector<TqdbVar>& vars = source_->Project().variables();
+  for (const auto& [name, oid] : source_->Roots()) {
+    Oid copy = kNullOid;
+    if (oid != kNullOid && source_->ElementType(oid) == kTypeList)
+      copy = CopyList(oid, true);
+    else
+      copy = CopyElement(oid);
+    // The root is written under the name of the variable that stores it.
+    // A root that no variable describes keeps its own name: without one
+    // the application could never find it again.
+    std::string new_name = name;
+    if (name != "__EXOL")
+      for (const TqdbVar& v : vars)
+        if (v.root_name == name) {
+          new_name = v.name;
+          break;
+        }
+    if (!target_->AddRoot(new_name, copy)) throw TCompressException("Cannot add the root " + new_name);
+    CountCopied();
+    CheckCancel();
+  }
+}
+
+Oid TqdbCompressor::CopyElement(Oid source) {
+  if (source == kNullOid || !map_->Covers(source)) return kNullOid;
+  switch (copy_marks_->Get(source)) {
+    case kCopied:
+      return map_->Find(source);
+    case kInProgress:
+      // A list records its copy's OID before its elements; a record gets
+      // its OID only once its members are copied.
+      if (Oid mapped = map_->Find(source)) return mapped;
+      return source | kPlaceholderBit;
+    case kNodeSeen:
+      return kNullOid;
+    default:
+      break;
+  }
+  int type = source_->ElementType(source);
+  switch (type) {
+    case kTypeList:
+      return CopyList(source, false);
+    case kTypeObject:
+      return CopyRecord(source);
+    case kTypeExtObj:
+      return CopyExternal(source);
+    case kTypeChStr:
+    case kTypeDate:
+    case kTypeSMemo:
+    case kTypeAMemo:
+    case kTypeString:
+    case kTypeBlob:
+    case kTypeInteger:
+    case kTypeDouble:
+    case kTypeBoolean:
+    case kTypeInt64:
+      return CopyValue(source, type);
+    case kTypeExpression:
+      throw TCompressException("Stored expressions cannot be copied: " + OidText(source));
+    default:
+      // Deleted markers, free cells, continuation cells, list nodes, schema
+      // records and placeholders of unfinished transactions are no objects.
+      return kNullOid;
+  }
+}
+
+Oid TqdbCompressor::CopyValue(Oid source, int type) {
+  std::string bytes = ReadWhole(*source_, source, type, 0);
+  // Texts are copied as stored: both files have the same access word and
+  // the same cipher flag, so the stored form is the same.
+  if (type == kTypeAMemo && !bytes.empty()) {
+    // The kind byte ends the payload, enciphered with the rest.
+    std::string plain = bytes;
+    if (source_->StringsEnciphered())
+      BlockCipher(reinterpret_cast<uint8_t*>(plain.data()), plain.size(), source_->AccessWord());
+    if (uint8_t(plain.back()) == kExpressionTypeKind)
+      throw TCompressException("Expression type definitions cannot be copied: " + OidText(source));
+  }
+  Oid copy = target_->CreateElement(bytes.data(), bytes.size(), 0, type);
+  if (copy == kNullOid) throw TCompressException("Cannot copy " + OidText(source));
+  map_->Set(source, copy);
+  copy_marks_->Set(source, kCopied);
+  return copy;
+}
+
+Oid TqdbCompressor::CopyExternal(Oid source) {
+  // Flags, the OID in the other database and the reference text, byte for
+  // byte: the OID names an object of the other file, so it is not mapped.
+  std::string bytes = ReadWhole(*source_, source, kTypeExtObj, 0);
+  Oid copy = target_->CreateElement(bytes.data(), bytes.size(), 0, kTypeExtObj);
+  if (copy == kNullOid) throw TCompressException("Cannot copy " + OidText(source));
+  map_->Set(source, copy);
+  copy_marks_->Set(source, kCopied);
+  external_refs_.push_back(copy);
+  return copy;
+}
+
+Oid TqdbCompressor::CopyList(Oid source, bool root_list) {
+  if (Oid mapped = map_->Find(source)) return mapped;
+  DepthGuard depth(depth_, source);
+  Pump();
+  ListHeader header = ReadListHeader(*source_, source);
+  ListWriter out(*target_, header);
+  map_->Set(source, out.oid());
+  copy_marks_->Set(source, kInProgress);
+  Oid node_oid = header.first();
+  for (int32_t i = 0; i < header.count(); ++i) {
+    // A node belongs to one list once: the count bounds the walk, the
+    // marker catches a chain that runs into a node seen before.
+    if (copy_marks_->Get(node_oid) == kNodeSeen) Damaged("list " + OidText(source) + " runs through a node twice");
+    Node node = ReadNode(*source_, source, node_oid);
+    copy_marks_->Set(node_oid, kNodeSeen);
+    // A nested list is copied as a list, anything else as an object; what
+    // is no stored object any more is appended as null.
+    out.Append(CopyElement(node.elem()), node.bytes[12]);
+    if (root_list) {
+      CountCopied();
+      CheckCancel();
+    }
+    node_oid = node.next();
+  }
+  if (node_oid != kNullOid) Damaged("list " + OidText(source) + " goes on past its count");
+  out.Finish();
+  copy_marks_->Set(source, kCopied);
+  return out.oid();
+}
+
+Oid TqdbCompressor::CopyRecord(Oid source) {
+  DepthGuard depth(depth_, source);
+  Pump();
+  int cls = source_->ElementClass(source);
+  const ClassLayout& layout = LayoutOf(cls, source);
+  std::string rec = ReadWhole(*source_, source, kTypeObject, cls);
+  copy_marks_->Set(source, kInProgress);
+  auto* bytes = reinterpret_cast<uint8_t*>(rec.data());
+  CheckOidFields(layout, rec.size(), source);
+  for (const ClassLayout::Field& f : layout.fields) {
+    AttrKind kind = KindOf(f.code);
+    if (kind != AttrKind::Member && kind != AttrKind::List) continue;
+    // References stay source OIDs until the correction phase; inline
+    // values stay as copied.
+    size_t at = size_t(f.offset - 1);
+    Oid member = GetU32(bytes + at);
+    if (member != kNullOid) PutU32(bytes + at, CopyElement(member));
+  }
+  Oid copy = target_->CreateElement(rec.data(), rec.size(), cls, kTypeObject);
+  if (copy == kNullOid) throw TCompressException("Cannot copy " + OidText(source));
+  map_->Set(source, copy);
+  copy_marks_->Set(source, kCopied);
+  return copy;
+}
+
+const ClassLayout& TqdbCompressor::LayoutOf(int cls, Oid where) const {
+  if (cls < 1 || size_t(cls) > layouts_.size())
+    Damaged("object " + OidText(where) + " has the unknown class " + std::to_string(cls));
+  return layouts_[size_t(cls) - 1];
+}
+
+// ---------------------------------------------------------------- correction phase
+
+void TqdbCompressor::CorrectReferences() {
+  fix_marks_ = std::make_unique<TqdbObjMarker>(0);
+  GrowCorrectionMarker();
+  for (const auto& [name, oid] : target_->Roots()) {
+    CorrectRoot(oid);
+    CountCorrected();
+    CheckCancel();
+  }
+}
+
+void TqdbCompressor::CorrectRoot(Oid target) {
+  if (target != kNullOid && target_->ElementType(target) == kTypeList && !fix_marks_->Get(target))
+    CorrectList(target, nullptr);
+  else
+    Drain(target);
+}
+
+void TqdbCompressor::GrowCorrectionMarker() {
+  // Placeholders are told from OIDs by bit 31, which only files of 2^19
+  // pages and more use.
+  uint64_t pages = target_->PageCount();
+  if (pages >= kPlaceholderPageLimit)
+    throw TCompressException("The copy grew too large (" + std::to_string(pages) + " pages)");
+  fix_marks_->Grow(uint32_t(pages));
+}
+
+void TqdbCompressor::MarkCorrected(Oid target) {
+  if (!fix_marks_->Covers(target)) GrowCorrectionMarker();
+  fix_marks_->Set(target, 1);
+}
+
+void TqdbCompressor::Drain(Oid start) {
+  // An explicit stack: references may chain objects far deeper than the
+  // call stack could follow.
+  std::vector<Oid> pending{start};
+  while (!pending.empty()) {
+    Oid t = pending.back();
+    pending.pop_back();
+    if (t == kNullOid || fix_marks_->Get(t)) continue;
+    switch (target_->ElementType(t)) {
+      case kTypeList:
+        CorrectList(t, &pending);
+        break;
+      case kTypeObject:
+        CorrectRecord(t, pending);
+        break;
+      default:
+        break;  // values hold no OIDs
+    }
+  }
+}
+
+Oid TqdbCompressor::MapPlaceholder(Oid value) const {
+  if (!(value & kPlaceholderBit)) return value;
+  Oid mapped = map_->Find(value & ~kPlaceholderBit);
+  if (mapped == kNullOid)
+    throw TCompressException("No copy for the placeholder of " + OidText(value & ~kPlaceholderBit));
+  return mapped;
+}
+
+void TqdbCompressor::CorrectList(Oid target, std::vector<Oid>* pending) {
+  // pending: where the elements go to be visited; none for a root list,
+  // whose elements are visited one after the other and counted.
+  MarkCorrected(target);
+  ListHeader header = ReadListHeader(*target_, target);
+  Oid node_oid = header.first();
+  for (int32_t i = 0; i < header.count(); ++i) {
+    Node node = ReadNode(*target_, target, node_oid);
+    Oid elem = node.elem();
+    Oid fixed = MapPlaceholder(elem);
+    if (fixed != elem) {
+      PutU32(node.bytes + kNodeElem, fixed);
+      if (!target_->RewriteElement(node_oid, node.bytes, kNodeSize, 0, kTypeListNode))
+        throw TCompressException("Cannot rewrite " + OidText(node_oid));
+    }
+    if (pending) {
+      pending->push_back(fixed);
+    } else {
+      Drain(fixed);
+      CountCorrected();
+      CheckCancel();
+    }
+    node_oid = node.next();
+  }
+}
+
+void TqdbCompressor::CorrectRecord(Oid target, std::vector<Oid>& pending) {
+  MarkCorrected(target);
+  int cls = target_->ElementClass(target);
+  const ClassLayout& layout = LayoutOf(cls, target);
+  std::string rec = ReadWhole(*target_, target, kTypeObject, cls);
+  auto* bytes = reinterpret_cast<uint8_t*>(rec.data());
+  CheckOidFields(layout, rec.size(), target);
+  bool changed = false;
+  for (const ClassLayout::Field& f : layout.fields) {
+    AttrKind kind = KindOf(f.code);
+    if (kind != AttrKind::Inline) {
+      size_t at = size_t(f.offset - 1);
+      Oid value = GetU32(bytes + at);
+      Oid fixed = kind == AttrKind::Reference ? MapReference(value) : MapPlaceholder(value);
+      if (fixed != value) {
+        PutU32(bytes + at, fixed);
+        changed = true;
+      }
+      if (fixed != kNullOid) pending.push_back(fixed);
+    }
+    CheckCancel();
+  }
+  if (changed && !target_->RewriteElement(target, rec.data(), rec.size(), cls, kTypeObject))
+    throw TCompressException("Cannot rewrite " + OidText(target));
+}
+
+Oid TqdbCompressor::MapReference(Oid source) {
+  if (source == kNullOid) return kNullOid;
+  if (Oid mapped = map_->Find(source)) return mapped;
+  // Not reached by the copy phase: copied now (and visited by the caller);
+  // nothing is copied for what is no stored object, so the reference
+  // becomes null.
+  return CopyElement(source);
+}
+
+// ---------------------------------------------------------------- "__EXOL", closing
+
+void TqdbCompressor::RebuildExternalList() {
+  if (external_refs_.empty()) return;
+  Oid list = target_->LookupRoot("__EXOL");
+  if (list == kNullOid || target_->ElementType(list) != kTypeList) {
+    list = ListWriter(*target_, ListHeader{}).oid();  // an untyped, empty list
+    if (!target_->AddRoot("__EXOL", list)) throw TCompressException("Cannot add the root __EXOL");
+  }
+  std::vector<Oid> present = ListElementOids(*target_, list);
+  std::sort(present.begin(), present.end());
+  ListWriter out(*target_, list);
+  bool added = false;
+  for (Oid ref : external_refs_) {
+    if (std::binary_search(present.begin(), present.end(), ref)) continue;
+    out.Append(ref, 0);
+    present.insert(std::upper_bound(present.begin(), present.end(), ref), ref);
+    added = true;
+  }
+  if (added) out.Finish();
+}
+
+void TqdbCompressor::CloseDatabases() {
+  KernelSetOptions(source_->db_handle(), source_->user_handle(), kOptUndoFile, true);
+  source_->CloseFile(true);
+  source_.reset();
+  layouts_.clear();
+  KernelSetOptions(target_->db_handle(), target_->user_handle(), kOptUndoFile, true);
+  target_->Close();
+  target_.reset();
+}
+
+void TqdbCompressor::SwapFiles() {
+  // rename() replaces an older backup in one step; when the copy cannot
+  // take the file's name, the file goes back.
+  std::string backup = BackupName(path_);
+  if (::rename(path_.c_str(), backup.c_str()) != 0)
+    throw TCompressException("Cannot rename " + path_ + " to " + backup);
+  if (::rename(target_path_.c_str(), path_.c_str()) != 0) {
+    (void)::rename(backup.c_str(), path_.c_str());
+    throw TCompressException("Cannot rename " + target_path_ + " to " + path_);
+  }
+  target_created_ = false;
+}
+
+void TqdbCompressor::Cleanup() {
+  if (source_) {
+    try {
+      if (source_->IsOpen()) source_->CloseFile(true);
+    } catch (...) {
+      // The source was only read: nothing of it is lost.
+    }
+    source_.reset();
+  }
+  if (target_) {
+    try {
+      if (target_->IsOpen()) target_->CloseFile(false);
+    } catch (...) {
+    }
+    target_.reset();
+  }
+  if (target_created_) {
+    ::unlink(target_path_.c_str());
+    ::unlink((target_path_ + ".und").c_str());
+    target_created_ = false;
+  }
+  layouts_.clear();
+  map_.reset();
+  copy_marks_.reset();
+  fix_marks_.reset();
+}
+
+// ---------------------------------------------------------------- progress
+
+void TqdbCompressor::Stage(const char* utf8_text) {
+  if (stage_ && *stage_) (*stage_)(Cp(utf8_text), stage_data_);
+}
+
+void TqdbCompressor::CountCopied() {
+  ++copied_;
+  if (to_copy_) Report(std::min(1.0, double(copied_) / double(to_copy_)) * 0.7);
+}
+
+void TqdbCompressor::CountCorrected() {
+  ++corrected_;
+  if (to_copy_) Report(0.7 + std::min(1.0, double(corrected_) / double(to_copy_)) * 0.3);
+}
+
+void TqdbCompressor::Report(double value) {
+  if (value < last_progress_ + 0.01) return;
+  last_progress_ = value;
+  if (progress_ && *progress_) (*progress_)(value, progress_data_);
+}
+
+void TqdbCompressor::CheckCancel() {
+  if (cancel_) throw TCompressException(Cp("Сжатие прервано"));
+}
+
+void TqdbCompressor::Pump() {
+  if (pump_) pump_();
+}
+
+}  // namespace zlt
