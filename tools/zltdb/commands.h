@@ -39,6 +39,9 @@ int CmdImport(const Args& args);
 int CmdUnpack(const Args& args);
 int CmdOql(const Args& args);
 int CmdSql(const Args& args);
+int CmdCompact(const Args& args);
+int CmdDeleteWeeks(const Args& args);
+int CmdBackup(const Args& args);
 
 // Takes "DB [--word W]": the file and, when given, the word (from UTF-8);
 // false when malformed.

@@ -53,7 +53,13 @@ int Usage(const std::string& problem) {
       "                                      OQL on a root list or an object, e.g.\n"
       "                                      zltdb oql tv.zlt '(1,300)' 'select X from List.X\n"
       "                                      where X.genre=1'\n"
-      "  zltdb sql DB 'query' [--word W]     SQL, e.g. zltdb sql tv.zlt 'select tChanel from lChanel'\n",
+      "  zltdb sql DB 'query' [--word W]     SQL, e.g. zltdb sql tv.zlt 'select tChanel from lChanel'\n"
+      "Maintenance:\n"
+      "  zltdb compact DB [--word W]         rebuild the file smaller (the old one kept as\n"
+      "                                      DB's .bak); Ctrl-C cancels, leaving it untouched\n"
+      "  zltdb delete-weeks DB dd.mm.yyyy... delete the weeks with those Mondays (one\n"
+      "                                      transaction), then compact\n"
+      "  zltdb backup DB [--word W]          one autosave copy now (DB's base.1, .2, .3)\n",
       stderr);
   return kExitUsage;
 }
@@ -85,6 +91,9 @@ int main(int argc, char** argv) {
     if (cmd == "unpack") return CmdUnpack(args);
     if (cmd == "oql") return CmdOql(args);
     if (cmd == "sql") return CmdSql(args);
+    if (cmd == "compact") return CmdCompact(args);
+    if (cmd == "delete-weeks") return CmdDeleteWeeks(args);
+    if (cmd == "backup") return CmdBackup(args);
     if (cmd == "-h" || cmd == "--help" || cmd == "help") {
       Usage();
       return kExitOk;

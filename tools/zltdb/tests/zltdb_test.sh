@@ -149,6 +149,24 @@ check "unpack checks the CRC" grep -q 'CRC Decompression Error !' "$tmp/err"
 "$zltdb" unpack "$tmp/hugebox" > /dev/null 2> "$tmp/err"
 check "unpack refuses an impossible size" grep -q 'Size Mismatch' "$tmp/err"
 
+# Maintenance: removing a week, compacting, backups.
+cp "$tmp/u.zlt" "$tmp/m.zlt"
+before=$(stat -c %s "$tmp/m.zlt")
+"$zltdb" delete-weeks "$tmp/m.zlt" 14.12.2026 > "$tmp/out"
+check "delete-weeks compacts" grep -q 'bytes before' "$tmp/out"
+check "delete-weeks leaves one week" grep -q '^weeks *1$' <("$zltdb" info "$tmp/m.zlt")
+check "the file shrank" test "$(stat -c %s "$tmp/m.zlt")" -lt "$before"
+check "the old file kept as .bak" test "$(stat -c %s "$tmp/m.bak")" -eq "$before"
+check "sound after removal and compaction" test "$("$zltdb" check "$tmp/m.zlt")" = ok
+"$zltdb" compact "$tmp/m.zlt" > /dev/null
+check "compact again keeps the data" grep -q '^weeks *1$' <("$zltdb" info "$tmp/m.zlt")
+check "no tmp.qdb left" test ! -e "$tmp/tmp.qdb"
+"$zltdb" backup "$tmp/m.zlt" > /dev/null && "$zltdb" backup "$tmp/m.zlt" > /dev/null
+check "backups rotate" test -e "$tmp/m.1" -a -e "$tmp/m.2" -a ! -e "$tmp/m.3"
+check "a backup is a sound copy" test "$("$zltdb" check "$tmp/m.1")" = ok
+"$zltdb" delete-weeks "$tmp/m.zlt" 15.12.2026 > /dev/null 2>&1
+check "delete-weeks wants Mondays" test $? -eq 2
+
 # Queries on the template.
 ctx=$("$zltdb" oql "$tv" lChanel 'select X from THIS.X;' | head -1 | cut -d' ' -f1)
 check "oql on a root list" test "$("$zltdb" oql "$tv" lChanel 'select X from THIS.X;' | grep -c ' tChanel name=')" -eq 2

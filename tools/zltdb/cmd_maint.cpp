@@ -1,0 +1,134 @@
+// zltdb compact / delete-weeks / backup: keeping a database small and safe.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/cp1251.h"
+#include "base/datetime.h"
+#include "engine/compressor.h"
+#include "engine/keeper.h"
+#include "tools/zltdb/commands.h"
+#include "tvdata/tv_base.h"
+#include "tvdata/tv_settings.h"
+#include "updates/week_removal.h"
+
+namespace zltdb {
+
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+
+void OnInterrupt(int) { g_interrupted = true; }
+
+long long FileBytes(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+// Runs the compactor with its stage texts on stdout and a progress bar on
+// stderr; Ctrl-C cancels it. The exit code.
+int Compact(const std::string& file, const std::string& word) {
+  const long long before = FileBytes(file);
+  zlt::TqdbCompressor compressor(file, word);
+  g_interrupted = false;
+  struct sigaction sa = {}, old = {};
+  sa.sa_handler = OnInterrupt;
+  ::sigaction(SIGINT, &sa, &old);
+  compressor.SetMessagePump([&] {
+    if (g_interrupted) compressor.Cancel();
+  });
+  const bool tty = ::isatty(STDERR_FILENO);
+  int shown = -1;
+  const bool ok = compressor.Run(
+      [&](const std::string& text, void*) {
+        if (tty && shown >= 0) std::fputc('\n', stderr);
+        shown = -1;
+        std::printf("%s\n", Out(text).c_str());
+        std::fflush(stdout);
+      },
+      nullptr,
+      [&](double fraction, void*) {
+        if (g_interrupted) compressor.Cancel();
+        const int percent = int(fraction * 100 + 0.5);
+        if (!tty || percent == shown) return;
+        shown = percent;
+        const int filled = percent / 5;
+        std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(size_t(filled), '#').c_str(),
+                     std::string(size_t(20 - filled), '.').c_str(), percent);
+      },
+      nullptr);
+  if (tty && shown >= 0) std::fputc('\n', stderr);
+  ::sigaction(SIGINT, &old, nullptr);
+  if (!ok) {
+    std::fprintf(stderr, "zltdb: %s\n", Out(compressor.ErrorText()).c_str());
+    return kExitError;
+  }
+  std::printf("%s: %lld bytes before, %lld after\n", file.c_str(), before, FileBytes(file));
+  return kExitOk;
+}
+
+}  // namespace
+
+int CmdCompact(const Args& args) {
+  std::string file, word(zlt::kTvAccessWord);
+  if (!ParseDbArgs(args, file, word)) return Usage("compact needs DB [--word W]");
+  return Compact(file, word);
+}
+
+int CmdDeleteWeeks(const Args& args) {
+  if (args.size() < 2) return Usage("delete-weeks needs DB dd.mm.yyyy...");
+  const std::string file = args[0];
+  std::vector<zlt::TDateTime> mondays;
+  for (size_t i = 1; i < args.size(); ++i) {
+    zlt::TDateTime t;
+    if (!zlt::TryParseDateTime(args[i], t) || t != zlt::DateOf(t) || zlt::DayOfWeekMon1(t) != 1)
+      return Usage("'" + args[i] + "' is not the date of a Monday (dd.mm.yyyy)");
+    mondays.push_back(t);
+  }
+  zlt::TTVBase db;
+  if (!db.OpenFile(file, std::string(zlt::kTvAccessWord))) {
+    std::fprintf(stderr, "zltdb: cannot open %s\n", file.c_str());
+    return kExitError;
+  }
+  zlt::WeekRemovalProgress progress;
+  progress.week_text = [](const std::string& text) { std::printf("%s\n", Out(text).c_str()); };
+  progress.channel_text = [](const std::string& text) { std::printf("  %s\n", Out(text).c_str()); };
+  g_interrupted = false;
+  struct sigaction sa = {}, old = {};
+  sa.sa_handler = OnInterrupt;
+  ::sigaction(SIGINT, &sa, &old);
+  progress.stop = [] { return g_interrupted.load(); };
+  const bool done = zlt::DeleteWeeks(db, mondays, progress);
+  ::sigaction(SIGINT, &old, nullptr);
+  if (!done) {
+    std::fprintf(stderr, "zltdb: cancelled; nothing was deleted\n");
+    return kExitError;
+  }
+  return Compact(file, std::string(zlt::kTvAccessWord));
+}
+
+int CmdBackup(const Args& args) {
+  std::string file, word(zlt::kTvAccessWord);
+  if (!ParseDbArgs(args, file, word)) return Usage("backup needs DB [--word W]");
+  zlt::d_Database db;
+  if (!db.OpenFile(file, word)) {
+    std::fprintf(stderr, "zltdb: cannot open %s\n", file.c_str());
+    return kExitError;
+  }
+  zlt::TqdbKeeper keeper(db, zlt::TqdbKeeper::Options{});
+  const bool ok = keeper.CopyNow();
+  db.CloseFile(false);
+  if (!ok) {
+    std::fprintf(stderr, "zltdb: a checking program found an error in the copy\n");
+    return kExitError;
+  }
+  std::printf("%s: copy written as number 1 of 3\n", file.c_str());
+  return kExitOk;
+}
+
+}  // namespace zltdb
