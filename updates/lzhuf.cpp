@@ -1,6 +1,7 @@
 #include "updates/lzhuf.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -80,34 +81,130 @@ class HuffmanTree {
     if (freq_[kRoot] == kMaxFreq) Rebuild();
     int c = parent_[symbol + kNodes];
     do {
-      const unsigned k = ++freq_[c];
-      // Keep the order: swap c with the last node of its old frequency.
-      int l = c + 1;
-      if (k > freq_[l]) {
-        while (k > freq_[++l]) {
-        }
-        --l;
-        freq_[c] = freq_[l];
-        freq_[l] = k;
-
-        const int i = son_[c];
-        parent_[i] = l;
-        if (i < kNodes) parent_[i + 1] = l;
-
-        const int j = son_[l];
-        son_[l] = i;
-        parent_[j] = c;
-        if (j < kNodes) parent_[j + 1] = c;
-        son_[c] = j;
-
-        c = l;
-      }
+      c = Increment(c);
     } while ((c = parent_[c]) != 0);
   }
 
+  // The same, for the symbol whose leaf the decoder reached through `path`:
+  // path[0] is the root, path[n - 1] the node holding the leaf, each the
+  // parent of the next. Up to the first swap the nodes to count are those
+  // on the path, so they need not be found one parent at a time (a chain of
+  // dependent loads); after a swap the climb goes on from the new place.
+  void Update(int symbol, const uint16_t* path, int n) {
+    if (freq_[kRoot] == kMaxFreq) {
+      Rebuild();
+      Update(symbol);
+      return;
+    }
+    for (int i = n - 1; i >= 0; --i) {
+      const int c = path[i];
+      const int moved = Increment(c);
+      if (moved != c) {
+        for (int m = moved; (m = parent_[m]) != 0;) m = Increment(m);
+        return;
+      }
+    }
+  }
+
+  // --- the first kTopBits levels as one table lookup
+
+  static constexpr int kTopBits = 6;
+  struct TopEntry {
+    uint16_t path[kTopBits + 1];  // the nodes read, the root first
+    uint16_t next;                // what the last node read leads to: a node, or kNodes + symbol
+    uint8_t bits;                 // bits taken, 1..kTopBits
+  };
+
+  // The walk from the root along `prefix` (kTopBits bits, the first in the
+  // highest place), stopping at a leaf or after kTopBits bits. An entry is
+  // walked again only when a swap has moved the children of a node it read
+  // (swaps elsewhere leave those nodes as they were) or the tree was
+  // rebuilt. Near the root swaps are less common, as the nodes there hold
+  // large frequencies, and a swap stales only the entries whose walks pass
+  // through the swapped nodes.
+  const TopEntry& Top(unsigned prefix) {
+    if ((top_stale_ >> prefix) & 1) WalkTop(prefix);
+    return top_[prefix];
+  }
+
  private:
+  void WalkTop(unsigned prefix) {
+    TopEntry& e = top_[prefix];
+    const uint64_t bit = uint64_t{1} << prefix;
+    int pos = kRoot;
+    int n = 0;
+    int c;
+    for (;;) {
+      e.path[n++] = static_cast<uint16_t>(pos);
+      // Marks that outlive the walk only cost an extra walk later.
+      readers_[pos] |= bit;
+      c = son_[pos];
+      if (c >= kNodes || n > kTopBits) break;
+      pos = c + static_cast<int>((prefix >> (kTopBits - n)) & 1);
+    }
+    e.next = static_cast<uint16_t>(c);
+    e.bits = static_cast<uint8_t>(n - 1);
+    top_stale_ &= ~bit;
+  }
+
+  // Adds one to node c's frequency. When that lifts it above the next node,
+  // swaps it with the last node of its old frequency, keeping the order, and
+  // returns where it went; else returns c.
+  int Increment(int c) {
+    const unsigned k = ++freq_[c];
+    if (k <= freq_[c + 1]) return c;
+    const int l = LastBelow(c + 1, k);
+    top_stale_ |= readers_[c] | readers_[l];
+    freq_[c] = freq_[l];
+    freq_[l] = k;
+
+    const int i = son_[c];
+    parent_[i] = l;
+    if (i < kNodes) parent_[i + 1] = l;
+
+    const int j = son_[l];
+    son_[l] = i;
+    parent_[j] = c;
+    if (j < kNodes) parent_[j + 1] = c;
+    son_[c] = j;
+    return l;
+  }
+
+  // The last node whose frequency is below `k`, given freq_[lo] < k. The
+  // frequencies above lo ascend (the sentinel ends them), so this is the node
+  // a scan upward from lo would stop before. Runs of equal frequencies can be
+  // hundreds of nodes long (every unused symbol keeps frequency 1), so the
+  // search gallops up from lo and then halves the bracket: short runs, the
+  // usual case, cost a compare or two, long ones a logarithm.
+  int LastBelow(int lo, unsigned k) const {
+    int hi;  // the first node known to have frequency >= k
+    for (int step = 1;; step <<= 1) {
+      const int probe = lo + step;
+      if (probe >= kNodes) {
+        hi = kNodes;  // the sentinel
+        break;
+      }
+      if (freq_[probe] >= k) {
+        hi = probe;
+        break;
+      }
+      lo = probe;
+    }
+    while (hi - lo > 1) {
+      const int mid = (lo + hi) / 2;
+      if (freq_[mid] < k) {
+        lo = mid;
+      } else {
+        hi = mid;
+      }
+    }
+    return lo;
+  }
+
   // Halves every leaf's frequency and builds the tree anew.
   void Rebuild() {
+    top_stale_ = ~uint64_t{0};
+    std::memset(readers_, 0, sizeof readers_);
     int j = 0;
     for (int i = 0; i < kNodes; ++i) {
       if (son_[i] >= kNodes) {
@@ -140,6 +237,9 @@ class HuffmanTree {
   unsigned freq_[kNodes + 1];
   int parent_[kNodes + kSymbols];  // [kNodes + s] is the node of leaf s
   int son_[kNodes];
+  TopEntry top_[1 << kTopBits];
+  uint64_t readers_[kNodes] = {};  // per node, the entries of top_ whose walks read it
+  uint64_t top_stale_ = ~uint64_t{0};  // the entries to walk again
 };
 
 // ------------------------------------------------------------ bit I/O
@@ -171,25 +271,49 @@ class BitWriter {
   int count_ = 0;
 };
 
+// Reads bits most-significant first through a 64-bit buffer. Whole bytes
+// are moved into the buffer in one go, so the end of the data is checked
+// once per refill instead of once per bit; the callers still learn exactly
+// how many bits are left (Available) and never read past the last byte.
 class BitReader {
  public:
-  BitReader(const uint8_t* data, size_t size) : data_(data), bits_left_(uint64_t{size} * 8) {}
-  // The next `n` bits, most significant first; false when fewer are left.
-  bool Get(unsigned& value, int n) {
-    if (bits_left_ < static_cast<uint64_t>(n)) return false;
-    value = 0;
-    for (int i = 0; i < n; ++i) {
-      value = (value << 1) | ((data_[pos_ >> 3] >> (7 - (pos_ & 7))) & 1u);
-      ++pos_;
+  BitReader(const uint8_t* data, size_t size) : next_(data), end_(data + size) {}
+
+  // Tops the buffer up to at least 56 bits, or to every bit that is left.
+  // Needs Available() < 64; leaves it at most 63, so Skip never shifts by 64.
+  void Refill() {
+    if (end_ - next_ >= 8) {
+      uint64_t word;
+      std::memcpy(&word, next_, 8);
+      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+      // Bits of a byte only partly taken in land below the count; the next
+      // refill ORs the same bits into the same places, so they do no harm.
+      buffer_ |= word >> count_;
+      const int bytes = (63 - count_) >> 3;
+      next_ += bytes;
+      count_ += bytes * 8;
+      return;
     }
-    bits_left_ -= static_cast<uint64_t>(n);
-    return true;
+    while (count_ < 56 && next_ < end_) {
+      buffer_ |= uint64_t{*next_++} << (56 - count_);
+      count_ += 8;
+    }
+  }
+
+  int Available() const { return count_; }
+  // The next bits, left-aligned; bits beyond Available() are meaningless.
+  uint64_t Peek() const { return buffer_; }
+  // Drops `n` <= Available() bits.
+  void Skip(int n) {
+    buffer_ <<= n;
+    count_ -= n;
   }
 
  private:
-  const uint8_t* data_;
-  uint64_t pos_ = 0;
-  uint64_t bits_left_;
+  const uint8_t* next_;
+  const uint8_t* end_;
+  uint64_t buffer_ = 0;
+  int count_ = 0;  // bits in buffer_, 0..63
 };
 
 // ------------------------------------------------------------ match search
@@ -380,41 +504,84 @@ std::optional<std::string> LzhufDecode(const uint8_t* data, size_t size, size_t 
   const PositionTables& tables = Tables();
   HuffmanTree tree;
   BitReader bits(data, size);
-  uint8_t ring[kRingSize];
-  std::memset(ring, ' ', sizeof ring);
-  int r = kRingStart;
+  // The output is the ring: the last 4096 bytes written are the ring's
+  // bytes, and a position reaching before the first byte lands on a ring
+  // slot never written, which still holds its initial space.
+  char* const o = out.data();
   size_t produced = 0;
+  // The nodes read on the way down, for the update on the way back up. A
+  // path visits each node at most once.
+  uint16_t path[kNodes];
   while (produced < out_size) {
-    int c = tree.Son(kRoot);
-    while (c < kNodes) {
-      unsigned bit;
-      if (!bits.Get(bit, 1)) return std::nullopt;
-      c = tree.Son(c + static_cast<int>(bit));
+    if (bits.Available() < 32) bits.Refill();
+    uint64_t buffer = bits.Peek();
+    int available = bits.Available();
+    int used;
+    int n;
+    int c;
+    if (available >= HuffmanTree::kTopBits) {
+      const HuffmanTree::TopEntry& top =
+          tree.Top(static_cast<unsigned>(buffer >> (64 - HuffmanTree::kTopBits)));
+      std::memcpy(path, top.path, sizeof top.path);
+      used = top.bits;
+      n = used + 1;
+      c = top.next;
+      buffer <<= used;
+    } else {
+      used = 0;
+      n = 1;
+      path[0] = kRoot;
+      c = tree.Son(kRoot);
     }
+    // A code can be longer than the buffer holds only in theory; the walk
+    // refills whenever it runs dry and fails only when the data does.
+    while (c < kNodes) {
+      if (used == available) {
+        bits.Skip(used);
+        bits.Refill();
+        if (bits.Available() == 0) return std::nullopt;
+        buffer = bits.Peek();
+        available = bits.Available();
+        used = 0;
+      }
+      const int pos = c + static_cast<int>(buffer >> 63);
+      path[n++] = static_cast<uint16_t>(pos);
+      c = tree.Son(pos);
+      buffer <<= 1;
+      ++used;
+    }
+    bits.Skip(used);
     const int symbol = c - kNodes;
-    tree.Update(symbol);
+    tree.Update(symbol, path, n);
     if (symbol < 256) {
-      out[produced++] = static_cast<char>(symbol);
-      ring[r] = static_cast<uint8_t>(symbol);
-      r = (r + 1) & (kRingSize - 1);
+      o[produced++] = static_cast<char>(symbol);
       continue;
     }
-    unsigned first8, rest;
-    if (!bits.Get(first8, 8)) return std::nullopt;
+    if (bits.Available() < 14) bits.Refill();
+    const unsigned first8 = static_cast<unsigned>(bits.Peek() >> 56);
     const int code_length = tables.decode_length[first8];
-    // 8 bits are in hand; the code and the 6 low bits need code_length + 6.
-    if (!bits.Get(rest, code_length - 2)) return std::nullopt;
-    const unsigned low = ((first8 << (code_length - 2)) | rest) & 0x3F;
-    const unsigned position = (unsigned{tables.decode_value[first8]} << 6) | low;
+    if (bits.Available() < code_length + 6) return std::nullopt;
+    const unsigned low = static_cast<unsigned>(bits.Peek() >> (58 - code_length)) & 0x3F;
+    bits.Skip(code_length + 6);
+    const size_t distance = ((size_t{tables.decode_value[first8]} << 6) | low) + 1;
     const size_t length = static_cast<size_t>(symbol - 255 + kThreshold);
     if (length > out_size - produced) return std::nullopt;
-    int from = (r - static_cast<int>(position) - 1) & (kRingSize - 1);
-    for (size_t k = 0; k < length; ++k) {
-      const uint8_t b = ring[from];
-      from = (from + 1) & (kRingSize - 1);
-      out[produced++] = static_cast<char>(b);
-      ring[r] = b;
-      r = (r + 1) & (kRingSize - 1);
+    char* dst = o + produced;
+    produced += length;
+    if (distance <= static_cast<size_t>(dst - o)) {
+      const char* src = dst - distance;
+      if (distance >= length) {
+        std::memcpy(dst, src, length);
+      } else {
+        // The copy overlaps the bytes it writes: a repeating pattern.
+        for (size_t k = 0; k < length; ++k) dst[k] = src[k];
+      }
+    } else {
+      // Starts in the initial spaces, maybe running on into the output.
+      const size_t before = distance - static_cast<size_t>(dst - o);
+      const size_t spaces = before < length ? before : length;
+      std::memset(dst, ' ', spaces);
+      for (size_t k = spaces; k < length; ++k) dst[k] = o[k - before];
     }
   }
   return out;
