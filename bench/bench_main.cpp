@@ -54,6 +54,8 @@ const std::vector<RatioLine>& Ratios() {
        Rate::kItems, 1.0},
       {"import week (100 ch) / SQLite, sync off", "BM_ImportWeek/100", "BM_SqliteImportWeek/sync_off/100",
        Rate::kItems, 1.0},
+      {"OQL day window / SQLite indexed", "BM_OqlDayWindow", "BM_SqliteWindow", Rate::kItems, 1.0},
+      {"OQL text search / SQLite LIKE", "BM_OqlTextSearch", "BM_SqliteSearch", Rate::kItems, 1.0},
   };
   return lines;
 }
