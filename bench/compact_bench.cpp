@@ -49,7 +49,7 @@
 #include "bench/bench_support.h"
 #include "bench/sqlite_support.h"
 #include "engine/compressor.h"
-#include "tools/sample/sample_schedule.h"
+#include "tools/sample/sample_update.h"
 #include "tvdata/tv_base.h"
 #include "tvdata/tv_settings.h"
 #include "tvdata/tv_template.h"
@@ -76,25 +76,10 @@ std::vector<TDateTime> DeletedMondays() {
   return mondays;
 }
 
-// One week's update data, built as `zltdb gen` builds it.
-std::string GeneratedWeek(TDateTime monday) {
-  std::string data = EncodeUpdateHeader(monday, "zltdb gen");
-  sample::SampleWeekShape shape;
-  for (int i = 0; i < kChannels; ++i) {
-    const sample::SampleChannel sc = sample::MakeSampleChannel(i, 0);
-    AppendChannel(data, ChannelRecord{sc.name, sc.site, sc.info, sc.logo, ""});
-    std::vector<ProgrammeRecord> records;
-    for (const auto& p : sample::MakeSampleWeek(i, monday, shape))
-      records.push_back(ProgrammeRecord{p.begin, p.end, p.genre, p.desc, p.picture});
-    AppendProgrammes(data, sc.name, records);
-  }
-  return data;
-}
-
 const std::vector<std::string>& Weeks() {
   static const std::vector<std::string> weeks = [] {
     std::vector<std::string> out;
-    for (int w = 0; w < kWeeks; ++w) out.push_back(GeneratedWeek(Monday(w)));
+    for (int w = 0; w < kWeeks; ++w) out.push_back(sample::MakeSampleUpdate(Monday(w), kChannels).data);
     return out;
   }();
   return weeks;
@@ -213,18 +198,7 @@ void BM_PlainCopy(benchmark::State& state) {
   });
 }
 
-// SQLite: the schema and the decoding of bench/import_bench.cpp.
-constexpr char kSchema[] =
-    "CREATE TABLE channel(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE, zone INTEGER, site BLOB, info BLOB,"
-    " logo BLOB);"
-    "CREATE TABLE programme(id INTEGER PRIMARY KEY, channel INTEGER NOT NULL REFERENCES channel(id),"
-    " begin REAL NOT NULL, end REAL NOT NULL, genre INTEGER NOT NULL, desc BLOB, picture BLOB,"
-    " alarm INTEGER NOT NULL);"
-    "CREATE INDEX programme_channel_begin ON programme(channel, begin);"
-    "CREATE INDEX programme_begin ON programme(begin);"
-    "CREATE TABLE week(id INTEGER PRIMARY KEY, monday REAL NOT NULL UNIQUE);"
-    "CREATE TABLE week_channel(week INTEGER NOT NULL, channel INTEGER NOT NULL, PRIMARY KEY(week, channel))"
-    " WITHOUT ROWID;";
+// SQLite: the schema of bench/sqlite_support.h, the decoding of bench/import_bench.cpp.
 
 void Step(sqlite3* db, sqlite3_stmt* s, int expected = SQLITE_DONE) {
   if (sqlite3_step(s) != expected) throw std::runtime_error(sqlite3_errmsg(db));
@@ -328,7 +302,7 @@ struct SqliteMaster {
 const SqliteMaster& TheirMaster() {
   static SqliteMaster master = [] {
     SqliteMaster m;
-    m.db = std::make_unique<SqliteDb>("vacuum-master", Mode::kSyncOff, kSchema);
+    m.db = std::make_unique<SqliteDb>("vacuum-master", Mode::kSyncOff, kTvSqliteSchema);
     for (int w = 0; w < kWeeks; ++w) SqliteInsertWeek(m.db->get(), Monday(w), Weeks()[w]);
     SqliteDeleteWeeks(m.db->get());
     m.programmes = CountProgrammes(m.db->get());

@@ -56,7 +56,7 @@
 #include "base/datetime.h"
 #include "bench/bench_support.h"
 #include "bench/sqlite_support.h"
-#include "tools/sample/sample_schedule.h"
+#include "tools/sample/sample_update.h"
 #include "tvdata/tv_base.h"
 #include "tvdata/tv_settings.h"
 #include "tvdata/tv_template.h"
@@ -83,17 +83,9 @@ const WeekData& GeneratedWeek() {
   static const WeekData week = [] {
     WeekData w;
     w.week = EncodeDate(2026, 12, 21);
-    w.data = EncodeUpdateHeader(w.week, "zltdb gen");
-    sample::SampleWeekShape shape;
-    for (int i = 0; i < kChannels; ++i) {
-      const sample::SampleChannel sc = sample::MakeSampleChannel(i, 0);
-      AppendChannel(w.data, ChannelRecord{sc.name, sc.site, sc.info, sc.logo, ""});
-      std::vector<ProgrammeRecord> records;
-      for (const auto& p : sample::MakeSampleWeek(i, w.week, shape))
-        records.push_back(ProgrammeRecord{p.begin, p.end, p.genre, p.desc, p.picture});
-      w.programmes += records.size();
-      AppendProgrammes(w.data, sc.name, records);
-    }
+    sample::SampleUpdate update = sample::MakeSampleUpdate(w.week, kChannels);
+    w.data = std::move(update.data);
+    w.programmes = update.programmes;
     return w;
   }();
   return week;
@@ -203,17 +195,6 @@ void BM_ImportWeek(benchmark::State& state) {
   });
 }
 
-constexpr char kImportSchema[] =
-    "CREATE TABLE channel(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE, zone INTEGER, site BLOB, info BLOB,"
-    " logo BLOB);"
-    "CREATE TABLE programme(id INTEGER PRIMARY KEY, channel INTEGER NOT NULL REFERENCES channel(id),"
-    " begin REAL NOT NULL, end REAL NOT NULL, genre INTEGER NOT NULL, desc BLOB, picture BLOB,"
-    " alarm INTEGER NOT NULL);"
-    "CREATE INDEX programme_channel_begin ON programme(channel, begin);"
-    "CREATE INDEX programme_begin ON programme(begin);"
-    "CREATE TABLE week(id INTEGER PRIMARY KEY, monday REAL NOT NULL UNIQUE);"
-    "CREATE TABLE week_channel(week INTEGER NOT NULL, channel INTEGER NOT NULL, PRIMARY KEY(week, channel))"
-    " WITHOUT ROWID;";
 
 void Step(sqlite3* db, sqlite3_stmt* s, int expected = SQLITE_DONE) {
   if (sqlite3_step(s) != expected) throw std::runtime_error(sqlite3_errmsg(db));
@@ -338,7 +319,7 @@ void BM_SqliteImportWeek(benchmark::State& state, Mode mode) {
     for (auto _ : state) {
       state.PauseTiming();
       {
-        SqliteDb db("import", mode, kImportSchema);
+        SqliteDb db("import", mode, kTvSqliteSchema);
         memory.Start();
         state.ResumeTiming();
 

@@ -110,4 +110,18 @@ class SqliteDb {
   sqlite3* db_ = nullptr;
 };
 
+// The TV data as the SQLite baselines store it: channels, programmes with
+// the indexes the views need, weeks and the channels loaded for each.
+inline constexpr char kTvSqliteSchema[] =
+    "CREATE TABLE channel(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE, zone INTEGER, site BLOB, info BLOB,"
+    " logo BLOB);"
+    "CREATE TABLE programme(id INTEGER PRIMARY KEY, channel INTEGER NOT NULL REFERENCES channel(id),"
+    " begin REAL NOT NULL, end REAL NOT NULL, genre INTEGER NOT NULL, desc BLOB, picture BLOB,"
+    " alarm INTEGER NOT NULL);"
+    "CREATE INDEX programme_channel_begin ON programme(channel, begin);"
+    "CREATE INDEX programme_begin ON programme(begin);"
+    "CREATE TABLE week(id INTEGER PRIMARY KEY, monday REAL NOT NULL UNIQUE);"
+    "CREATE TABLE week_channel(week INTEGER NOT NULL, channel INTEGER NOT NULL, PRIMARY KEY(week, channel))"
+    " WITHOUT ROWID;";
+
 }  // namespace zlt::bench

@@ -12,7 +12,7 @@
 #include "base/cp1251.h"
 #include "base/datetime.h"
 #include "engine/file_format.h"
-#include "tools/sample/sample_schedule.h"
+#include "tools/sample/sample_update.h"
 #include "tools/zltdb/commands.h"
 #include "tvdata/tv_base.h"
 #include "tvdata/tv_settings.h"
@@ -127,20 +127,9 @@ int CmdGen(const Args& args) {
   }
   if (out.empty() || !have_week || channels == 0)
     return Usage("gen needs OUT --week dd.mm.yyyy --channels N [--seed S] [--pictures]");
-  std::string data = zlt::EncodeUpdateHeader(week, "zltdb gen");
-  zlt::sample::SampleWeekShape shape;
-  shape.pictures = pictures;
-  shape.seed = uint32_t(seed);
-  size_t programmes = 0;
-  for (int i = 0; i < int(channels); ++i) {
-    const zlt::sample::SampleChannel sc = zlt::sample::MakeSampleChannel(i, uint32_t(seed));
-    zlt::AppendChannel(data, zlt::ChannelRecord{sc.name, sc.site, sc.info, sc.logo, ""});
-    std::vector<zlt::ProgrammeRecord> records;
-    for (const auto& p : zlt::sample::MakeSampleWeek(i, week, shape))
-      records.push_back(zlt::ProgrammeRecord{p.begin, p.end, p.genre, p.desc, p.picture});
-    programmes += records.size();
-    zlt::AppendProgrammes(data, sc.name, records);
-  }
+  const zlt::sample::SampleUpdate update = zlt::sample::MakeSampleUpdate(week, int(channels), uint32_t(seed), pictures);
+  const std::string& data = update.data;
+  const size_t programmes = update.programmes;
   if (!WriteFile(out, data)) return kExitError;
   std::printf("%s: %lld channels, %zu programmes, %zu bytes\n", out.c_str(), channels, programmes, data.size());
   return kExitOk;
