@@ -253,6 +253,25 @@ void tRamLst::Sort(uint32_t offset, int key_type) {
   }
 }
 
+void tRamLst::StableSort(uint32_t offset, int key_type) {
+  std::vector<size_t> order(items_.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+    const tRamLstItem* a = items_[x].get();
+    const tRamLstItem* b = items_[y].get();
+    if (a == nullptr || b == nullptr) return a == nullptr && b != nullptr;
+    return Greater(*b, *a, offset, key_type);
+  });
+  std::vector<std::unique_ptr<tRamLstItem>> items(items_.size());
+  std::vector<std::unique_ptr<tRamLst>> children(children_.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    items[i] = std::move(items_[order[i]]);
+    children[i] = std::move(children_[order[i]]);
+  }
+  items_ = std::move(items);
+  children_ = std::move(children);
+}
+
 void tRamLst::CopyTo(tRamLst& other) const {
   // Counted once so that copying a list into itself ends.
   const int n = Count();

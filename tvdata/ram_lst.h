@@ -132,6 +132,10 @@ class tRamLst {
   // the length byte of a string key, is never greater nor less. A string
   // longer than the rest of its record is cut at the record's end.
   void Sort(uint32_t offset, int key_type);
+  // The order Sort gives ascending (equal keys keep their order, empty
+  // slots in front), reached in O(n log n): for the views' lists of
+  // thousands of rows. Ignores descending().
+  void StableSort(uint32_t offset, int key_type);
 
   // Appends a copy of every slot (item with its mark, or empty) to `other`;
   // each child list is copied, recursively, into a new child list of

@@ -281,6 +281,11 @@ TEST(RamLst, SortOrdersEachKeyType) {
     for (const std::string& r : c.records) Add(list, r);
     list.Sort(kKeyAt, c.key_type);
     EXPECT_EQ(Ids(list), c.expected_ids);
+
+    tRamLst stable;
+    for (const std::string& r : c.records) Add(stable, r);
+    stable.StableSort(kKeyAt, c.key_type);
+    EXPECT_EQ(Ids(stable), c.expected_ids) << "StableSort";
   }
 }
 
@@ -316,6 +321,14 @@ TEST(RamLst, AscendingSortIsStable) {
   list.Sort(9, kRamKeyDateTime);
   list.Sort(1, kRamKeyDateTime);
   EXPECT_EQ(Ids(list), "ecbdaf");
+
+  tRamLst stable;
+  for (const Programme& p : programmes) Add(stable, std::string(1, p.id) + F64(p.begin) + F64(p.end));
+  AddChild(stable, 0, "child of a");
+  stable.StableSort(9, kRamKeyDateTime);
+  stable.StableSort(1, kRamKeyDateTime);
+  EXPECT_EQ(Ids(stable), "ecbdaf");
+  EXPECT_EQ(ChildText(stable, 4), "child of a");
 }
 
 TEST(RamLst, DescendingSwapsEveryPairThatIsNotGreater) {
