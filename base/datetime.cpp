@@ -174,6 +174,11 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int se
   return r;
 }
 
+TDateTime RoundToMillisecond(TDateTime dt) {
+  const DayMs s = Split(dt);
+  return Compose(s.day, s.ms);
+}
+
 void DecodeDate(TDateTime dt, int& year, int& month, int& day) {
   CivilFromDays(Split(dt).day - kUnixEpochDay, year, month, day);
 }

@@ -47,6 +47,10 @@ int DayOfWeekMon1(TDateTime dt);
 // Sunday = 1 ... Saturday = 7.
 int DayOfWeekSun1(TDateTime dt);
 
+// The same instant rounded to the nearest millisecond, in the form the
+// encoding functions give: times that read the same compare equal.
+TDateTime RoundToMillisecond(TDateTime dt);
+
 // The day alone (a whole number) and the time of day alone (0 <= t < 1).
 TDateTime DateOf(TDateTime dt);
 TDateTime TimeOf(TDateTime dt);

@@ -137,6 +137,22 @@ TEST(DateTime, DecodingRoundsToTheMillisecondAndCarriesIntoTheDate) {
   EXPECT_EQ(EncodeDateTime(1899, 12, 29, 6, 0, 0), -1.25);
 }
 
+// Shifting by half hours leaves rounding noise; rounded, the result is the
+// very value the encoding gives, before and after day 0 alike.
+TEST(DateTime, RoundToMillisecondGivesTheEncodedValue) {
+  for (int zone = -60; zone <= 60; ++zone) {
+    SCOPED_TRACE(zone);
+    const TDateTime stored = EncodeDateTime(2026, 12, 7, 20, 0, 0);
+    const TDateTime shifted = RoundToMillisecond(stored + (zone - 6) / 48.0);
+    const TDateTime back = RoundToMillisecond(shifted - (zone - 6) / 48.0);
+    EXPECT_EQ(back, stored);
+    int y, mo, d, h, mi, s, ms;
+    DecodeDateTime(shifted, y, mo, d, h, mi, s, ms);
+    EXPECT_EQ(shifted, EncodeDateTime(y, mo, d, h, mi, s, ms));
+  }
+  EXPECT_EQ(RoundToMillisecond(-1.25 + 1e-12), -1.25);
+}
+
 TEST(DateTime, NonFiniteAndHugeValuesDoNotCrash) {
   for (double v : {std::numeric_limits<double>::quiet_NaN(),
                    std::numeric_limits<double>::infinity(),
