@@ -1,0 +1,209 @@
+#include "shell/logic/channel_panel.h"
+
+#include <exception>
+
+#include "base/cp1251.h"
+#include "base/le_bytes.h"
+
+namespace zlt {
+
+namespace {
+
+void Encode(const ChannelRow& r, uint8_t* p) {
+  p[0] = r.group_row ? 1 : 0;
+  PutI32(p + 1, r.group);
+  PutU32(p + 5, r.id);
+  PutU32(p + 9, r.logo);
+  PutU32(p + 13, r.name);
+}
+
+ChannelRow Decode(const uint8_t* p) {
+  ChannelRow r;
+  r.group_row = p[0] != 0;
+  r.group = GetI32(p + 1);
+  r.id = GetU32(p + 5);
+  r.logo = GetU32(p + 9);
+  r.name = GetU32(p + 13);
+  return r;
+}
+
+}  // namespace
+
+const std::string& ChannelPanel::AllOfGroupText() {
+  static const std::string text = Utf8ToCp1251("<Все каналы группы>");
+  return text;
+}
+
+const std::string& ChannelPanel::AllChannelsText() {
+  static const std::string text = Utf8ToCp1251("Все каналы");
+  return text;
+}
+
+void ChannelPanel::AddRow(const ChannelRow& row, const std::string& name, RowHeight height) {
+  ChannelRow r = row;
+  r.name = names_.Add(name);
+  uint8_t bytes[ChannelRow::kSize];
+  Encode(r, bytes);
+  rows_.Append(bytes, sizeof bytes);
+  heights_.push_back(height);
+}
+
+void ChannelPanel::Build(TTVBase& db) {
+  rows_.Clear();
+  names_.Clear();
+  heights_.clear();
+  group_names_.clear();
+
+  AddRow({true, 0, kNullOid, kNullOid, 0}, AllChannelsText(), RowHeight::kHeading);
+  for (Oid c : db.lChanel().ElementOids()) {
+    auto channel = LoadTvObject<tChanel>(db, c);
+    AddRow({false, 0, c, channel->logo->oid(), 0}, channel->ShownName(), RowHeight::kHidden);
+  }
+  AddRow({false, 0, kNullOid, kNullOid, 0}, AllOfGroupText(), RowHeight::kHidden);
+
+  int d = 0;
+  for (Oid g : db.lGroup().ElementOids()) {
+    ++d;
+    auto group = LoadTvObject<tGroup>(db, g);
+    group_names_.push_back(group->name);
+    AddRow({true, d, g, kNullOid, 0}, group->name, RowHeight::kHeading);
+    for (Oid e : group->lUserChanel->ElementOids()) {
+      auto entry = LoadTvObject<tUserChanel>(db, e);
+      Oid logo = kNullOid;
+      const Oid channel = entry->chanel->target();
+      if (channel != kNullOid && db.ElementClass(channel) == kClassChanel) {
+        try {
+          logo = LoadTvObject<tChanel>(db, channel)->logo->oid();
+        } catch (const std::exception&) {
+          logo = kNullOid;  // an entry whose channel cannot be read has no logo
+        }
+      }
+      AddRow({false, d, e, logo, 0}, entry->name, RowHeight::kHidden);
+    }
+    AddRow({false, -d, kNullOid, kNullOid, 0}, AllOfGroupText(), RowHeight::kHidden);
+  }
+}
+
+ChannelRow ChannelPanel::Row(int index) const {
+  const tRamLstItem* item = rows_.Item(index);
+  if (item == nullptr || item->size() < ChannelRow::kSize) return ChannelRow{};
+  return Decode(item->data());
+}
+
+ChannelRowKind ChannelPanel::Kind(int index) const {
+  const ChannelRow r = Row(index);
+  if (r.group_row) return ChannelRowKind::kHeading;
+  if (r.group < 0 || r.id == kNullOid) return ChannelRowKind::kAllOfGroup;
+  return ChannelRowKind::kChannel;
+}
+
+const std::string& ChannelPanel::Name(int index) const { return names_.At(Row(index).name); }
+
+RowHeight ChannelPanel::Height(int index) const {
+  return InRange(index) ? heights_[size_t(index)] : RowHeight::kHidden;
+}
+
+void ChannelPanel::SetHeight(int index, RowHeight height) {
+  if (InRange(index)) heights_[size_t(index)] = height;
+}
+
+int ChannelPanel::HeadingOf(int section) const {
+  for (int i = 0; i < Count(); ++i) {
+    const ChannelRow r = Row(i);
+    if (r.group_row && r.group == section) return i;
+  }
+  return -1;
+}
+
+int ChannelPanel::SectionOf(int index) const {
+  const int group = Row(index).group;
+  return group < 0 ? -group : group;
+}
+
+int ChannelPanel::ChannelCount(int heading) const {
+  int n = 0;
+  for (int i = heading + 1; i < Count() && Kind(i) == ChannelRowKind::kChannel; ++i) ++n;
+  return n;
+}
+
+void ChannelPanel::ToggleSection(int heading) {
+  if (!InRange(heading) || Kind(heading) != ChannelRowKind::kHeading) return;
+  const int n = ChannelCount(heading);
+  const bool open = !IsOpen(heading) && n > 0;
+  if (open)
+    rows_.Mark(heading);
+  else
+    rows_.Unmark(heading);
+  const RowHeight h = open ? RowHeight::kChannel : RowHeight::kHidden;
+  for (int i = heading + 1; i <= heading + n; ++i) SetHeight(i, h);
+  if (n > 1) SetHeight(heading + n + 1, h);
+}
+
+int ChannelPanel::OpenAtStart(const std::string& last_group, const std::string& last_channel) {
+  int section = 0;
+  for (size_t g = 0; g < group_names_.size(); ++g)
+    if (group_names_[g] == last_group) {
+      section = int(g) + 1;
+      break;
+    }
+  const int heading = HeadingOf(section);
+  if (heading < 0) return 0;
+  const int n = ChannelCount(heading);
+  if (n > 0) rows_.Mark(heading);
+  for (int i = heading + 1; i <= heading + n; ++i) SetHeight(i, RowHeight::kChannel);
+  const int all_row = heading + n + 1;
+  if (n >= 2) SetHeight(all_row, RowHeight::kChannel);
+
+  for (int i = heading + 1; i <= all_row && i < Count(); ++i) {
+    if (Height(i) != RowHeight::kChannel) continue;
+    const ChannelRowKind kind = Kind(i);
+    if (last_channel == "-") {
+      if (kind == ChannelRowKind::kAllOfGroup) return i;
+    } else if (kind == ChannelRowKind::kChannel && (last_channel.empty() || Name(i) == last_channel)) {
+      return i;
+    }
+  }
+  return 0;
+}
+
+bool ChannelPanel::Selectable(int index) const {
+  if (!InRange(index)) return false;
+  const RowHeight h = Height(index);
+  return h == RowHeight::kHidden || (h == RowHeight::kChannel && Kind(index) != ChannelRowKind::kHeading);
+}
+
+std::vector<ChannelTarget> ChannelPanel::Targets(TTVBase& db, int index) const {
+  std::vector<ChannelTarget> out;
+  if (!InRange(index)) return out;
+  auto add = [&](int row) {
+    const ChannelRow r = Row(row);
+    try {
+      if (r.group == 0) {
+        auto channel = LoadTvObject<tChanel>(db, r.id);
+        out.push_back({r.id, channel->zone, row, Name(row)});
+      } else {
+        auto entry = LoadTvObject<tUserChanel>(db, r.id);
+        const Oid channel = entry->chanel->target();
+        if (channel == kNullOid || db.ElementClass(channel) != kClassChanel) return;
+        out.push_back({channel, entry->zone, row, Name(row)});
+      }
+    } catch (const std::exception&) {
+      // A row whose object can no longer be read shows nothing.
+    }
+  };
+  switch (Kind(index)) {
+    case ChannelRowKind::kHeading:
+      break;
+    case ChannelRowKind::kChannel:
+      add(index);
+      break;
+    case ChannelRowKind::kAllOfGroup: {
+      const int heading = HeadingOf(SectionOf(index));
+      for (int i = heading + 1; i < index; ++i) add(i);
+      break;
+    }
+  }
+  return out;
+}
+
+}  // namespace zlt

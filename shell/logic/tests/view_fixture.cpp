@@ -1,0 +1,99 @@
+#include "shell/logic/tests/view_fixture.h"
+
+#include "base/cp1251.h"
+#include "shell/logic/row_text.h"
+#include "tvdata/tv_schema.h"
+#include "tvdata/tv_settings.h"
+
+namespace zlt::test {
+
+namespace {
+
+Oid NewChannel(TTVBase& db, const char* name, int zone) {
+  tChanel c(&db);
+  c.name = Utf8ToCp1251(name);
+  c.zone = zone;
+  c.CreatePersistent();
+  db.lChanel().Append(c);
+  return c.oid();
+}
+
+Oid NewEntry(TTVBase& db, tGroup& group, const char* name, Oid channel, int zone) {
+  tUserChanel e(&db);
+  e.name = Utf8ToCp1251(name);
+  e.chanel->SetTarget(channel);
+  e.zone = zone;
+  e.CreatePersistent();
+  group.lUserChanel->Append(e);
+  return e.oid();
+}
+
+}  // namespace
+
+TDateTime ViewTest::T(int day, int hour, int minute) { return EncodeDateTime(2026, 12, day, hour, minute, 0); }
+
+void ViewTest::SetUp() {
+  file_ = dir_.File("tvbase.zlt");
+  CreateEmptyTvDatabase(file_);
+  ASSERT_TRUE(db_.OpenFile(file_, std::string(kTvAccessWord)));
+  alfa_ = NewChannel(db_, "Альфа", 6);
+  beta_ = NewChannel(db_, "Бета", 8);
+  gamma_ = NewChannel(db_, "Гамма", 6);
+
+  tGroup evening(&db_);
+  evening.name = Utf8ToCp1251("Вечер");
+  evening.CreatePersistent();
+  db_.lGroup().Append(evening);
+  alfa_plus1_ = NewEntry(db_, evening, "Альфа+1", alfa_, 8);
+  beta_entry_ = NewEntry(db_, evening, "Бета", beta_, 8);
+  tGroup one(&db_);
+  one.name = Utf8ToCp1251("Один");
+  one.CreatePersistent();
+  db_.lGroup().Append(one);
+  NewEntry(db_, one, "Гамма", gamma_, 6);
+
+  for (int day : {7, 14}) {
+    tUpdates w(&db_);
+    w.Weeks = T(day, 0);
+    w.memoTexts->set_lines({" "});
+    w.CreatePersistent();
+    db_.lUpdates().Append(w);
+  }
+  panel_.Build(db_);
+  state_.week_start = T(7, 0);
+}
+
+void ViewTest::TearDown() {
+  if (db_.IsOpen()) db_.CloseFile(false);
+}
+
+Oid ViewTest::AddProgramme(Oid channel, TDateTime begin, TDateTime end, const char* text_utf8, int genre,
+                           bool flag) {
+  auto c = LoadTvObject<tChanel>(db_, channel);
+  tPer p(&db_);
+  p.dBegin = begin;
+  p.dEnd = end;
+  p.desc = Utf8ToCp1251(text_utf8);
+  p.genre = uint8_t(genre);
+  p.flag = flag;
+  p.CreatePersistent();
+  c->List->Append(p);
+  return p.oid();
+}
+
+void ViewTest::SetFavourites(const std::vector<const char*>& lines_utf8) {
+  std::vector<std::string> lines;
+  for (const char* l : lines_utf8) lines.push_back(Utf8ToCp1251(l));
+  db_.SysInfo().favourites->set_lines(std::move(lines));
+  db_.SysInfo().Store();
+}
+
+std::vector<std::string> ViewTest::Shown() {
+  std::vector<std::string> out;
+  const bool channel_column = ShowsChannelColumn(state_, lists_);
+  for (int i = 0; i < lists_.shown().Count(); ++i)
+    out.push_back(Cp1251ToUtf8(RowText(lists_, panel_, lists_.shown().At(i), channel_column)));
+  return out;
+}
+
+}  // namespace zlt::test
