@@ -42,6 +42,10 @@ int CmdSql(const Args& args);
 int CmdCompact(const Args& args);
 int CmdDeleteWeeks(const Args& args);
 int CmdBackup(const Args& args);
+int CmdWeek(const Args& args);
+int CmdNow(const Args& args);
+int CmdSearch(const Args& args);
+int CmdReminders(const Args& args);
 
 // Takes "DB [--word W]": the file and, when given, the word (from UTF-8);
 // false when malformed.

@@ -35,6 +35,20 @@ int Usage(const std::string& problem) {
       "  zltdb alarms DB                     reminders: owner, start in the owner's zone, text\n"
       "  zltdb check DB                      integrity of the whole file and of the TV data;\n"
       "                                      prints each problem, exit 1 when there is one\n"
+      "Lists as the guide shows them (UTF-8; --now \"dd.mm.yyyy hh:nn\" stands in for the clock,\n"
+      "--day-start H for the hour a programme day begins, default 6):\n"
+      "  zltdb week DB CHANNEL|GROUP[/ENTRY] mon|tue|wed|thu|fri|sat|sun|week\n"
+      "        [--week dd.mm.yyyy] [--by-channel] [--no-past] [--hide-types 0,3,...]\n"
+      "                                      a day or the whole week of a channel, a group\n"
+      "                                      (\"Все каналы\" for all) or a group entry\n"
+      "  zltdb now DB [GROUP] [--plus N] [--by-channel]\n"
+      "                                      what runs now and N more per channel\n"
+      "  zltdb search DB TEXT [--alarms] [--by-channel] [--week dd.mm.yyyy]\n"
+      "                                      programmes of the week holding the words in order;\n"
+      "                                      --alarms: every reminder from now for 7 days\n"
+      "  zltdb reminders DB [--show M] [--purge]\n"
+      "                                      pending reminders with their popup times; --purge\n"
+      "                                      removes the past ones as the guide does\n"
       "Update data:\n"
       "  zltdb gen OUT.zlt_l --week dd.mm.yyyy --channels N [--seed S] [--pictures]\n"
       "                                      a generated week of N channels\n"
@@ -84,6 +98,10 @@ int main(int argc, char** argv) {
     if (cmd == "weeks") return CmdWeeks(args);
     if (cmd == "alarms") return CmdAlarms(args);
     if (cmd == "check") return CmdCheck(args);
+    if (cmd == "week") return CmdWeek(args);
+    if (cmd == "now") return CmdNow(args);
+    if (cmd == "search") return CmdSearch(args);
+    if (cmd == "reminders") return CmdReminders(args);
     if (cmd == "gen") return CmdGen(args);
     if (cmd == "mkupdate") return CmdMkUpdate(args);
     if (cmd == "scan") return CmdScan(args);

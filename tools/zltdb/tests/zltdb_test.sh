@@ -180,6 +180,28 @@ check "oql says why" grep -q 'Division by zero' "$tmp/err"
 "$zltdb" oql "$tv" lChanel 'select from' > /dev/null 2> "$tmp/err"
 check "oql syntax error exits 1" test $? -eq 1
 
+# The guide's lists on a fresh template (its week begins Monday 14.12.2026).
+views="$tmp/views.zlt"
+"$zltdb" create "$views" > /dev/null
+"$zltdb" week "$views" Северный week --now "16.12.2026 12:00" > "$tmp/week"
+check "week: seven day separators" test "$(grep -c ', [0-9][0-9]\.12\.2026$' "$tmp/week")" -eq 7
+check "week: opens with Monday" test "$(head -1 "$tmp/week")" = "ПОНЕДЕЛЬНИК, 14.12.2026"
+"$zltdb" week "$views" Северный week --now "16.12.2026 12:00" --no-past > "$tmp/week-left"
+check "week: --no-past starts on Wednesday" test "$(head -1 "$tmp/week-left")" = "СРЕДА, 16.12.2026"
+"$zltdb" week "$views" "Все каналы" mon --now "14.12.2026 20:00" --by-channel > "$tmp/all"
+check "week: a channel separator per channel" test "$(grep -c '^== ' "$tmp/all")" -eq 2
+"$zltdb" week "$views" "Избранное/Панорама" tue --now "14.12.2026 20:00" --hide-types 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14 > "$tmp/none"
+check "week: every type hidden leaves the empty message" test "$(cat "$tmp/none")" = "НЕТ ДАННЫХ ДЛЯ ОТОБРАЖЕНИЯ"
+"$zltdb" now "$views" --now "15.12.2026 20:10" --plus 0 > "$tmp/now"
+check "now: one running programme per channel" test "$(wc -l < "$tmp/now")" -eq 2
+"$zltdb" search "$views" "вести региона" --now "15.12.2026 20:10" > "$tmp/found"
+check "search: finds the words in order" grep -q '| Вести региона' "$tmp/found"
+"$zltdb" search "$views" "региона вести" --now "15.12.2026 20:10" > "$tmp/found"
+check "search: not in the other order" test "$(cat "$tmp/found")" = "ПО ДАННОМУ ЗАПРОСУ НИЧЕГО НЕ НАЙДЕНО"
+"$zltdb" week "$views" Нет mon > /dev/null 2>&1; check "week: unknown channel exits 1" test $? -eq 1
+"$zltdb" week "$views" Северный someday > /dev/null 2>&1; check "week: bad day exits 2" test $? -eq 2
+"$zltdb" reminders "$views" --now "15.12.2026 20:10" > "$tmp/reminders"; check "reminders: runs on a database without any" test $? -eq 0
+
 # Usage errors exit 2.
 "$zltdb" > /dev/null 2>&1; check "no arguments exits 2" test $? -eq 2
 "$zltdb" new > /dev/null 2>&1; check "new without file exits 2" test $? -eq 2

@@ -1,0 +1,288 @@
+// zltdb week / now / search / reminders: the lists the guide shows, row by
+// row, from the same rules its widgets call. Options stand in for the
+// settings and the clock the guide would read.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "base/clock.h"
+#include "base/cp1251.h"
+#include "base/datetime.h"
+#include "engine/file_format.h"
+#include "engine/qdb_kernel.h"
+#include "shell/logic/channel_panel.h"
+#include "shell/logic/programme_lists.h"
+#include "shell/logic/reminders.h"
+#include "shell/logic/row_text.h"
+#include "shell/logic/view_state.h"
+#include "tools/zltdb/commands.h"
+#include "tvdata/tv_base.h"
+#include "tvdata/tv_settings.h"
+#include "tvdata/weeks.h"
+
+namespace zltdb {
+
+namespace {
+
+using zlt::ChannelPanel;
+using zlt::ChannelRowKind;
+using zlt::TDateTime;
+
+struct ViewArgs {
+  std::vector<std::string> positional;
+  std::string word = std::string(zlt::kTvAccessWord);
+  std::optional<TDateTime> now, week;
+  int day_start = 6;
+  bool by_channel = false, no_past = false, alarms = false, purge = false;
+  std::string hide_types;
+  int plus = 1, show = 5, hide = 0;
+};
+
+bool ParseInt(const std::string& text, int low, int high, int& out) {
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || v < low || v > high) return false;
+  out = int(v);
+  return true;
+}
+
+// Returns an error text, empty when the arguments are well formed.
+std::string ParseViewArgs(const Args& args, ViewArgs& v) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string text;
+    if (a == "--word") {
+      if (!value(text)) return "--word needs a value";
+      v.word = zlt::Utf8ToCp1251(text);
+    } else if (a == "--now") {
+      TDateTime t;
+      if (!value(text) || !zlt::TryParseDateTime(text, t)) return "--now needs \"dd.mm.yyyy hh:nn\"";
+      v.now = t;
+    } else if (a == "--week") {
+      TDateTime t;
+      if (!value(text) || !zlt::TryParseDateTime(text, t)) return "--week needs dd.mm.yyyy";
+      v.week = zlt::WeekStart(t);
+    } else if (a == "--day-start") {
+      if (!value(text) || !ParseInt(text, 0, 12, v.day_start)) return "--day-start needs an hour 0..12";
+    } else if (a == "--plus") {
+      if (!value(text) || !ParseInt(text, 0, zlt::kMaxNowPlus, v.plus)) return "--plus needs 0..6";
+    } else if (a == "--show") {
+      if (!value(text) || !ParseInt(text, 0, 24 * 60, v.show)) return "--show needs minutes";
+    } else if (a == "--hide") {
+      if (!value(text) || !ParseInt(text, 0, 24 * 60, v.hide)) return "--hide needs minutes";
+    } else if (a == "--hide-types") {
+      if (!value(v.hide_types)) return "--hide-types needs a list such as 0,3,15";
+    } else if (a == "--by-channel") {
+      v.by_channel = true;
+    } else if (a == "--no-past") {
+      v.no_past = true;
+    } else if (a == "--alarms") {
+      v.alarms = true;
+    } else if (a == "--purge") {
+      v.purge = true;
+    } else if (a.rfind("--", 0) == 0) {
+      return "unknown option " + a;
+    } else {
+      v.positional.push_back(a);
+    }
+  }
+  return {};
+}
+
+bool ApplyHiddenTypes(const std::string& list, zlt::ViewState& state) {
+  size_t at = 0;
+  while (at < list.size()) {
+    size_t comma = list.find(',', at);
+    if (comma == std::string::npos) comma = list.size();
+    int type;
+    if (!ParseInt(list.substr(at, comma - at), 0, zlt::kTypeButtons - 1, type)) return false;
+    state.type_hidden[size_t(type)] = true;
+    at = comma + 1;
+  }
+  return true;
+}
+
+bool Open(const std::string& file, const std::string& word, bool writable, zlt::TTVBase& db) {
+  if (!writable) zlt::KernelSetOptions(-1, 0, zlt::qdbfmt::kOptReadOnly, true);  // this open only
+  db.OpenFile(file, word);
+  if (!db.IsOpen()) {
+    const std::string why = zlt::KernelLastOpenError();
+    std::fprintf(stderr, "zltdb: cannot open %s%s%s\n", file.c_str(), why.empty() ? "" : ": ", why.c_str());
+    return false;
+  }
+  if (!writable) db.SetReadOnlyMode(true);
+  return true;
+}
+
+// The panel row a name stands for: a channel of "Все каналы" by its shown
+// name, "Все каналы" itself, a group (its "<Все каналы группы>" row) or
+// GROUP/ENTRY. -1 when nothing matches.
+int FindRow(const ChannelPanel& panel, const std::string& name) {
+  auto all_row = [&](int section) {
+    const int heading = panel.HeadingOf(section);
+    return heading + panel.ChannelCount(heading) + 1;
+  };
+  for (int i = 0; i < panel.Count(); ++i)
+    if (panel.SectionOf(i) == 0 && panel.Kind(i) == ChannelRowKind::kChannel && panel.Name(i) == name) return i;
+  if (name == ChannelPanel::AllChannelsText()) return all_row(0);
+  const auto& groups = panel.GroupNames();
+  for (size_t g = 0; g < groups.size(); ++g)
+    if (groups[g] == name) return all_row(int(g) + 1);
+  const size_t slash = name.find('/');
+  if (slash == std::string::npos) return -1;
+  for (size_t g = 0; g < groups.size(); ++g) {
+    if (groups[g] != name.substr(0, slash)) continue;
+    const int heading = panel.HeadingOf(int(g) + 1);
+    for (int i = heading + 1; i < all_row(int(g) + 1); ++i)
+      if (panel.Name(i) == name.substr(slash + 1)) return i;
+  }
+  return -1;
+}
+
+int DayColumn(const std::string& day) {
+  const char* days[] = {"mon", "tue", "wed", "thu", "fri", "", "sat", "sun", "", "week"};
+  for (int c = 0; c < 10; ++c)
+    if (!zlt::IsGapColumn(c) && day == days[c]) return c;
+  return -1;
+}
+
+void PrintRows(const zlt::ProgrammeLists& lists, const ChannelPanel& panel, const zlt::ViewState& state,
+               const char* empty_text) {
+  if (lists.shown().Count() == 0) {
+    std::printf("%s\n", empty_text);
+    return;
+  }
+  const bool channel_column = zlt::ShowsChannelColumn(state, lists);
+  for (int i = 0; i < lists.shown().Count(); ++i)
+    std::printf("%s\n", Out(zlt::RowText(lists, panel, lists.shown().At(i), channel_column,
+                                         state.options.show_end_time))
+                            .c_str());
+}
+
+// The common part of the three list commands: arguments, clock, database,
+// panel. Returns an exit code when the command ends here.
+struct ListSession {
+  ViewArgs args;
+  zlt::TTVBase db;
+  ChannelPanel panel;
+  zlt::ViewState state;
+  std::optional<zlt::ScopedFixedNow> clock;
+
+  std::optional<int> Start(const Args& raw, const char* usage, size_t min_positional, size_t max_positional) {
+    const std::string problem = ParseViewArgs(raw, args);
+    if (!problem.empty()) return Usage(problem + "\n" + usage);
+    if (args.positional.size() < min_positional || args.positional.size() > max_positional) return Usage(usage);
+    if (!ApplyHiddenTypes(args.hide_types, state)) return Usage("--hide-types takes numbers 0..15\n" + std::string(usage));
+    if (args.now) clock.emplace(*args.now);
+    if (!Open(args.positional[0], args.word, false, db)) return kExitError;
+    panel.Build(db);
+    state.day_start_hour = args.day_start;
+    state.options.show_past = !args.no_past;
+    state.sort_by_time = {!args.by_channel, !args.by_channel, !args.by_channel};
+    // The week as the guide's first load chooses it.
+    std::vector<TDateTime> mondays;
+    for (zlt::Oid w : db.lUpdates().ElementOids()) mondays.push_back(zlt::LoadTvObject<zlt::tUpdates>(db, w)->Weeks);
+    const int chosen = zlt::ChooseWeek(mondays, zlt::Now(), state.day_start_hour);
+    state.week_start = args.week ? *args.week : chosen >= 0 ? mondays[size_t(chosen)] : zlt::WeekStart(zlt::Now());
+    return std::nullopt;
+  }
+};
+
+}  // namespace
+
+int CmdWeek(const Args& raw) {
+  const char* usage =
+      "week needs DB CHANNEL|GROUP[/ENTRY] mon|tue|wed|thu|fri|sat|sun|week [--week dd.mm.yyyy] [--by-channel]\n"
+      "  [--no-past] [--hide-types 0,3,...] [--now \"dd.mm.yyyy hh:nn\"] [--day-start H] [--word W]";
+  ListSession s;
+  if (auto rc = s.Start(raw, usage, 3, 3)) return *rc;
+  const int row = FindRow(s.panel, zlt::Utf8ToCp1251(s.args.positional[1]));
+  if (row < 0) {
+    std::fprintf(stderr, "zltdb: no channel or group named '%s'\n", s.args.positional[1].c_str());
+    return kExitError;
+  }
+  const int column = DayColumn(s.args.positional[2]);
+  if (column < 0) return Usage(usage);
+  s.state.page = zlt::kWeekPage;
+  s.state.channel_row = row;
+  s.state.day_column = column;
+  zlt::ProgrammeLists lists(s.db, s.panel, s.state);
+  lists.LoadProgrammes();
+  PrintRows(lists, s.panel, s.state, "НЕТ ДАННЫХ ДЛЯ ОТОБРАЖЕНИЯ");
+  return kExitOk;
+}
+
+int CmdNow(const Args& raw) {
+  const char* usage =
+      "now needs DB [GROUP] [--plus N] [--by-channel] [--now \"dd.mm.yyyy hh:nn\"] [--word W]";
+  ListSession s;
+  if (auto rc = s.Start(raw, usage, 1, 2)) return *rc;
+  s.state.page = zlt::kNowPage;
+  s.state.now_plus = s.args.plus;
+  if (s.args.positional.size() == 2) {
+    const std::string group = zlt::Utf8ToCp1251(s.args.positional[1]);
+    const auto& groups = s.panel.GroupNames();
+    int item = group == ChannelPanel::AllChannelsText() ? 0 : -1;
+    for (size_t g = 0; g < groups.size() && item < 0; ++g)
+      if (groups[g] == group) item = int(g) + 1;
+    if (item < 0) {
+      std::fprintf(stderr, "zltdb: no group named '%s'\n", s.args.positional[1].c_str());
+      return kExitError;
+    }
+    s.state.now_group = item;
+  }
+  zlt::ProgrammeLists lists(s.db, s.panel, s.state);
+  lists.LoadProgrammes();
+  PrintRows(lists, s.panel, s.state, "CЕЙЧАС НИЧЕГО НЕ ИДЕТ");
+  return kExitOk;
+}
+
+int CmdSearch(const Args& raw) {
+  const char* usage =
+      "search needs DB TEXT [--alarms] [--by-channel] [--week dd.mm.yyyy] [--now \"dd.mm.yyyy hh:nn\"]\n"
+      "  [--day-start H] [--word W]";
+  ListSession s;
+  if (auto rc = s.Start(raw, usage, 1, 2)) return *rc;
+  if (s.args.positional.size() < 2 && !s.args.alarms) return Usage(usage);
+  s.state.page = zlt::kSearchPage;
+  if (s.args.positional.size() == 2) s.state.search_text = zlt::Utf8ToCp1251(s.args.positional[1]);
+  s.state.search_alarms = s.args.alarms;
+  zlt::ProgrammeLists lists(s.db, s.panel, s.state);
+  lists.LoadProgrammes();
+  PrintRows(lists, s.panel, s.state, "ПО ДАННОМУ ЗАПРОСУ НИЧЕГО НЕ НАЙДЕНО");
+  return kExitOk;
+}
+
+int CmdReminders(const Args& raw) {
+  const char* usage = "reminders needs DB [--show M] [--now \"dd.mm.yyyy hh:nn\"] [--purge] [--word W]";
+  ViewArgs args;
+  const std::string problem = ParseViewArgs(raw, args);
+  if (!problem.empty()) return Usage(problem + "\n" + usage);
+  if (args.positional.size() != 1) return Usage(usage);
+  std::optional<zlt::ScopedFixedNow> clock;
+  if (args.now) clock.emplace(*args.now);
+  zlt::TTVBase db;
+  if (!Open(args.positional[0], args.word, args.purge, db)) return kExitError;
+  zlt::ReminderSchedule schedule(db);
+  const int past = schedule.Schedule(args.show, args.purge);
+  for (int i = 0; i < schedule.Count(); ++i) {
+    const zlt::ReminderEntry e = schedule.At(i);
+    std::printf("%s  (pops up %s)  %s | %s\n", zlt::FormatDateTime("dd.mm.yyyy hh:nn", e.start).c_str(),
+                zlt::FormatDateTime("hh:nn", e.start - args.show / 1440.0).c_str(), Out(e.channel).c_str(),
+                Out(schedule.Text(e)).c_str());
+  }
+  if (past > 0)
+    std::printf(args.purge ? "%d past reminder(s) removed\n" : "%d past reminder(s), removed by the guide (--purge)\n",
+                past);
+  if (args.purge) db.CloseFile(true);
+  return kExitOk;
+}
+
+}  // namespace zltdb
