@@ -254,17 +254,39 @@ void tRamLst::Sort(uint32_t offset, int key_type) {
 }
 
 void tRamLst::StableSort(uint32_t offset, int key_type) {
-  std::vector<size_t> order(items_.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-    const tRamLstItem* a = items_[x].get();
-    const tRamLstItem* b = items_[y].get();
-    if (a == nullptr || b == nullptr) return a == nullptr && b != nullptr;
-    return Greater(*b, *a, offset, key_type);
-  });
-  std::vector<std::unique_ptr<tRamLstItem>> items(items_.size());
-  std::vector<std::unique_ptr<tRamLst>> children(children_.size());
-  for (size_t i = 0; i < order.size(); ++i) {
+  const size_t n = items_.size();
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  // Date-time keys (the views sort thousands of rows by them) are read once;
+  // any other key, an empty slot or a record too short for its key goes
+  // through the general comparison.
+  bool keys_read = key_type == kRamKeyDateTime;
+  std::vector<double> keys;
+  if (keys_read) {
+    keys.resize(n);
+    for (size_t i = 0; i < n && keys_read; ++i) {
+      const tRamLstItem* item = items_[i].get();
+      if (item == nullptr || item->size() < offset + 8u || offset > item->size()) {
+        keys_read = false;
+      } else {
+        keys[i] = GetF64(item->data() + offset);
+        keys_read = keys[i] == keys[i];  // a NaN key is never greater nor less
+      }
+    }
+  }
+  if (keys_read) {
+    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return keys[x] < keys[y]; });
+  } else {
+    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+      const tRamLstItem* a = items_[x].get();
+      const tRamLstItem* b = items_[y].get();
+      if (a == nullptr || b == nullptr) return a == nullptr && b != nullptr;
+      return Greater(*b, *a, offset, key_type);
+    });
+  }
+  std::vector<std::unique_ptr<tRamLstItem>> items(n);
+  std::vector<std::unique_ptr<tRamLst>> children(n);
+  for (size_t i = 0; i < n; ++i) {
     items[i] = std::move(items_[order[i]]);
     children[i] = std::move(children_[order[i]]);
   }

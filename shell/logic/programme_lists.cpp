@@ -146,7 +146,7 @@ void ProgrammeLists::QueryChannel(const ChannelTarget& target, TDateTime from, T
     row.end = RoundToMillisecond(p->dEnd + shift);
     row.type = p->genre;
     row.reminder = p->alarm;
-    row.favourite = p->flag || MatchFavourite(favourites_, UpperCase(p->desc));
+    row.favourite = p->flag || (!favourites_.empty() && MatchFavourite(favourites_, UpperCase(p->desc)));
     row.zone = target.zone;
     row.id = p->oid();
     row.picture = p->picture->data().empty() ? kNullOid : p->picture->oid();
