@@ -126,6 +126,12 @@ int ChannelPanel::ChannelCount(int heading) const {
   return n;
 }
 
+int ChannelPanel::NowGroupItem(const std::string& name) const {
+  for (size_t g = 0; g < group_names_.size(); ++g)
+    if (group_names_[g] == name) return int(g) + 1;
+  return 0;
+}
+
 void ChannelPanel::ToggleSection(int heading) {
   if (!InRange(heading) || Kind(heading) != ChannelRowKind::kHeading) return;
   const int n = ChannelCount(heading);

@@ -86,6 +86,9 @@ class ChannelPanel {
   // Group names in lGroup order, for the now-showing group choice (item 0
   // there is "Все каналы", item k group k).
   const std::vector<std::string>& GroupNames() const { return group_names_; }
+  // The now-showing item of a name: 0 for "Все каналы" or a name no group
+  // has, k for the first group k of that name.
+  int NowGroupItem(const std::string& name) const;
 
   // Opens the section named `last_group` (none matching: "Все каналы") and
   // picks the row to select in it from `last_channel` ("-" the section's

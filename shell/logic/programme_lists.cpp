@@ -323,6 +323,14 @@ void ProgrammeLists::BuildShownList() {
   first_current_ = first_current < 0 ? 0 : first_current;
 }
 
+ProgrammeLists::RowTime ProgrammeLists::NotePainted(const ProgrammeRow& row) {
+  const TDateTime now = Now();
+  if (now > row.end) return RowTime::kEnded;
+  if (row.start > now || now == row.end) return RowTime::kComing;
+  if (state_.page != kNowPage && (refresh_at_ == 0 || refresh_at_ > row.end)) refresh_at_ = row.end;
+  return RowTime::kRunning;
+}
+
 void ProgrammeLists::InsertSearchDaySeparators() {
   const TDateTime day_start = Hours(state_.day_start_hour);
   bool have_day = false;

@@ -79,6 +79,13 @@ class ProgrammeLists {
   void QueryChannel(const ChannelTarget& target, TDateTime from, TDateTime to, std::string_view search,
                     bool alarms);
 
+  // How a programme row is painted now: ended (the past colour), running
+  // (the current colour) or coming. A running row painted on the week or
+  // search page moves refresh_at() to its end when that is earlier, so the
+  // list is repainted when it ends.
+  enum class RowTime { kEnded, kRunning, kComing };
+  RowTime NotePainted(const ProgrammeRow& row);
+
   ProgrammeRows& fetched() { return fetched_; }
   ProgrammeRows& shown() { return shown_; }
   const ProgrammeRows& fetched() const { return fetched_; }

@@ -228,11 +228,8 @@ int CmdNow(const Args& raw) {
   s.state.now_plus = s.args.plus;
   if (s.args.positional.size() == 2) {
     const std::string group = zlt::Utf8ToCp1251(s.args.positional[1]);
-    const auto& groups = s.panel.GroupNames();
-    int item = group == ChannelPanel::AllChannelsText() ? 0 : -1;
-    for (size_t g = 0; g < groups.size() && item < 0; ++g)
-      if (groups[g] == group) item = int(g) + 1;
-    if (item < 0) {
+    const int item = s.panel.NowGroupItem(group);
+    if (item == 0 && group != ChannelPanel::AllChannelsText()) {
       std::fprintf(stderr, "zltdb: no group named '%s'\n", s.args.positional[1].c_str());
       return kExitError;
     }

@@ -40,6 +40,9 @@ TEST_F(ChannelPanelTest, RowsInPanelOrder) {
   EXPECT_EQ(panel_.Row(kOneAll).group, -2);
   EXPECT_EQ(panel_.Row(kAllChannels).group, 0);
   EXPECT_EQ(panel_.GroupNames().size(), 2u);
+  EXPECT_EQ(panel_.NowGroupItem(Utf8ToCp1251("Один")), 2);
+  EXPECT_EQ(panel_.NowGroupItem(Utf8ToCp1251("Все каналы")), 0);
+  EXPECT_EQ(panel_.NowGroupItem("nothing"), 0);
 
   // A user name replaces the channel's name in the panel.
   auto c = LoadTvObject<tChanel>(db_, beta_);

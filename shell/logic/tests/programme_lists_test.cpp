@@ -259,6 +259,30 @@ TEST_F(ProgrammeListsTest, SearchWordsInOrderAcrossZonesWithDaySeparators) {
                            "ПОНЕДЕЛЬНИК, 07.12.2026", "21:00-22:00 Альфа+1 | Новости. Вечерний выпуск"}));
   state_.search_text.clear();
   EXPECT_TRUE(Load().empty());
+  // A text the query language refuses (a string over 255 characters) fails
+  // every query: nothing is found, nothing is raised.
+  const std::string long_text(300, 'a');
+  AddProgramme(alfa_, T(9, 20), T(9, 21), long_text.c_str());
+  state_.search_text = long_text.substr(0, 200);
+  EXPECT_EQ(Load().size(), 4u);  // by channel: Альфа and Альфа+1, each under a separator
+  state_.search_text = long_text;
+  EXPECT_TRUE(Load().empty());
+}
+
+TEST_F(ProgrammeListsTest, PaintingARunningRowSchedulesTheRepaint) {
+  AddProgramme(alfa_, T(7, 18), T(7, 19), "Было");
+  AddProgramme(alfa_, T(7, 19), T(7, 21), "Идёт");
+  AddProgramme(alfa_, T(7, 20), T(7, 20, 30), "Тоже идёт");
+  AddProgramme(alfa_, T(7, 21), T(7, 22), "Будет");
+  now_.Set(T(7, 20, 10));
+  Week(kAlfa, 0);
+  Load();
+  EXPECT_EQ(lists_.refresh_at(), 0);
+  using RowTime = ProgrammeLists::RowTime;
+  const RowTime expected[] = {RowTime::kEnded, RowTime::kRunning, RowTime::kRunning, RowTime::kComing};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(lists_.NotePainted(lists_.shown().At(i)), expected[i]) << i;
+  EXPECT_EQ(lists_.refresh_at(), T(7, 20, 30));
+  EXPECT_EQ(lists_.first_current(), 1);
 }
 
 TEST_F(ProgrammeListsTest, SearchForRemindersLooksFromNowForAWeek) {
