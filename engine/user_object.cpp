@@ -75,6 +75,9 @@ std::string WordOf(d_Database* db) { return db && db->IsOpen() ? db->AccessWord(
 }  // namespace
 
 void user_d_Object::AddField(Field f) {
+  // Instances are made per row by queries and lists; one allocation holds
+  // the attributes of every class the guide has.
+  if (fields_.empty()) fields_.reserve(8);
   f.offset = record_size_;
   record_size_ += f.width;
   fields_.push_back(std::move(f));
@@ -114,6 +117,7 @@ void user_d_Object::AddMemberObject(std::unique_ptr<d_Object> m, int element_cla
   f.member = m.get();
   f.element_class = element_class;
   AddField(std::move(f));
+  if (members_.empty()) members_.reserve(4);
   members_.push_back(std::move(m));
 }
 
