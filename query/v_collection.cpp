@@ -24,10 +24,10 @@ const std::shared_ptr<d_Object>& v_d_Collection::ElementAt(int i) const {
 
 void v_d_Collection::Append(std::shared_ptr<d_Object> obj) {
   if (!obj) return;
-  const bool transient_kind = obj->oid() == kNullOid || dynamic_cast<v_d_Struct*>(obj.get()) ||
-                              dynamic_cast<v_user_d_Object*>(obj.get()) ||
-                              dynamic_cast<v_d_Collection*>(obj.get());
-  if (transient_kind || dynamic_cast<user_d_Object*>(obj.get())) {
+  // Kept as given: transient values and application objects (tested first:
+  // every row of a programme query is one).
+  if (obj->oid() == kNullOid || dynamic_cast<user_d_Object*>(obj.get()) || dynamic_cast<v_d_Struct*>(obj.get()) ||
+      dynamic_cast<v_user_d_Object*>(obj.get()) || dynamic_cast<v_d_Collection*>(obj.get())) {
     elements_.push_back(std::move(obj));
     return;
   }
