@@ -22,6 +22,18 @@ std::shared_ptr<v_d_Collection> TqdbOQLprocessor::Execute(const std::string& tex
   return statement.Evaluate();
 }
 
+void TqdbOQLprocessor::ExecuteEach(const std::string& text, d_Object* context,
+                                   const std::function<void(d_Object&)>& row) {
+  KeywordScope scope("QDBOQL", '"');
+  keywords_ = TOqlKeywords::Lookup();
+  TStringScaner scanner(0);
+  scanner.SetText(text);
+  TQueryContext query_context(*db_, keywords_, context);
+  TSelStatement statement(query_context, nullptr, 0);
+  statement.ParseQuery(scanner);
+  statement.EvaluateInto(row);
+}
+
 TqdbOQLprocessor& OQLProcessorOf(d_Database& db) {
   static std::mutex mutex;
   static std::map<d_Database*, std::unique_ptr<TqdbOQLprocessor>> processors;

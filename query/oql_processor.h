@@ -87,6 +87,7 @@
 // queries must therefore run one at a time, on the thread that owns the
 // database.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -109,6 +110,9 @@ class TqdbOQLprocessor {
   // Parses `text` and evaluates it with `context` (an object, a collection,
   // or null for none): the new result collection. Raises the errors above.
   std::shared_ptr<v_d_Collection> Execute(const std::string& text, d_Object* context);
+  // The same query, each result handed to `row` as it is found (see
+  // TSelStatement::EvaluateInto) instead of collected.
+  void ExecuteEach(const std::string& text, d_Object* context, const std::function<void(d_Object&)>& row);
 
  private:
   d_Database* db_;

@@ -20,6 +20,10 @@ std::shared_ptr<v_d_Collection> Query(d_Object& object, const std::string& text)
   return OQLProcessorOf(DatabaseOf(object)).Execute(text, &object);
 }
 
+void QueryEach(d_Object& object, const std::string& text, const std::function<void(d_Object&)>& row) {
+  OQLProcessorOf(DatabaseOf(object)).ExecuteEach(text, &object, row);
+}
+
 std::shared_ptr<v_d_Collection> Query(d_Database& db, const std::string& text) {
   return OQLProcessorOf(db).Execute(text, nullptr);
 }

@@ -8,6 +8,7 @@
 // lives as long as a holder keeps it. One query at a time, on the thread
 // that owns the database.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,15 @@ class d_Object;
 std::shared_ptr<v_d_Collection> Query(d_Object& object, const std::string& text);
 // The result of `text` run without context: paths start at named roots.
 std::shared_ptr<v_d_Collection> Query(d_Database& db, const std::string& text);
+
+// Runs `text` on `object` and hands each result to `row` as the query finds
+// it, in the order Query would list them, without collecting them. For a
+// result of one element without DISTINCT `row` gets the element the query
+// stands on, valid during the call only: an instance of the class the
+// database makes for it, or a generic one (s_user_d_Object) holding the
+// stored record. Raises what Query raises; rows handed out before an error
+// stay handed out.
+void QueryEach(d_Object& object, const std::string& text, const std::function<void(d_Object&)>& row);
 
 // The single element of the result on `collection`: InvalidOQL (message:
 // the query text) for more than one, NotMoreElements for none.

@@ -714,6 +714,17 @@ std::shared_ptr<v_d_Collection> TSelStatement::Evaluate() {
   return result;
 }
 
+void TSelStatement::EvaluateInto(const RowSink& sink) {
+  sink_ = &sink;
+  try {
+    Evaluate();
+  } catch (...) {
+    sink_ = nullptr;
+    throw;
+  }
+  sink_ = nullptr;
+}
+
 void TSelStatement::Innermost() {
   TSelVar* q = vars_.back()->quantifier() != TQuantifier::kNone ? vars_.back().get() : nullptr;
   if (!q) {
@@ -737,6 +748,11 @@ void TSelStatement::Innermost() {
 void TSelStatement::AddResult() {
   if (!result_.list) {
     TResElement& e = result_.elements.front();
+    if (sink_ && !e.path && !distinct_) {
+      // Streamed: the element itself, not a detached copy of it.
+      if (d_Object* current = e.var->cursor().Current()) (*sink_)(*current);
+      return;
+    }
     if (!e.path && distinct_) {
       // A stored element seen before is passed over before it is loaded.
       d_Object* current = e.var->cursor().Current();
@@ -744,12 +760,20 @@ void TSelStatement::AddResult() {
     }
     std::shared_ptr<d_Object> obj = ResultObject(e);
     if (!obj || (distinct_ && IsDuplicate(*obj))) return;
+    if (sink_) {
+      (*sink_)(*obj);
+      return;
+    }
     collection_->Append(std::move(obj));
     return;
   }
   auto s = std::make_shared<v_d_Struct>(&db_);
   for (TResElement& e : result_.elements) s->AddField(e.name, ResultValue(e));
   if (distinct_ && IsDuplicate(*s)) return;
+  if (sink_) {
+    (*sink_)(*s);
+    return;
+  }
   collection_->Append(std::move(s));
 }
 

@@ -19,6 +19,7 @@
 // so the schema must not be reloaded while a statement lives.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -235,6 +236,12 @@ class TSelStatement {
   // Runs the statement: a new result collection. Raises TOQLError, and
   // what the condition raises (TqdArithmeticError for a division by zero).
   std::shared_ptr<v_d_Collection> Evaluate();
+  // Runs the statement handing each result to `sink` as it is found; the
+  // result collection stays empty. A one-element result without DISTINCT
+  // hands out the element the variable stands on (valid during the call
+  // only), any other result the object Evaluate would have collected.
+  using RowSink = std::function<void(d_Object&)>;
+  void EvaluateInto(const RowSink& sink);
 
   const TElemDesc& result_desc() const { return result_.desc; }
   bool distinct() const { return distinct_; }
@@ -277,6 +284,7 @@ class TSelStatement {
   // While evaluating.
   std::shared_ptr<v_d_Collection> collection_;
   std::unordered_set<Oid> seen_;  // DISTINCT: stored results added so far
+  const RowSink* sink_ = nullptr;  // set while EvaluateInto runs
 };
 
 }  // namespace zlt

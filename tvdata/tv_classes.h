@@ -104,6 +104,9 @@ std::string GenreName(int genre);
 class tPer : public user_d_Object {
  public:
   enum : int { aDBegin = 1, aDEnd, aDesc, aPicture, aFlag, aAlarm, aChanel, aGenre };
+  // Byte offsets in the stored record, for readers of the record itself.
+  static constexpr size_t kBeginAt = 0, kEndAt = 8, kDescAt = 16, kPictureAt = 20, kFlagAt = 24, kAlarmAt = 25,
+                          kChanelAt = 26, kGenreAt = 30;
   explicit tPer(d_Database* db);
   int ClassNumber() const override { return kClassPer; }
 

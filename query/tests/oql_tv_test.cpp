@@ -154,6 +154,9 @@ TEST_F(OqlTvTest, StatementForms) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(OidsOf(*Query(*chanel_, c.text)), c.expected);
+    std::vector<Oid> streamed;
+    QueryEach(*chanel_, c.text, [&](d_Object& row) { streamed.push_back(row.oid()); });
+    EXPECT_EQ(streamed, c.expected) << "QueryEach";
   }
   // Without context the first name is a root; the items run as nested loops.
   EXPECT_EQ(OidsOf(*Query(db_, "select P from lChanel.C, C.List.P;")), every);
@@ -170,6 +173,30 @@ TEST_F(OqlTvTest, DistinctAndPairs) {
       Query(*chanel_, "select X from List.X, List.Y where (X.genre=Y.genre) and (X.genre=14)");
   const size_t n = Where(*chanel_, [](const tPer& p) { return p.genre == 14; }).size();
   EXPECT_EQ(size_t(pairs->Count()), n * n);
+}
+
+TEST_F(OqlTvTest, QueryEachStreamsWhatQueryCollects) {
+  auto streamed = [&](const std::string& text) {
+    std::vector<Oid> oids;
+    int structures = 0;
+    QueryEach(*chanel_, text, [&](d_Object& row) {
+      oids.push_back(row.oid());
+      structures += dynamic_cast<v_d_Struct*>(&row) != nullptr;
+    });
+    return std::pair{oids, structures};
+  };
+  const std::string distinct = "select distinct X from List.X, List.Y where X.dBegin=Y.dBegin";
+  EXPECT_EQ(streamed(distinct).first, OidsOf(*Query(*chanel_, distinct)));
+  const std::string pairs = "select (X.dBegin, Y.desc) from List.X, List.Y where (X.genre=Y.genre) and (X.genre=14)";
+  const auto [oids, structures] = streamed(pairs);
+  EXPECT_GT(structures, 0);
+  EXPECT_EQ(structures, Query(*chanel_, pairs)->Count());
+  EXPECT_EQ(size_t(structures), oids.size());
+  // An error ends the stream with the error.
+  int rows = 0;
+  EXPECT_THROW(QueryEach(*chanel_, "select X from List.X where X.genre/0=1", [&](d_Object&) { ++rows; }),
+               TqdArithmeticError);
+  EXPECT_EQ(rows, 0);
 }
 
 TEST_F(OqlTvTest, ExistsAndForAll) {

@@ -6,6 +6,8 @@
 
 #include "base/clock.h"
 #include "base/cp1251.h"
+#include "base/le_bytes.h"
+#include "engine/user_object.h"
 #include "query/oql_query.h"
 #include "tvdata/zones.h"
 
@@ -115,44 +117,90 @@ void ProgrammeLists::NoteName(const std::string& name) {
   if (name.size() > longest_name_.size()) longest_name_ = name;
 }
 
+namespace {
+
+// What a row takes from a programme.
+struct ProgrammeFields {
+  TDateTime begin = 0, end = 0;
+  std::string desc;
+  Oid picture = kNullOid;  // null when the picture holds no data
+  bool flag = false, alarm = false;
+  uint8_t genre = 0;
+};
+
+// A query hands out the programme as the database makes it (a tPer) or as
+// the generic instance holding its stored record; the record is read in
+// place then, without making the programme's member objects. False for
+// anything that is not a programme.
+bool ReadProgramme(d_Database& db, d_Object& object, ProgrammeFields& f) {
+  if (const auto* p = dynamic_cast<const tPer*>(&object)) {
+    f.begin = p->dBegin;
+    f.end = p->dEnd;
+    f.desc = p->desc;
+    f.picture = p->picture->data().empty() ? kNullOid : p->picture->oid();
+    f.flag = p->flag;
+    f.alarm = p->alarm;
+    f.genre = p->genre;
+    return true;
+  }
+  const auto* g = dynamic_cast<const s_user_d_Object*>(&object);
+  if (g == nullptr || g->ClassNumber() != kClassPer || g->record().size() < size_t(kTvRecordSize[kClassPer]))
+    return false;
+  const uint8_t* r = g->record().data();
+  f.begin = GetF64(r + tPer::kBeginAt);
+  f.end = GetF64(r + tPer::kEndAt);
+  const Variant desc = g->AttributeValue(tPer::aDesc);
+  f.desc = desc.Is(Variant::Kind::kText) ? desc.AsText() : std::string();
+  // A memo's payload is its data and one kind byte.
+  const Oid picture = g->OidAt(tPer::aPicture);
+  f.picture = picture != kNullOid && db.ElementSize(picture) > 1 ? picture : kNullOid;
+  f.flag = r[tPer::kFlagAt] != 0;
+  f.alarm = r[tPer::kAlarmAt] != 0;
+  f.genre = r[tPer::kGenreAt];
+  return true;
+}
+
+}  // namespace
+
 void ProgrammeLists::QueryChannel(const ChannelTarget& target, TDateTime from, TDateTime to,
                                   std::string_view search, bool alarms) {
   const TDateTime shift = ToZoneTime(0, target.zone);
-  std::shared_ptr<v_d_Collection> result;
+  const int rows_before = fetched_.Count();
+  bool have_previous = false;
+  TDateTime previous_start = 0;
+  std::string previous_text;
+  ProgrammeFields p;
+  auto add = [&](d_Object& object) {
+    if (!ReadProgramme(db_, object, p)) return;
+    // The same programme twice in a row (an update imported twice) shows once.
+    const bool repeated = have_previous && p.begin == previous_start && p.desc == previous_text;
+    have_previous = true;
+    previous_start = p.begin;
+    previous_text = p.desc;
+    if (repeated) return;
+
+    ProgrammeRow row;
+    // Rounded, so that times that read the same sort as equal.
+    row.start = RoundToMillisecond(p.begin + shift);
+    row.end = RoundToMillisecond(p.end + shift);
+    row.type = p.genre;
+    row.reminder = p.alarm;
+    row.favourite = p.flag || (!favourites_.empty() && MatchFavourite(favourites_, UpperCase(p.desc)));
+    row.zone = target.zone;
+    row.id = object.oid();
+    row.picture = p.picture;
+    row.row = target.row;
+    row.text = texts_.Add(p.desc);
+    fetched_.Append(row);
+  };
   try {
     tChanel channel(&db_);
     channel.SetOid(target.channel);
     channel.Load();
-    result = Query(channel, ProgrammeQueryText(from - shift, to - shift, search, alarms));
+    QueryEach(channel, ProgrammeQueryText(from - shift, to - shift, search, alarms), add);
   } catch (const std::exception&) {
-    return;  // a query that fails adds nothing
-  }
-  bool have_previous = false;
-  TDateTime previous_start = 0;
-  std::string previous_text;
-  for (const std::shared_ptr<d_Object>& object : result->elements()) {
-    const tPer* p = dynamic_cast<const tPer*>(object.get());
-    if (p == nullptr) continue;
-    // The same programme twice in a row (an update imported twice) shows once.
-    const bool repeated = have_previous && p->dBegin == previous_start && p->desc == previous_text;
-    have_previous = true;
-    previous_start = p->dBegin;
-    previous_text = p->desc;
-    if (repeated) continue;
-
-    ProgrammeRow row;
-    // Rounded, so that times that read the same sort as equal.
-    row.start = RoundToMillisecond(p->dBegin + shift);
-    row.end = RoundToMillisecond(p->dEnd + shift);
-    row.type = p->genre;
-    row.reminder = p->alarm;
-    row.favourite = p->flag || (!favourites_.empty() && MatchFavourite(favourites_, UpperCase(p->desc)));
-    row.zone = target.zone;
-    row.id = p->oid();
-    row.picture = p->picture->data().empty() ? kNullOid : p->picture->oid();
-    row.row = target.row;
-    row.text = texts_.Add(p->desc);
-    fetched_.Append(row);
+    // A query that fails adds nothing, not even the rows it found first.
+    while (fetched_.Count() > rows_before) fetched_.list().Delete(fetched_.Count() - 1);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "base/cp1251.h"
 #include "base/datetime.h"
+#include "base/le_bytes.h"
 #include "engine/access_cipher.h"
 #include "engine/file_format.h"
 #include "engine/qdb_errors.h"
@@ -236,6 +237,29 @@ TEST_F(TvBaseTest, AttributeValuesForQueries) {
     SCOPED_TRACE(testing::Message() << "class " << k.obj->ClassNumber() << " attr " << k.attr);
     EXPECT_EQ(k.obj->AttributeValue(k.attr), k.want);
   }
+}
+
+// Readers of the programme record (the lists) rely on these offsets.
+TEST_F(TvBaseTest, ProgrammeRecordOffsets) {
+  Oid chanel = AddChanel("NTV", 6);
+  const TDateTime begin = EncodeDateTime(2026, 12, 15, 9, 0, 0, 0);
+  auto p = LoadTvObject<tPer>(db_, AddPer(chanel, begin, "Morning"));
+  p->dEnd = begin + 0.5;
+  p->flag = true;
+  p->alarm = false;
+  p->genre = 14;
+  p->picture->set_data("GIF89a");
+  p->Store();
+  uint8_t r[kTvRecordSize[kClassPer]];
+  ASSERT_TRUE(db_.ReadElement(p->oid(), r, sizeof r, kClassPer, qdbfmt::kTypeObject));
+  EXPECT_EQ(GetF64(r + tPer::kBeginAt), begin);
+  EXPECT_EQ(GetF64(r + tPer::kEndAt), begin + 0.5);
+  EXPECT_EQ(GetU32(r + tPer::kDescAt), p->RecordOid(tPer::aDesc));
+  EXPECT_EQ(GetU32(r + tPer::kPictureAt), p->picture->oid());
+  EXPECT_EQ(GetU32(r + tPer::kChanelAt), chanel);
+  EXPECT_EQ(r[tPer::kFlagAt], 1);
+  EXPECT_EQ(r[tPer::kAlarmAt], 0);
+  EXPECT_EQ(r[tPer::kGenreAt], 14);
 }
 
 TEST_F(TvBaseTest, WeekAndChannelMirrorEachOther) {

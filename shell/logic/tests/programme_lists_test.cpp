@@ -126,6 +126,31 @@ TEST_F(ProgrammeListsTest, IdenticalConsecutiveResultsShowOnce) {
   EXPECT_EQ(lists_.fetched().Count(), 3);
 }
 
+TEST_F(ProgrammeListsTest, RowsCarryTheProgrammesFields) {
+  const Oid plain = AddProgramme(beta_, T(7, 7), T(7, 8), "Без картинки", 9);
+  const Oid pictured = AddProgramme(beta_, T(7, 8), T(7, 9), "С картинкой", 14, /*flag=*/true);
+  auto p = LoadTvObject<tPer>(db_, pictured);
+  p->picture->set_data("GIF89a picture");
+  p->alarm = true;
+  p->Store();
+  Week(kBeta, 0);
+  ASSERT_EQ(Load().size(), 2u);
+  const ProgrammeRow a = lists_.shown().At(0), b = lists_.shown().At(1);
+  EXPECT_EQ(a.id, plain);
+  EXPECT_EQ(a.picture, kNullOid);
+  EXPECT_EQ(a.type, 9);
+  EXPECT_FALSE(a.reminder || a.favourite);
+  EXPECT_EQ(b.id, pictured);
+  EXPECT_EQ(b.picture, p->picture->oid());
+  EXPECT_NE(b.picture, kNullOid);
+  EXPECT_EQ(b.type, 14);
+  EXPECT_TRUE(b.reminder && b.favourite);
+  EXPECT_EQ(b.zone, 8);
+  EXPECT_EQ(b.row, int(kBeta));
+  EXPECT_EQ(b.start, T(7, 9));
+  EXPECT_EQ(Cp1251ToUtf8(lists_.Text(b)), "С картинкой");
+}
+
 TEST_F(ProgrammeListsTest, TypeFilterKeepsFavourites) {
   AddProgramme(alfa_, T(7, 7), T(7, 8), "Новости", 0);
   AddProgramme(alfa_, T(7, 8), T(7, 9), "Кино", 1, /*flag=*/true);
