@@ -12,8 +12,23 @@ class Key {
     for (unsigned i = 0; i < n_; ++i) k_[i + 1] = uint8_t(word[i]);
   }
   bool Empty() const { return n_ == 0; }
-  uint8_t K(size_t i) const { return k_[i % n_]; }             // K(i) = k[i mod n]
   uint8_t Printable(size_t i) const { return k_[i % n_ + 1]; }  // k[(i mod n) + 1]
+
+  // K(i) = k[i mod n] for i = 1, 2, ... in turn, without a division per
+  // byte (texts are deciphered at every read).
+  class Walk {
+   public:
+    explicit Walk(const Key& key) : key_(key), j_(1 % key.n_) {}
+    uint8_t Next() {
+      const uint8_t k = key_.k_[j_];
+      if (++j_ == key_.n_) j_ = 0;
+      return k;
+    }
+
+   private:
+    const Key& key_;
+    unsigned j_;
+  };
 
  private:
   unsigned n_;
@@ -21,7 +36,8 @@ class Key {
 };
 
 void Involution(uint8_t* p, size_t size, const Key& key) {
-  for (size_t i = 1; i <= size; ++i) p[i - 1] = uint8_t(255 - key.K(i) - p[i - 1]);
+  Key::Walk k(key);
+  for (size_t i = 0; i < size; ++i) p[i] = uint8_t(255 - k.Next() - p[i]);
 }
 
 }  // namespace
@@ -39,10 +55,11 @@ void BlockCipher(uint8_t* data, size_t size, std::string_view word) {
 void LongTextCipher(std::string& text, std::string_view word) {
   Key key(word);
   if (key.Empty()) return;
-  for (size_t i = 1; i <= text.size(); ++i) {
-    uint8_t c = uint8_t(text[i - 1]);
-    uint8_t k = key.K(i);
-    if (uint8_t(c + k) != 255) text[i - 1] = char(uint8_t(255 - k - c));
+  Key::Walk walk(key);
+  for (char& ch : text) {
+    const uint8_t c = uint8_t(ch);
+    const uint8_t k = walk.Next();
+    if (uint8_t(c + k) != 255) ch = char(uint8_t(255 - k - c));
   }
 }
 
