@@ -4,22 +4,11 @@
 
 #include "base/cp1251.h"
 #include "query/oql_query.h"
+#include "tvdata/programme_query.h"
 
 namespace zlt {
 
 namespace {
-
-// Between single quotes, each quote inside doubled.
-std::string Quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    out.push_back(c);
-    if (c == '\'') out.push_back('\'');
-  }
-  return out + "'";
-}
-
-const char kStamp[] = "dd.mm.yyyy hh:nn:00";
 
 template <typename Fn, typename... Args>
 void Call(const Fn& fn, Args&&... args) {
@@ -34,8 +23,7 @@ bool Breathe(const WeekRemovalProgress& p) {
 }  // namespace
 
 std::string WeekProgrammesQuery(TDateTime monday) {
-  return "select X from List.X where (X.dEnd>datetime" + Quoted(FormatDateTime(kStamp, monday)) +
-         ")and(X.dBegin<=datetime" + Quoted(FormatDateTime(kStamp, monday + 7)) + ");";
+  return ProgrammeWindowQuery(monday, monday + 7) + ";";
 }
 
 bool DeleteWeek(TTVBase& db, TDateTime monday, const WeekRemovalProgress& progress) {

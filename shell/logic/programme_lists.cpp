@@ -9,23 +9,12 @@
 #include "base/le_bytes.h"
 #include "engine/user_object.h"
 #include "query/oql_query.h"
+#include "tvdata/programme_query.h"
 #include "tvdata/zones.h"
 
 namespace zlt {
 
 namespace {
-
-// Between single quotes, each quote inside doubled.
-std::string Quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    out.push_back(c);
-    if (c == '\'') out.push_back('\'');
-  }
-  return out + "'";
-}
-
-std::string Stamp(TDateTime t) { return Quoted(FormatDateTime("dd.mm.yyyy hh:nn:00", t)); }
 
 std::string WithoutDoubleQuotes(std::string_view text) {
   std::string out;
@@ -39,8 +28,7 @@ TDateTime Hours(int h) { return h / 24.0; }
 }  // namespace
 
 std::string ProgrammeQueryText(TDateTime from, TDateTime to, std::string_view search, bool alarms) {
-  std::string text = "select X from List.X where (X.dEnd>datetime" + Stamp(from) + ")and(X.dBegin<=datetime" +
-                     Stamp(to) + ")";
+  std::string text = ProgrammeWindowQuery(from, to);
   if (alarms)
     text += "and(X.alarm=true)";
   else if (!search.empty())

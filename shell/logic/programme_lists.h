@@ -26,8 +26,8 @@
 namespace zlt {
 
 // The OQL text that reads one channel's programmes overlapping
-// (from, to], both already shifted into the stored zone: ending after
-// `from`, starting no later than `to`. With `alarms` only programmes with a
+// (from, to], both already shifted into the stored zone: the window of
+// tvdata/programme_query.h. With `alarms` only programmes with a
 // reminder; else, when `search` is not empty, those whose desc is like it
 // (double quotes in `search` are dropped, they would end the string).
 std::string ProgrammeQueryText(TDateTime from, TDateTime to, std::string_view search, bool alarms);
