@@ -193,6 +193,15 @@ struct ListSession {
     state.week_start = args.week ? *args.week : chosen >= 0 ? mondays[size_t(chosen)] : zlt::WeekStart(zlt::Now());
     return std::nullopt;
   }
+
+  // Loads the page's list and prints it; `empty_text` is the list's message
+  // when it has no rows.
+  int Show(const char* empty_text) {
+    zlt::ProgrammeLists lists(db, panel, state);
+    lists.LoadProgrammes();
+    PrintRows(lists, panel, state, empty_text);
+    return kExitOk;
+  }
 };
 
 }  // namespace
@@ -213,10 +222,7 @@ int CmdWeek(const Args& raw) {
   s.state.page = zlt::kWeekPage;
   s.state.channel_row = row;
   s.state.day_column = column;
-  zlt::ProgrammeLists lists(s.db, s.panel, s.state);
-  lists.LoadProgrammes();
-  PrintRows(lists, s.panel, s.state, "НЕТ ДАННЫХ ДЛЯ ОТОБРАЖЕНИЯ");
-  return kExitOk;
+  return s.Show("НЕТ ДАННЫХ ДЛЯ ОТОБРАЖЕНИЯ");
 }
 
 int CmdNow(const Args& raw) {
@@ -235,10 +241,7 @@ int CmdNow(const Args& raw) {
     }
     s.state.now_group = item;
   }
-  zlt::ProgrammeLists lists(s.db, s.panel, s.state);
-  lists.LoadProgrammes();
-  PrintRows(lists, s.panel, s.state, "CЕЙЧАС НИЧЕГО НЕ ИДЕТ");
-  return kExitOk;
+  return s.Show("CЕЙЧАС НИЧЕГО НЕ ИДЕТ");
 }
 
 int CmdSearch(const Args& raw) {
@@ -251,10 +254,7 @@ int CmdSearch(const Args& raw) {
   s.state.page = zlt::kSearchPage;
   if (s.args.positional.size() == 2) s.state.search_text = zlt::Utf8ToCp1251(s.args.positional[1]);
   s.state.search_alarms = s.args.alarms;
-  zlt::ProgrammeLists lists(s.db, s.panel, s.state);
-  lists.LoadProgrammes();
-  PrintRows(lists, s.panel, s.state, "ПО ДАННОМУ ЗАПРОСУ НИЧЕГО НЕ НАЙДЕНО");
-  return kExitOk;
+  return s.Show("ПО ДАННОМУ ЗАПРОСУ НИЧЕГО НЕ НАЙДЕНО");
 }
 
 int CmdReminders(const Args& raw) {
