@@ -167,7 +167,7 @@ bool ToggleReminder(TTVBase& db, const ChannelPanel& panel, ProgrammeLists& list
       auto alarm = LoadTvObject<tAlarm>(db, alarms[i]);
       if (alarm->per->target() != row.id) continue;
       if (!removed && alarm->owner->target() == owner) {
-        db.lAlarm().RemoveAt(int(i) + 1 - (removed ? 1 : 0));
+        db.lAlarm().RemoveAt(int(i) + 1);  // the first removal: nothing before it moved
         alarm->DeletePersistent();
         removed = true;
       } else {
