@@ -777,4 +777,77 @@ void SetClassRelationBuilder(ClassRelationBuilder builder) {
   k.builder = std::move(builder);
 }
 
+// ---------------------------------------------------------------- bulk access
+
+KernelBulkAccess::KernelBulkAccess(int db, int user) : user_number_(user) {
+  file_ = FileOf(db);
+  if (!file_) throw TqdbException("No open database with the handle " + std::to_string(db));
+  lock_ = std::unique_lock<std::recursive_mutex>(file_->mutex(), std::defer_lock);
+  Lock();
+}
+
+KernelBulkAccess::~KernelBulkAccess() = default;
+
+void KernelBulkAccess::Lock() {
+  if (lock_.owns_lock()) return;
+  lock_.lock();
+  TQDB_ph& f = *file_;
+  f.lock_event().wait(lock_, [&] { return f.lock_holder == -1 || f.lock_holder == user_number_; });
+  if (!f.IsOpen() || !(user_ = FindUser(f, user_number_))) {
+    lock_.unlock();
+    throw TqdbException(f.FileName() + ": the database was closed during a bulk access");
+  }
+  f.last_user = user_number_;
+}
+
+void KernelBulkAccess::Unlock() {
+  if (!lock_.owns_lock()) return;
+  // The user may be gone when the lock is taken again.
+  user_ = nullptr;
+  lock_.unlock();
+}
+
+TQDB_ph& KernelBulkAccess::File() {
+  if (!user_) throw TqdbException(file_->FileName() + ": bulk access while unlocked");
+  // A level's workspace would be bypassed: the direct path is only for a
+  // user whose reads and writes go to the file anyway.
+  if (user_->work.level > 0) FailAt(*file_, kNullOid, 60);
+  return *file_;
+}
+
+KernelElementFacts KernelBulkAccess::Info(Oid oid) {
+  ElementInfo info = File().Info(user_number_, oid);
+  KernelElementFacts facts;
+  facts.type = info.type;
+  facts.cls = (info.type == kTypeObject || info.type == kTypeExpression) ? info.cls : 0;
+  facts.length = info.length;
+  return facts;
+}
+
+bool KernelBulkAccess::Read(Oid oid, int type, int cls, void* buffer, size_t size) {
+  return File().ReadElement(user_number_, oid, size, static_cast<uint8_t*>(buffer), cls, type);
+}
+
+bool KernelBulkAccess::ReadPayload(Oid oid, int type, int cls, std::string& out) {
+  return File().ReadPayload(user_number_, oid, cls, type, out);
+}
+
+Oid KernelBulkAccess::Create(const void* data, int type, int cls, size_t length) {
+  TQDB_ph& f = File();
+  Oid oid = f.CreateElement(user_number_, static_cast<const uint8_t*>(data), length, cls, type);
+  user_->modified = true;
+  return oid;
+}
+
+bool KernelBulkAccess::Rewrite(Oid oid, int type, int cls, size_t length, const void* data) {
+  TQDB_ph& f = File();
+  bool ok = f.RewriteElement(user_number_, oid, static_cast<const uint8_t*>(data), length, cls, type);
+  if (ok) user_->modified = true;
+  return ok;
+}
+
+uint64_t KernelBulkAccess::PageCount() { return File().PageCount(); }
+
+void KernelBulkAccess::ReleaseMappedPages() { File().ReleaseMappedPages(); }
+
 }  // namespace zlt

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "engine/class_relations.h"
@@ -118,5 +119,65 @@ bool KernelFileIsOpen(const std::string& file_name);
 // Builds the open file's class-relation sets again (after its schema was
 // written). No lock may be held by the caller.
 void KernelRebuildRelations(int db, int user);
+
+class TQDB_ph;
+struct TqdbUser;
+
+// What KernelElementInfo and KernelElementSize answer, from one look at the
+// element's first cell.
+struct KernelElementFacts {
+  uint8_t type = 0;     // 31 for an invalid OID, 0 for a continuation cell
+  uint8_t cls = 0;      // only for element types 9 and 18
+  uint32_t length = 0;  // payload length, uncompressed
+};
+
+// Bulk access to one open file for a job that works through a whole file
+// on one thread (compaction: both of its files are its own for the run).
+// The file's lock is taken once, when the object is made (after waiting, as
+// every call does, while another user holds the exclusive lock), and held
+// until it is destroyed or Unlock() is called, instead of once per call.
+// The element operations below then go straight to the file with the
+// checks of the ordinary calls, as those of a user without a transaction
+// level: they raise qdb_Error 60 while the user has a level open (its
+// workspace would be bypassed). Failures always raise, whatever the
+// quiet-errors option says. Other kernel calls on the same thread stay
+// possible meanwhile (the lock is recursive); other threads wait.
+class KernelBulkAccess {
+ public:
+  // Raises TqdbException for an unknown handle or a closed file.
+  KernelBulkAccess(int db, int user);
+  ~KernelBulkAccess();
+  KernelBulkAccess(const KernelBulkAccess&) = delete;
+  KernelBulkAccess& operator=(const KernelBulkAccess&) = delete;
+
+  // Let other threads in (around a callback that might wait for one of
+  // them) and take the lock again; Lock() waits as the constructor does.
+  void Unlock();
+  void Lock();
+
+  // As KernelElementInfo and KernelElementSize together.
+  KernelElementFacts Info(Oid oid);
+  // As KernelRead: the first `size` payload bytes, zero-filled behind a
+  // shorter payload.
+  bool Read(Oid oid, int type, int cls, void* buffer, size_t size);
+  // The whole payload (uncompressed) into `out`, whose storage is reused;
+  // the checks of KernelRead.
+  bool ReadPayload(Oid oid, int type, int cls, std::string& out);
+  // As KernelCreate and KernelRewrite outside a transaction.
+  Oid Create(const void* data, int type, int cls, size_t length);
+  bool Rewrite(Oid oid, int type, int cls, size_t length, const void* data);
+  uint64_t PageCount();
+  // Before the file is saved at the end of the job: see
+  // TQDB_ph::ReleaseMappedPages.
+  void ReleaseMappedPages();
+
+ private:
+  TQDB_ph& File();
+
+  std::shared_ptr<TQDB_ph> file_;
+  std::unique_lock<std::recursive_mutex> lock_;
+  int user_number_ = -1;
+  TqdbUser* user_ = nullptr;
+};
 
 }  // namespace zlt

@@ -170,6 +170,13 @@ uint8_t* TQDB_ph::PageForWrite(uint32_t page) {
   return PagePtr(page);
 }
 
+void TQDB_ph::ReleaseMappedPages() {
+  // MADV_DONTNEED on a shared file mapping loses nothing: a dirty entry
+  // marks its page dirty in the page cache before it goes.
+  if (main_view_) ::madvise(main_view_, main_view_bytes_, MADV_DONTNEED);
+  if (window_) ::madvise(window_, uint64_t{window_pages_} * kPageSize, MADV_DONTNEED);
+}
+
 bool TQDB_ph::FlushViews() {
   // Writes through a shared mapping dirty the file's page cache as they
   // happen (the first write to a page faults and marks it), so one
@@ -267,6 +274,23 @@ void TQDB_ph::Reserve(uint64_t from_page, uint64_t to_page) {
   reserved_until_ = to_page;
 }
 
+void TQDB_ph::WriteAhead(uint64_t from_page, uint64_t to_page) {
+  // Only inside the mapping, whose blocks are the file's already; the
+  // pages carry the reserve mark until Grow takes them, and a save flushes
+  // at most the rest of one run in vain (close cuts it off, as the next
+  // open does after a crash). One page image at a time: a buffer for the
+  // whole run would be fresh memory for every file, faulted in page by page.
+  if (ReadOnly()) Fail(83);
+  if (page_image_.size() < kPageSize) page_image_.resize(kPageSize);
+  for (uint64_t p = from_page; p <= to_page; ++p) {
+    BuildFreePage(page_image_.data(), static_cast<uint32_t>(p), kNullOid, kReserveMark);
+    if (!WriteAll(fd_, page_image_.data(), kPageSize, off_t((p - 1) * kPageSize))) Fail(78);
+  }
+  if (to_page <= main_view_pages_)
+    ::madvise(main_view_ + (from_page - 1) * kPageSize, (to_page - from_page + 1) * kPageSize, MADV_POPULATE_WRITE);
+  reserved_until_ = to_page;
+}
+
 void TQDB_ph::CutUnusedTail() {
   // Trailing pages that were only reserved (reserve mark) or never written
   // (page number 0) are not part of the database: a crash left them behind.
@@ -296,13 +320,18 @@ void TQDB_ph::Grow() {
     // off, and so does the next open after a crash.
     uint64_t run = std::clamp<uint64_t>(page_count_ / 8, 1, 64);
     Reserve(new_page, std::min<uint64_t>(page_count_ + run, kMaxPages));
+  } else if (new_page > reserved_until_) {
+    // Preallocated space (blocks taken at open, zeros): written ahead in
+    // short runs the same way, instead of being built through the mapping
+    // one page fault per 4 KiB.
+    WriteAhead(new_page, std::min<uint64_t>(new_page + kWriteAheadPages - 1, mapping_bytes_ / kPageSize));
   }
   page_count_ = new_page;
   page_bits_.resize(page_count_ + 1, 0);
   if (new_page <= reserved_until_)
     PageForWrite(static_cast<uint32_t>(new_page))[2] &= static_cast<uint8_t>(~kPageMarkMask);  // now in use
   else
-    InitPage(static_cast<uint32_t>(new_page));  // preallocated space: zeros
+    InitPage(static_cast<uint32_t>(new_page));  // not written ahead (kept as the fallback)
   SetHeaderOid(kHdrFreeHead, MakeOid(static_cast<uint32_t>(new_page), 1));
 }
 
@@ -312,12 +341,13 @@ Oid TQDB_ph::AllocateCell() {
   Oid saved = oid_in_work_;
   oid_in_work_ = head;
   if (!IsValidOid(head)) Fail(54);
-  Cell c;
-  GetCell(head, c);
-  if (head == kHeaderOid || c.b[kOffType] != kTypeFree || (c.b[kOffFlags] & kFlagContinuation)) Fail(53);
-  Oid next = GetU32(c.b + kOffNextFree);
-  PutU32(c.b + kOffNextFree, kNullOid);
-  PutCell(head, c);
+  // In place: of the free cell only its next-free field changes.
+  PageSlot ps = SplitOid(head);
+  size_t at = kPageHeaderSize + kCellSize * (ps.slot - 1);
+  const uint8_t* c = PageForRead(ps.page) + at;
+  if (head == kHeaderOid || c[kOffType] != kTypeFree || (c[kOffFlags] & kFlagContinuation)) Fail(53);
+  Oid next = GetU32(c + kOffNextFree);
+  PutU32(PageForWrite(ps.page) + at + kOffNextFree, kNullOid);
   SetHeaderOid(kHdrFreeHead, next);
   oid_in_work_ = saved;
   return head;
@@ -458,12 +488,15 @@ bool TQDB_ph::ReadPayload(int user, Oid oid, int cls, int type, std::string& out
   Cell first;
   GetCell(oid, first);
   if (!CheckFirstCell(first, cls, type)) return false;
-  std::string stored;
-  CollectStored(first, stored);
-  if (first.b[kOffFlags] & kFlagCompressed)
+  if (first.b[kOffFlags] & kFlagCompressed) {
+    std::string stored;
+    CollectStored(first, stored);
     Decompress(stored, out);
-  else
-    out.swap(stored);
+  } else {
+    // Straight into the caller's string: a caller reading element after
+    // element into one string allocates only for the largest.
+    CollectStored(first, out);
+  }
   oid_in_work_ = kNullOid;
   return true;
 }
@@ -498,27 +531,28 @@ bool TQDB_ph::ReadElement(int user, Oid oid, size_t buffer_size, uint8_t* buffer
   return true;
 }
 
-void TQDB_ph::StorePayload(Oid first_oid, std::vector<Oid> cells, const uint8_t* data, size_t length, int cls,
+void TQDB_ph::StorePayload(Oid first_oid, std::vector<Oid>& cells, const uint8_t* data, size_t length, int cls,
                            int type) {
   if ((options_ & kOptCompress) && length > kCompressThreshold) {
     std::string packed;
     AppendU32(packed, static_cast<uint32_t>(length));
     packed += ShrinkEncode(data, length);
     compressed_written_ = true;
-    WriteChain(first_oid, std::move(cells), reinterpret_cast<const uint8_t*>(packed.data()), packed.size(), true,
+    WriteChain(first_oid, cells, reinterpret_cast<const uint8_t*>(packed.data()), packed.size(), true,
                cls, type);
     return;
   }
-  WriteChain(first_oid, std::move(cells), data, length, false, cls, type);
+  WriteChain(first_oid, cells, data, length, false, cls, type);
 }
 
-void TQDB_ph::WriteChain(Oid first_oid, std::vector<Oid> cells, const uint8_t* src, size_t length,
+void TQDB_ph::WriteChain(Oid first_oid, std::vector<Oid>& cells, const uint8_t* src, size_t length,
                          bool compressed, int cls, int type) {
   if (length > kMaxPayload) Fail(59);
   bool long_form = length >= kShortLengthLimit;
   uint32_t first_bytes = long_form ? kLongFirstBytes : kShortFirstBytes;
   uint64_t need = length <= first_bytes ? 0 : (length - first_bytes + kContBytes - 1) / kContBytes;
   size_t reused = cells.size();
+  if (cells.size() < need) cells.reserve(need);
   try {
     while (cells.size() < need) cells.push_back(AllocateCell());
   } catch (...) {
@@ -590,7 +624,7 @@ bool TQDB_ph::RewriteElement(int user, Oid oid, const uint8_t* data, size_t leng
     payload_len = overlaid.size();
     keep_cls = first.b[kOffClass];
   }
-  StorePayload(oid, std::move(old_cells), payload, payload_len, keep_cls, type);
+  StorePayload(oid, old_cells, payload, payload_len, keep_cls, type);
   oid_in_work_ = kNullOid;
   return true;
 }
@@ -603,7 +637,9 @@ Oid TQDB_ph::CreateElement(int user, const uint8_t* data, size_t length, int cls
   Oid oid = AllocateCell();
   oid_in_work_ = oid;
   try {
-    StorePayload(oid, {}, data, length, cls, type);
+    // One vector for every create: no allocation per element.
+    create_cells_.clear();
+    StorePayload(oid, create_cells_, data, length, cls, type);
   } catch (...) {
     ReleaseUnused(oid);
     throw;
@@ -825,10 +861,11 @@ void TQDB_ph::CheckFreeList() {
   while (at != kNullOid) {
     oid_in_work_ = at;
     if (++steps > limit || at == kHeaderOid || !IsValidOid(at)) Fail(86);
-    Cell c;
-    GetCell(at, c);
-    if (c.b[kOffType] != kTypeFree || (c.b[kOffFlags] & kFlagContinuation)) Fail(86);
-    at = GetU32(c.b + kOffNextFree);
+    // Read in place: the walk visits every free cell of the file.
+    PageSlot ps = SplitOid(at);
+    const uint8_t* c = PageForRead(ps.page) + kPageHeaderSize + kCellSize * (ps.slot - 1);
+    if (c[kOffType] != kTypeFree || (c[kOffFlags] & kFlagContinuation)) Fail(86);
+    at = GetU32(c + kOffNextFree);
   }
   oid_in_work_ = kNullOid;
 }

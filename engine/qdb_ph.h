@@ -145,6 +145,12 @@ class TQDB_ph {
   bool CopyPageBytes(uint32_t page, uint8_t* out /* kPageSize bytes */);
   bool CopyCellBytes(Oid oid, uint8_t* out /* kCellSize bytes */);
 
+  // Drops this process's page-table entries of the views (their dirty state
+  // goes to the page cache; the next access maps the page again), so that
+  // a flush that follows need not write-protect every written page one by
+  // one. For the end of a bulk job, right before its save.
+  void ReleaseMappedPages();
+
  private:
   struct Cell {
     uint8_t b[qdbfmt::kCellSize];
@@ -175,6 +181,9 @@ class TQDB_ph {
   void ReleaseUnused(Oid oid);
   void Grow();
   void Reserve(uint64_t from_page, uint64_t to_page);
+  // Writes free pages (reserve mark) over mapped, preallocated space.
+  void WriteAhead(uint64_t from_page, uint64_t to_page);
+  static constexpr uint64_t kWriteAheadPages = 16;
   void CutUnusedTail();
   void InitPage(uint32_t page);
 
@@ -191,8 +200,8 @@ class TQDB_ph {
   std::vector<Oid> ChainCells(const Cell& first);
   // Writes a payload over the chain `cells` (continuation cells to reuse),
   // compressing it first when the option asks for it.
-  void StorePayload(Oid first_oid, std::vector<Oid> cells, const uint8_t* data, size_t length, int cls, int type);
-  void WriteChain(Oid first_oid, std::vector<Oid> cells, const uint8_t* src, size_t length, bool compressed,
+  void StorePayload(Oid first_oid, std::vector<Oid>& cells, const uint8_t* data, size_t length, int cls, int type);
+  void WriteChain(Oid first_oid, std::vector<Oid>& cells, const uint8_t* src, size_t length, bool compressed,
                   int cls, int type);
 
   // Undo file.
@@ -226,7 +235,9 @@ class TQDB_ph {
   uint64_t page_count_ = 0;
   uint64_t pages_at_save_ = 0;   // pages at open or at the last save
   uint64_t reserved_until_ = 0;  // last page written ahead by Reserve()
+  std::vector<Oid> create_cells_;  // CreateElement's chain, kept between calls
   std::vector<uint8_t> reserve_buffer_;
+  std::vector<uint8_t> page_image_;  // WriteAhead's one page
 
   uint64_t mapping_bytes_ = 0;   // the size the file is mapped with
   uint8_t* main_view_ = nullptr;

@@ -20,6 +20,9 @@ TTempObjSet& TTempObjects::FindOrAdd(Oid oid) {
 }
 
 TTempObj* TTempObjects::Latest(Oid oid, int max_level) const {
+  // Outside a transaction (and in one that has changed nothing yet) there
+  // is nothing to find: no hashing on every read of the file.
+  if (max_level < 1 || touched_.empty()) return nullptr;
   TTempObjSet* set = Find(oid);
   if (!set) return nullptr;
   for (int l = std::min(max_level, kMaxTransactionLevel); l >= 1; --l)

@@ -549,5 +549,77 @@ TEST_F(KernelTest, SaveFailureRaisesTheSavingMessage) {
   KernelSetOptions(h_.db, h_.user, kOptReadOnly, false);
 }
 
+// The bulk path answers what the ordinary calls answer, element by element,
+// and what it writes the ordinary calls read.
+TEST_F(KernelTest, BulkAccessAgreesWithTheCalls) {
+  KernelSetOptions(h_.db, h_.user, kOptCompress, true);
+  Oid compressed = Put(std::string(5000, 'z'));
+  KernelSetOptions(h_.db, h_.user, kOptCompress, false);
+  Oid deleted = Put("gone");
+  ASSERT_TRUE(Del(deleted));
+  const std::vector<Oid> oids = {Put(""), Put("short"), Put(test::Bytes(300, 7)), compressed, deleted,
+                                 MakeOid(1, kCellsPerPage), MakeOid(40, 1), kNullOid};
+  for (Oid oid : oids) {
+    SCOPED_TRACE(OidText(oid));
+    KernelTypeInfo info = KernelElementInfo(h_.db, h_.user, oid);
+    uint32_t size = KernelElementSize(h_.db, h_.user, oid);
+    std::string expected(size, '\0');
+    std::string error = ErrorText([&] { KernelRead(h_.db, h_.user, oid, kTypeAMemo, 0, expected.data(), size); });
+    KernelBulkAccess bulk(h_.db, h_.user);
+    KernelElementFacts facts = bulk.Info(oid);
+    EXPECT_EQ(facts.type, info.type);
+    EXPECT_EQ(facts.cls, info.cls);
+    EXPECT_EQ(facts.length, size);
+    std::string whole = "left over from before";
+    EXPECT_EQ(ErrorText([&] { bulk.ReadPayload(oid, kTypeAMemo, 0, whole); }), error);
+    std::string prefix(3, 'x');
+    EXPECT_EQ(ErrorText([&] { bulk.Read(oid, kTypeAMemo, 0, prefix.data(), prefix.size()); }), error);
+    if (error.empty()) {
+      EXPECT_EQ(whole, expected);
+      expected.resize(3, '\0');
+      EXPECT_EQ(prefix, expected);
+    }
+  }
+  Oid made;
+  {
+    KernelBulkAccess bulk(h_.db, h_.user);
+    made = bulk.Create("fresh", kTypeAMemo, 0, 5);
+    ASSERT_TRUE(bulk.Rewrite(oids[1], kTypeAMemo, 0, 9, "rewritten"));
+    // Ordinary calls on the holding thread go on working.
+    EXPECT_EQ(Get(made), "fresh");
+  }
+  EXPECT_EQ(Get(oids[1]), "rewritten");
+  EXPECT_TRUE(KernelIsModified(h_.db, h_.user));
+}
+
+TEST_F(KernelTest, BulkAccessRefusesAUserWithAnOpenLevel) {
+  Oid a = Put("a");
+  KernelBulkAccess bulk(h_.db, h_.user);
+  Begin();
+  EXPECT_NE(ErrorText([&] { bulk.Info(a); }).find("qdb_Error 60"), std::string::npos);
+  Abort();
+  EXPECT_EQ(bulk.Info(a).type, kTypeAMemo);
+  EXPECT_THROW(KernelBulkAccess(h_.db + 1000, h_.user), TqdbException);
+}
+
+TEST_F(KernelTest, BulkAccessKeepsOtherThreadsOutUntilUnlocked) {
+  KernelHandles other = Join(file_);
+  Oid a = Put("a");
+  KernelBulkAccess bulk(h_.db, h_.user);
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    Get(a, other);
+    done = true;
+  });
+  for (int i = 0; i < 50 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_FALSE(done);
+  bulk.Unlock();
+  EXPECT_THROW(bulk.Info(a), TqdbException);
+  t.join();
+  EXPECT_TRUE(done);
+  bulk.Lock();
+  EXPECT_EQ(bulk.Info(a).length, 1u);
+}
+
 }  // namespace
 }  // namespace zlt

@@ -383,6 +383,60 @@ TEST_F(QdbPhTest, PreallocatedFileGrowsInPlaceAndIsCutAtClose) {
   EXPECT_EQ(Get(made.back()), "p2999");
 }
 
+// Growing inside preallocated space writes its pages ahead in runs; the
+// file must come out byte for byte as one grown page by page, with the
+// whole file in the main view and through the two-page window alike.
+TEST_F(QdbPhTest, PreallocatedGrowthWritesWhatPlainGrowthWrites) {
+  struct Case {
+    const char* name;
+    uint64_t main_view_limit;
+    uint32_t prealloc_pages;
+  };
+  const Case cases[] = {{"main view", uint64_t{1} << 44, 40},
+                        {"window", 3 * kPageSize, 40},
+                        {"preallocation shorter than the data", uint64_t{1} << 44, 5}};
+  auto build = [&](const std::string& name, uint32_t options) {
+    file_ = dir_.File(name);
+    Create(1);
+    TQDB_ph& db = Open(options);
+    std::vector<Oid> made;
+    // Sizes from one cell to chains of several, ~24 pages in all.
+    for (int i = 0; i < 12000; ++i) made.push_back(Put(test::Bytes(size_t(1 + i % 90), uint8_t(i))));
+    Rewrite(made[17], test::Bytes(500, 9));
+    EXPECT_GT(db.PageCount(), 20u);
+    EXPECT_TRUE(db.Save());
+    db.Close();
+    db_.reset();
+    return test::ReadFileBytes(file_);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TQDB_ph::SetMainViewLimit(c.main_view_limit);
+    std::string plain = build(std::string("plain-") + c.name + ".qdb", kDefaultOptions);
+    std::string ahead = build(std::string("ahead-") + c.name + ".qdb",
+                              kDefaultOptions | kOptPreallocate | c.prealloc_pages);
+    EXPECT_EQ(ahead.size(), plain.size());
+    EXPECT_TRUE(ahead == plain);
+  }
+}
+
+// Dropping the page-table entries of the views loses no written byte.
+TEST_F(QdbPhTest, ReleasedMappedPagesKeepTheirContent) {
+  Create(1);
+  TQDB_ph& db = Open(kDefaultOptions | kOptPreallocate | 8);
+  std::vector<Oid> made;
+  for (int i = 0; i < 3000; ++i) made.push_back(Put("p" + std::to_string(i)));
+  db.ReleaseMappedPages();
+  EXPECT_EQ(Get(made[1234]), "p1234");
+  Rewrite(made[5], "rewritten after the release");
+  db.ReleaseMappedPages();
+  ASSERT_TRUE(db.Save());
+  db.Close();
+  Open();
+  EXPECT_EQ(Get(made[5]), "rewritten after the release");
+  EXPECT_EQ(Get(made.back()), "p2999");
+}
+
 TEST_F(QdbPhTest, CopyToWritesAUsableFile) {
   Create(1);
   TQDB_ph& db = Open();
