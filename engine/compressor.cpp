@@ -39,6 +39,12 @@ constexpr uint8_t kInProgress = 1;
 constexpr uint8_t kCopied = 2;
 constexpr uint8_t kNodeSeen = 3;  // a list node already walked: a second walk is damage
 
+// Values of the correction marker (target cells): walked, or a value (no
+// OIDs inside) marked as it was copied, so that the walk passes it by
+// without looking at it.
+constexpr uint8_t kCorrected = 1;
+constexpr uint8_t kValueCopy = 2;
+
 // Lists and records nest by members; deeper nesting than this is no data
 // any schema describes, and it would exhaust the stack.
 constexpr int kMaxDepth = 1000;
@@ -94,9 +100,9 @@ struct ListHeader {
   int32_t count() const { return GetI32(bytes + kHdrCount); }
 };
 
-ListHeader ReadListHeader(d_Database& db, Oid list) {
+ListHeader ReadListHeader(KernelBulkAccess& db, Oid list) {
   ListHeader h;
-  if (db.ElementSize(list) < kListHeaderSize || !db.ReadElement(list, h.bytes, kListHeaderSize, 0, kTypeList))
+  if (db.Info(list).length < kListHeaderSize || !db.Read(list, kTypeList, 0, h.bytes, kListHeaderSize))
     Damaged("list " + OidText(list) + " unreadable");
   // Every node takes a cell of its own.
   uint64_t cells = db.PageCount() * kCellsPerPage;
@@ -113,12 +119,16 @@ struct Node {
   Oid next() const { return GetU32(bytes + kNodeNext); }
 };
 
-Node ReadNode(d_Database& db, Oid list, Oid node) {
+Node ReadNode(KernelBulkAccess& db, Oid list, Oid node) {
   Node n;
   n.oid = node;
-  if (node == kNullOid || db.ElementType(node) != kTypeListNode || db.ElementSize(node) < kNodeSize ||
-      !db.ReadElement(node, n.bytes, kNodeSize, 0, kTypeListNode))
-    Damaged("list " + OidText(list) + " has a broken chain at " + OidText(node));
+  bool ok = node != kNullOid;
+  if (ok) {
+    KernelElementFacts facts = db.Info(node);
+    ok = facts.type == kTypeListNode && facts.length >= kNodeSize &&
+         db.Read(node, kTypeListNode, 0, n.bytes, kNodeSize);
+  }
+  if (!ok) Damaged("list " + OidText(list) + " has a broken chain at " + OidText(node));
   return n;
 }
 
@@ -127,13 +137,13 @@ Node ReadNode(d_Database& db, Oid list, Oid node) {
 // chain linked as it grows, the header's ends and count written at Finish.
 class ListWriter {
  public:
-  ListWriter(d_Database& db, const ListHeader& typing) : db_(db) {
+  ListWriter(KernelBulkAccess& db, const ListHeader& typing) : db_(db) {
     std::copy(typing.bytes + 8, typing.bytes + 12, header_ + 8);
-    oid_ = db_.CreateElement(header_, kListHeaderSize, 0, kTypeList);
+    oid_ = db_.Create(header_, kTypeList, 0, kListHeaderSize);
     if (oid_ == kNullOid) throw TCompressException("cannot create a list in the copy");
   }
   // Continues an existing list of the target.
-  ListWriter(d_Database& db, Oid list) : db_(db), oid_(list) {
+  ListWriter(KernelBulkAccess& db, Oid list) : db_(db), oid_(list) {
     ListHeader h = ReadListHeader(db, list);
     std::copy(h.bytes, h.bytes + kListHeaderSize, header_);
     count_ = h.count();
@@ -151,11 +161,11 @@ class ListWriter {
     PutU32(node + kNodePrev, last_);
     PutU32(node + kNodeElem, elem);
     node[12] = mark;
-    Oid fresh = db_.CreateElement(node, kNodeSize, 0, kTypeListNode);
+    Oid fresh = db_.Create(node, kTypeListNode, 0, kNodeSize);
     if (fresh == kNullOid) throw TCompressException("cannot create a list node in the copy");
     if (last_ != kNullOid) {
       PutU32(last_bytes_ + kNodeNext, fresh);
-      if (!db_.RewriteElement(last_, last_bytes_, kNodeSize, 0, kTypeListNode))
+      if (!db_.Rewrite(last_, kTypeListNode, 0, kNodeSize, last_bytes_))
         throw TCompressException("cannot link a list node in the copy");
     } else {
       PutU32(header_ + kHdrFirst, fresh);
@@ -168,12 +178,12 @@ class ListWriter {
   void Finish() {
     PutU32(header_ + kHdrLast, last_);
     PutI32(header_ + kHdrCount, count_);
-    if (!db_.RewriteElement(oid_, header_, kListHeaderSize, 0, kTypeList))
+    if (!db_.Rewrite(oid_, kTypeList, 0, kListHeaderSize, header_))
       throw TCompressException("cannot write a list header in the copy");
   }
 
  private:
-  d_Database& db_;
+  KernelBulkAccess& db_;
   Oid oid_ = kNullOid;
   uint8_t header_[kListHeaderSize] = {};
   Oid last_ = kNullOid;
@@ -187,11 +197,9 @@ std::string ReadWhole(d_Database& db, Oid oid, int type, int cls) {
   return bytes;
 }
 
-// Every OID-holding attribute of the class must lie inside the record.
-void CheckOidFields(const ClassLayout& layout, size_t size, Oid where) {
-  for (const ClassLayout::Field& f : layout.fields)
-    if (KindOf(f.code) != AttrKind::Inline && (f.offset < 1 || size_t(f.offset - 1) + 4 > size))
-      Damaged("object " + OidText(where) + " is shorter than its class " + layout.name);
+// The whole payload into `out` (its storage reused).
+void ReadWhole(KernelBulkAccess& db, Oid oid, int type, int cls, std::string& out) {
+  if (!db.ReadPayload(oid, type, cls, out)) Damaged("element " + OidText(oid) + " unreadable");
 }
 
 // Keeps a nesting depth for one recursive call.
@@ -245,6 +253,8 @@ bool TqdbCompressor::Run(const StageCallback& stage, void* stage_data, const Pro
     CheckCancel();
     Stage("Копирование проекта");
     CopyProject(*source_, *target_);
+    dst_ = std::make_unique<KernelBulkAccess>(target_->db_handle(), target_->user_handle());
+    fix_marks_ = std::make_unique<TqdbObjMarker>(uint32_t(dst_->PageCount()));
     Stage("Копирование объектов");
     CopyGraph();
     Stage("Коррекция ссылок");
@@ -323,6 +333,7 @@ void TqdbCompressor::Prepare() {
     layouts_.clear();
     throw TCompressException(Cp("Неправильное описание проекта"));
   }
+  BuildClassOids();
 
   uint64_t pages = source_->PageCount();
   if (pages >= kPlaceholderPageLimit)
@@ -340,7 +351,9 @@ void TqdbCompressor::CheckFreeSpace() {
 
 void TqdbCompressor::CreateTarget() {
   const int sdb = source_->db_handle(), suser = source_->user_handle();
-  std::string word = source_->StringsEnciphered() ? source_->AccessWord() : std::string();
+  enciphered_ = source_->StringsEnciphered();
+  cipher_word_ = source_->AccessWord();
+  std::string word = enciphered_ ? cipher_word_ : std::string();
   target_created_ = true;
   if (!d_Database::CreateDatabaseFile(target_path_, uint8_t(KernelGetVersion(sdb, suser)), 1, word))
     throw TCompressException("Cannot create " + target_path_);
@@ -362,13 +375,34 @@ void TqdbCompressor::CreateTarget() {
     if (copy == kNullOid) throw TCompressException("Cannot copy the signature block");
     KernelSetSignature(tdb, tuser, copy);
   }
+  // From here on the run reads the source alone; the copy is held once its
+  // description is written (which rebuilds its class relations through
+  // ordinary calls).
+  src_ = std::make_unique<KernelBulkAccess>(sdb, suser);
 }
 
 void TqdbCompressor::CountItems() {
   for (const auto& [name, oid] : source_->Roots()) {
     ++to_copy_;
-    if (oid != kNullOid && source_->ElementType(oid) == kTypeList)
-      to_copy_ += uint64_t(ReadListHeader(*source_, oid).count());
+    if (oid != kNullOid && src_->Info(oid).type == kTypeList) to_copy_ += uint64_t(ReadListHeader(*src_, oid).count());
+  }
+}
+
+void TqdbCompressor::BuildClassOids() {
+  class_oids_.clear();
+  for (const ClassLayout& layout : layouts_) {
+    ClassOids c;
+    for (const ClassLayout::Field& f : layout.fields) {
+      AttrKind kind = KindOf(f.code);
+      if (kind == AttrKind::Inline) continue;
+      if (f.offset < 1) {
+        c.outside = true;
+        continue;
+      }
+      c.fields.push_back(OidField{uint32_t(f.offset - 1), uint8_t(kind)});
+      c.needed = std::max(c.needed, size_t(f.offset - 1) + 4);
+    }
+    class_oids_.push_back(std::move(c));
   }
 }
 
@@ -378,7 +412,7 @@ void TqdbCompressor::CopyGraph() {
   const std::vector<TqdbVar>& vars = source_->Project().variables();
   for (const auto& [name, oid] : source_->Roots()) {
     Oid copy = kNullOid;
-    if (oid != kNullOid && source_->ElementType(oid) == kTypeList)
+    if (oid != kNullOid && src_->Info(oid).type == kTypeList)
       copy = CopyList(oid, true);
     else
       copy = CopyElement(oid);
@@ -413,12 +447,13 @@ Oid TqdbCompressor::CopyElement(Oid source) {
     default:
       break;
   }
-  int type = source_->ElementType(source);
+  KernelElementFacts facts = src_->Info(source);
+  int type = facts.type;
   switch (type) {
     case kTypeList:
       return CopyList(source, false);
     case kTypeObject:
-      return CopyRecord(source);
+      return CopyRecord(source, facts.cls);
     case kTypeExtObj:
       return CopyExternal(source);
     case kTypeChStr:
@@ -442,32 +477,39 @@ Oid TqdbCompressor::CopyElement(Oid source) {
 }
 
 Oid TqdbCompressor::CopyValue(Oid source, int type) {
-  std::string bytes = ReadWhole(*source_, source, type, 0);
+  std::string& bytes = value_buffer_;
+  ReadWhole(*src_, source, type, 0, bytes);
   // Texts are copied as stored: both files have the same access word and
   // the same cipher flag, so the stored form is the same.
   if (type == kTypeAMemo && !bytes.empty()) {
     // The kind byte ends the payload, enciphered with the rest.
-    std::string plain = bytes;
-    if (source_->StringsEnciphered())
-      BlockCipher(reinterpret_cast<uint8_t*>(plain.data()), plain.size(), source_->AccessWord());
-    if (uint8_t(plain.back()) == kExpressionTypeKind)
+    uint8_t kind = uint8_t(bytes.back());
+    if (enciphered_) {
+      plain_buffer_.assign(bytes);
+      BlockCipher(reinterpret_cast<uint8_t*>(plain_buffer_.data()), plain_buffer_.size(), cipher_word_);
+      kind = uint8_t(plain_buffer_.back());
+    }
+    if (kind == kExpressionTypeKind)
       throw TCompressException("Expression type definitions cannot be copied: " + OidText(source));
   }
-  Oid copy = target_->CreateElement(bytes.data(), bytes.size(), 0, type);
+  Oid copy = dst_->Create(bytes.data(), type, 0, bytes.size());
   if (copy == kNullOid) throw TCompressException("Cannot copy " + OidText(source));
   map_->Set(source, copy);
   copy_marks_->Set(source, kCopied);
+  MarkValueCopy(copy);
   return copy;
 }
 
 Oid TqdbCompressor::CopyExternal(Oid source) {
   // Flags, the OID in the other database and the reference text, byte for
   // byte: the OID names an object of the other file, so it is not mapped.
-  std::string bytes = ReadWhole(*source_, source, kTypeExtObj, 0);
-  Oid copy = target_->CreateElement(bytes.data(), bytes.size(), 0, kTypeExtObj);
+  std::string& bytes = value_buffer_;
+  ReadWhole(*src_, source, kTypeExtObj, 0, bytes);
+  Oid copy = dst_->Create(bytes.data(), kTypeExtObj, 0, bytes.size());
   if (copy == kNullOid) throw TCompressException("Cannot copy " + OidText(source));
   map_->Set(source, copy);
   copy_marks_->Set(source, kCopied);
+  MarkValueCopy(copy);
   external_refs_.push_back(copy);
   return copy;
 }
@@ -476,8 +518,8 @@ Oid TqdbCompressor::CopyList(Oid source, bool root_list) {
   if (Oid mapped = map_->Find(source)) return mapped;
   DepthGuard depth(depth_, source);
   Pump();
-  ListHeader header = ReadListHeader(*source_, source);
-  ListWriter out(*target_, header);
+  ListHeader header = ReadListHeader(*src_, source);
+  ListWriter out(*dst_, header);
   map_->Set(source, out.oid());
   copy_marks_->Set(source, kInProgress);
   Oid node_oid = header.first();
@@ -485,7 +527,7 @@ Oid TqdbCompressor::CopyList(Oid source, bool root_list) {
     // A node belongs to one list once: the count bounds the walk, the
     // marker catches a chain that runs into a node seen before.
     if (copy_marks_->Get(node_oid) == kNodeSeen) Damaged("list " + OidText(source) + " runs through a node twice");
-    Node node = ReadNode(*source_, source, node_oid);
+    Node node = ReadNode(*src_, source, node_oid);
     copy_marks_->Set(node_oid, kNodeSeen);
     // A nested list is copied as a list, anything else as an object; what
     // is no stored object any more is appended as null.
@@ -502,41 +544,55 @@ Oid TqdbCompressor::CopyList(Oid source, bool root_list) {
   return out.oid();
 }
 
-Oid TqdbCompressor::CopyRecord(Oid source) {
+Oid TqdbCompressor::CopyRecord(Oid source, int cls) {
   DepthGuard depth(depth_, source);
   Pump();
-  int cls = source_->ElementClass(source);
-  const ClassLayout& layout = LayoutOf(cls, source);
-  std::string rec = ReadWhole(*source_, source, kTypeObject, cls);
+  const ClassOids& layout = OidsOf(cls, source);
+  // This level's buffer: the members copied below use deeper ones.
+  if (record_buffers_.size() < size_t(depth_)) record_buffers_.resize(size_t(depth_));
+  std::string& rec = record_buffers_[size_t(depth_) - 1];
+  ReadWhole(*src_, source, kTypeObject, cls, rec);
   copy_marks_->Set(source, kInProgress);
   auto* bytes = reinterpret_cast<uint8_t*>(rec.data());
-  CheckOidFields(layout, rec.size(), source);
-  for (const ClassLayout::Field& f : layout.fields) {
-    AttrKind kind = KindOf(f.code);
+  CheckOidFields(cls, rec.size(), source);
+  for (const OidField& f : layout.fields) {
+    AttrKind kind = AttrKind(f.kind);
     if (kind != AttrKind::Member && kind != AttrKind::List) continue;
     // References stay source OIDs until the correction phase; inline
     // values stay as copied.
-    size_t at = size_t(f.offset - 1);
-    Oid member = GetU32(bytes + at);
-    if (member != kNullOid) PutU32(bytes + at, CopyElement(member));
+    Oid member = GetU32(bytes + f.at);
+    if (member != kNullOid) PutU32(bytes + f.at, CopyElement(member));
   }
-  Oid copy = target_->CreateElement(rec.data(), rec.size(), cls, kTypeObject);
+  Oid copy = dst_->Create(rec.data(), kTypeObject, cls, rec.size());
   if (copy == kNullOid) throw TCompressException("Cannot copy " + OidText(source));
   map_->Set(source, copy);
   copy_marks_->Set(source, kCopied);
   return copy;
 }
 
-const ClassLayout& TqdbCompressor::LayoutOf(int cls, Oid where) const {
-  if (cls < 1 || size_t(cls) > layouts_.size())
+const TqdbCompressor::ClassOids& TqdbCompressor::OidsOf(int cls, Oid where) const {
+  if (cls < 1 || size_t(cls) > class_oids_.size())
     Damaged("object " + OidText(where) + " has the unknown class " + std::to_string(cls));
-  return layouts_[size_t(cls) - 1];
+  return class_oids_[size_t(cls) - 1];
+}
+
+void TqdbCompressor::CheckOidFields(int cls, size_t size, Oid where) const {
+  // Every OID-holding attribute of the class must lie inside the record.
+  const ClassOids& layout = OidsOf(cls, where);
+  if (layout.outside || size < layout.needed)
+    Damaged("object " + OidText(where) + " is shorter than its class " + layouts_[size_t(cls) - 1].name);
 }
 
 // ---------------------------------------------------------------- correction phase
 
+void TqdbCompressor::MarkValueCopy(Oid copy) {
+  // The marker follows the copy as it grows; the page limit of the
+  // correction is checked when it starts.
+  if (!fix_marks_->Covers(copy)) fix_marks_->Grow(uint32_t(dst_->PageCount()));
+  fix_marks_->Set(copy, kValueCopy);
+}
+
 void TqdbCompressor::CorrectReferences() {
-  fix_marks_ = std::make_unique<TqdbObjMarker>(0);
   GrowCorrectionMarker();
   for (const auto& [name, oid] : target_->Roots()) {
     CorrectRoot(oid);
@@ -546,7 +602,7 @@ void TqdbCompressor::CorrectReferences() {
 }
 
 void TqdbCompressor::CorrectRoot(Oid target) {
-  if (target != kNullOid && target_->ElementType(target) == kTypeList && !fix_marks_->Get(target))
+  if (target != kNullOid && dst_->Info(target).type == kTypeList && !fix_marks_->Get(target))
     CorrectList(target, nullptr);
   else
     Drain(target);
@@ -555,7 +611,7 @@ void TqdbCompressor::CorrectRoot(Oid target) {
 void TqdbCompressor::GrowCorrectionMarker() {
   // Placeholders are told from OIDs by bit 31, which only files of 2^19
   // pages and more use.
-  uint64_t pages = target_->PageCount();
+  uint64_t pages = dst_->PageCount();
   if (pages >= kPlaceholderPageLimit)
     throw TCompressException("The copy grew too large (" + std::to_string(pages) + " pages)");
   fix_marks_->Grow(uint32_t(pages));
@@ -563,7 +619,7 @@ void TqdbCompressor::GrowCorrectionMarker() {
 
 void TqdbCompressor::MarkCorrected(Oid target) {
   if (!fix_marks_->Covers(target)) GrowCorrectionMarker();
-  fix_marks_->Set(target, 1);
+  fix_marks_->Set(target, kCorrected);
 }
 
 void TqdbCompressor::Drain(Oid start) {
@@ -573,13 +629,15 @@ void TqdbCompressor::Drain(Oid start) {
   while (!pending.empty()) {
     Oid t = pending.back();
     pending.pop_back();
+    // Walked already, or a value: nothing inside to correct.
     if (t == kNullOid || fix_marks_->Get(t)) continue;
-    switch (target_->ElementType(t)) {
+    KernelElementFacts facts = dst_->Info(t);
+    switch (facts.type) {
       case kTypeList:
         CorrectList(t, &pending);
         break;
       case kTypeObject:
-        CorrectRecord(t, pending);
+        CorrectRecord(t, facts.cls, pending);
         break;
       default:
         break;  // values hold no OIDs
@@ -599,15 +657,15 @@ void TqdbCompressor::CorrectList(Oid target, std::vector<Oid>* pending) {
   // pending: where the elements go to be visited; none for a root list,
   // whose elements are visited one after the other and counted.
   MarkCorrected(target);
-  ListHeader header = ReadListHeader(*target_, target);
+  ListHeader header = ReadListHeader(*dst_, target);
   Oid node_oid = header.first();
   for (int32_t i = 0; i < header.count(); ++i) {
-    Node node = ReadNode(*target_, target, node_oid);
+    Node node = ReadNode(*dst_, target, node_oid);
     Oid elem = node.elem();
     Oid fixed = MapPlaceholder(elem);
     if (fixed != elem) {
       PutU32(node.bytes + kNodeElem, fixed);
-      if (!target_->RewriteElement(node_oid, node.bytes, kNodeSize, 0, kTypeListNode))
+      if (!dst_->Rewrite(node_oid, kTypeListNode, 0, kNodeSize, node.bytes))
         throw TCompressException("Cannot rewrite " + OidText(node_oid));
     }
     if (pending) {
@@ -621,29 +679,27 @@ void TqdbCompressor::CorrectList(Oid target, std::vector<Oid>* pending) {
   }
 }
 
-void TqdbCompressor::CorrectRecord(Oid target, std::vector<Oid>& pending) {
+void TqdbCompressor::CorrectRecord(Oid target, int cls, std::vector<Oid>& pending) {
   MarkCorrected(target);
-  int cls = target_->ElementClass(target);
-  const ClassLayout& layout = LayoutOf(cls, target);
-  std::string rec = ReadWhole(*target_, target, kTypeObject, cls);
+  const ClassOids& layout = OidsOf(cls, target);
+  // Copies made below (a reference to an element the copy phase did not
+  // reach) use the copy phase's buffers, never this one.
+  std::string& rec = fix_buffer_;
+  ReadWhole(*dst_, target, kTypeObject, cls, rec);
   auto* bytes = reinterpret_cast<uint8_t*>(rec.data());
-  CheckOidFields(layout, rec.size(), target);
+  CheckOidFields(cls, rec.size(), target);
   bool changed = false;
-  for (const ClassLayout::Field& f : layout.fields) {
-    AttrKind kind = KindOf(f.code);
-    if (kind != AttrKind::Inline) {
-      size_t at = size_t(f.offset - 1);
-      Oid value = GetU32(bytes + at);
-      Oid fixed = kind == AttrKind::Reference ? MapReference(value) : MapPlaceholder(value);
-      if (fixed != value) {
-        PutU32(bytes + at, fixed);
-        changed = true;
-      }
-      if (fixed != kNullOid) pending.push_back(fixed);
+  for (const OidField& f : layout.fields) {
+    Oid value = GetU32(bytes + f.at);
+    Oid fixed = AttrKind(f.kind) == AttrKind::Reference ? MapReference(value) : MapPlaceholder(value);
+    if (fixed != value) {
+      PutU32(bytes + f.at, fixed);
+      changed = true;
     }
+    if (fixed != kNullOid) pending.push_back(fixed);
     CheckCancel();
   }
-  if (changed && !target_->RewriteElement(target, rec.data(), rec.size(), cls, kTypeObject))
+  if (changed && !dst_->Rewrite(target, kTypeObject, cls, rec.size(), rec.data()))
     throw TCompressException("Cannot rewrite " + OidText(target));
 }
 
@@ -662,12 +718,12 @@ void TqdbCompressor::RebuildExternalList() {
   if (external_refs_.empty()) return;
   Oid list = target_->LookupRoot("__EXOL");
   if (list == kNullOid || target_->ElementType(list) != kTypeList) {
-    list = ListWriter(*target_, ListHeader{}).oid();  // an untyped, empty list
+    list = ListWriter(*dst_, ListHeader{}).oid();  // an untyped, empty list
     if (!target_->AddRoot("__EXOL", list)) throw TCompressException("Cannot add the root __EXOL");
   }
   std::vector<Oid> present = ListElementOids(*target_, list);
   std::sort(present.begin(), present.end());
-  ListWriter out(*target_, list);
+  ListWriter out(*dst_, list);
   bool added = false;
   for (Oid ref : external_refs_) {
     if (std::binary_search(present.begin(), present.end(), ref)) continue;
@@ -679,6 +735,11 @@ void TqdbCompressor::RebuildExternalList() {
 }
 
 void TqdbCompressor::CloseDatabases() {
+  // The copy's save flushes every page written: without this process's
+  // page-table entries, the flush need not write-protect them one by one.
+  dst_->ReleaseMappedPages();
+  src_.reset();
+  dst_.reset();
   KernelSetOptions(source_->db_handle(), source_->user_handle(), kOptUndoFile, true);
   source_->CloseFile(true);
   source_.reset();
@@ -702,6 +763,8 @@ void TqdbCompressor::SwapFiles() {
 }
 
 void TqdbCompressor::Cleanup() {
+  src_.reset();
+  dst_.reset();
   if (source_) {
     try {
       if (source_->IsOpen()) source_->CloseFile(true);
@@ -723,15 +786,34 @@ void TqdbCompressor::Cleanup() {
     target_created_ = false;
   }
   layouts_.clear();
+  class_oids_.clear();
   map_.reset();
   copy_marks_.reset();
   fix_marks_.reset();
+  record_buffers_.clear();
+  value_buffer_.clear();
+  value_buffer_.shrink_to_fit();
+  plain_buffer_.clear();
+  plain_buffer_.shrink_to_fit();
+  fix_buffer_.clear();
+  fix_buffer_.shrink_to_fit();
 }
 
 // ---------------------------------------------------------------- progress
 
+template <typename Fn>
+void TqdbCompressor::Outside(Fn&& fn) {
+  // A callback may wait for another thread that uses one of the files.
+  // When it throws, the run ends and Cleanup drops the unlocked objects.
+  if (src_) src_->Unlock();
+  if (dst_) dst_->Unlock();
+  fn();
+  if (src_) src_->Lock();
+  if (dst_) dst_->Lock();
+}
+
 void TqdbCompressor::Stage(const char* utf8_text) {
-  if (stage_ && *stage_) (*stage_)(Cp(utf8_text), stage_data_);
+  if (stage_ && *stage_) Outside([&] { (*stage_)(Cp(utf8_text), stage_data_); });
 }
 
 void TqdbCompressor::CountCopied() {
@@ -747,7 +829,7 @@ void TqdbCompressor::CountCorrected() {
 void TqdbCompressor::Report(double value) {
   if (value < last_progress_ + 0.01) return;
   last_progress_ = value;
-  if (progress_ && *progress_) (*progress_)(value, progress_data_);
+  if (progress_ && *progress_) Outside([&] { (*progress_)(value, progress_data_); });
 }
 
 void TqdbCompressor::CheckCancel() {
@@ -755,7 +837,7 @@ void TqdbCompressor::CheckCancel() {
 }
 
 void TqdbCompressor::Pump() {
-  if (pump_) pump_();
+  if (pump_) Outside(pump_);
 }
 
 }  // namespace zlt

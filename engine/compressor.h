@@ -28,7 +28,9 @@
 // application objects are left as source OIDs. An element reached again
 // while its own copy is still in progress is written as its source OID with
 // bit 31 set (a placeholder). Correction phase: the copy is walked from its
-// roots once (the second visit marker); placeholders are replaced by the
+// roots once (the second visit marker, in which the copies of values -
+// elements without OIDs inside - are marked as they are made, so the walk
+// passes them by unread); placeholders are replaced by the
 // mapped OIDs, every reference by the OID of its target's copy (a target the
 // copy phase did not reach is copied then), and a reference to anything
 // that is no stored object any more (a deleted marker, a free cell, an OID
@@ -51,8 +53,17 @@
 // 0.01 above the last one reported.
 //
 // Memory: the OID map (4 bytes per cell of the pages holding copied
-// elements), two markers (a byte per cell) and one element at a time per
-// level of nesting; never the whole data.
+// elements, in blocks of 64 pages), two markers (a byte per cell), all
+// taken zeroed and pre-faulted from the system, and one element buffer per
+// level of nesting (kept from element to element); never the whole data.
+//
+// Access: the run holds the kernel's lock of the source from the creation
+// of tmp.qdb, and of tmp.qdb once its description is copied, until both are
+// closed (KernelBulkAccess): elements are read and written with the checks
+// of the ordinary calls but without one locked kernel call each. The
+// callbacks and the message pump run with both locks released. Before the
+// copy is saved, its mapped pages are released (TQDB_ph::ReleaseMappedPages)
+// so that the flush does not write-protect them one by one.
 //
 // Failures: every failure inside Run is caught; Run answers false, ErrorText
 // gives the message, the source is closed (with save; it is never written)
@@ -81,6 +92,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -92,6 +104,7 @@
 
 namespace zlt {
 
+class KernelBulkAccess;
 class TIdxSpaceRef;
 class TSysQDBase;
 class TqdbObjMarker;
@@ -147,10 +160,23 @@ class TqdbCompressor {
   void SwapFiles();
   void Cleanup();
 
+  // The OID-holding attributes of a class (kind: see AttrKind in the
+  // source), and the record size they need.
+  struct OidField {
+    uint32_t at = 0;  // byte offset in the record
+    uint8_t kind = 0;
+  };
+  struct ClassOids {
+    std::vector<OidField> fields;
+    size_t needed = 0;     // the smallest record holding them all
+    bool outside = false;  // an attribute offset before the record
+  };
+  void BuildClassOids();
+
   // Copy phase.
   Oid CopyElement(Oid source);
   Oid CopyList(Oid source, bool root_list);
-  Oid CopyRecord(Oid source);
+  Oid CopyRecord(Oid source, int cls);
   Oid CopyValue(Oid source, int type);
   Oid CopyExternal(Oid source);
 
@@ -158,10 +184,11 @@ class TqdbCompressor {
   void CorrectRoot(Oid target);
   void Drain(Oid start);
   void CorrectList(Oid target, std::vector<Oid>* pending);
-  void CorrectRecord(Oid target, std::vector<Oid>& pending);
+  void CorrectRecord(Oid target, int cls, std::vector<Oid>& pending);
   Oid MapReference(Oid source);
   Oid MapPlaceholder(Oid value) const;
   void MarkCorrected(Oid target);
+  void MarkValueCopy(Oid copy);
   void GrowCorrectionMarker();
 
   void Stage(const char* utf8_text);
@@ -170,7 +197,11 @@ class TqdbCompressor {
   void Report(double value);
   void CheckCancel();
   void Pump();
-  const ClassLayout& LayoutOf(int cls, Oid where) const;
+  // Runs a callback with both files' locks released.
+  template <typename Fn>
+  void Outside(Fn&& fn);
+  const ClassOids& OidsOf(int cls, Oid where) const;
+  void CheckOidFields(int cls, size_t size, Oid where) const;
 
   // Constant after construction.
   const std::string path_;
@@ -178,12 +209,24 @@ class TqdbCompressor {
 
   std::unique_ptr<TSysQDBase> source_;
   std::unique_ptr<TSysQDBase> target_;
+  std::unique_ptr<KernelBulkAccess> src_;  // while both files are held
+  std::unique_ptr<KernelBulkAccess> dst_;
   std::string target_path_;
   bool target_created_ = false;
   std::vector<ClassLayout> layouts_;
+  std::vector<ClassOids> class_oids_;  // by class number - 1
+  bool enciphered_ = false;            // the source's texts (and so the copy's)
+  std::string cipher_word_;
+  // Element buffers kept from element to element: one record per level of
+  // nesting (a deque: growing it moves none), one value with its deciphered
+  // form, one record of the correction.
+  std::deque<std::string> record_buffers_;
+  std::string value_buffer_;
+  std::string plain_buffer_;
+  std::string fix_buffer_;
   std::unique_ptr<TIdxSpaceRef> map_;
   std::unique_ptr<TqdbObjMarker> copy_marks_;  // source cells
-  std::unique_ptr<TqdbObjMarker> fix_marks_;   // target cells
+  std::unique_ptr<TqdbObjMarker> fix_marks_;   // target cells (made with the copy)
   std::vector<Oid> external_refs_;              // target OIDs of the copied type-19 elements
   uint32_t source_pages_ = 0;
   uint64_t to_copy_ = 0;
