@@ -192,6 +192,18 @@ bool ToggleReminder(TTVBase& db, const ChannelPanel& panel, ProgrammeLists& list
   return true;
 }
 
+RowMenu MenuForRow(const ProgrammeLists& lists, int index) {
+  RowMenu menu;
+  if (index < 0 || index >= lists.shown().Count()) return menu;
+  const ProgrammeRow row = lists.shown().At(index);
+  if (row.IsSeparator()) return menu;
+  menu.reminder_enabled = Now() < row.start;
+  menu.reminder_set = row.reminder;
+  menu.favourite_enabled = true;
+  menu.favourite = row.favourite;
+  return menu;
+}
+
 bool ToggleFavourite(TTVBase& db, ProgrammeLists& lists, int index) {
   ProgrammeRows& shown = lists.shown();
   if (index < 0 || index >= shown.Count()) return false;

@@ -96,6 +96,19 @@ class ReminderSchedule {
 bool ToggleReminder(TTVBase& db, const ChannelPanel& panel, ProgrammeLists& lists, int index,
                     ReminderSchedule& schedule, int show_minutes);
 
+// The list context menu for shown row `index`: the reminder item is
+// enabled only for a programme that has not started and reads "Снять
+// оповещение" when `reminder_set`, else "Установить оповещение"; the
+// favourites item is enabled only on a programme row and reads
+// "Убрать из \"любимых\"" when `favourite`, else "Добавить в \"любимые\"".
+struct RowMenu {
+  bool reminder_enabled = false;
+  bool reminder_set = false;
+  bool favourite_enabled = false;
+  bool favourite = false;
+};
+RowMenu MenuForRow(const ProgrammeLists& lists, int index);
+
 // "Добавить в любимые" / "Убрать из любимых" on shown row `index`: nothing
 // (false) for a separator or a row out of range. A favourite row: every
 // favourites line containing its upper-cased text is removed; otherwise

@@ -148,6 +148,34 @@ TEST_F(RemindersTest, SetAndRemoveFromARowThroughItsOwner) {
   EXPECT_FALSE(ToggleReminder(db_, panel_, lists_, 0, schedule_, 5));
 }
 
+TEST_F(RemindersTest, ContextMenuFollowsTheRow) {
+  AddProgramme(alfa_, T(7, 18), T(7, 19), "Идёт");
+  const Oid later = AddProgramme(alfa_, T(7, 20), T(7, 21), "Позже", 0, /*flag=*/true);
+  auto p = LoadTvObject<tPer>(db_, later);
+  p->alarm = true;
+  p->Store();
+  now_.Set(T(7, 18, 30));
+  Week(kAlfa, kWholeWeekColumn);
+  lists_.LoadProgrammes();
+  ASSERT_EQ(Shown(), (std::vector<std::string>{"ПОНЕДЕЛЬНИК, 07.12.2026", "18:00-19:00 Идёт", "20:00-21:00 !* Позже"}));
+  struct Case {
+    int index;
+    bool reminder_enabled, reminder_set, favourite_enabled, favourite;
+  } cases[] = {
+      {0, false, false, false, false},   // a separator
+      {1, false, false, true, false},    // started: no reminder
+      {2, true, true, true, true},       // "Снять оповещение", "Убрать из любимых"
+      {3, false, false, false, false},   // past the end of the list
+  };
+  for (const Case& c : cases) {
+    const RowMenu m = MenuForRow(lists_, c.index);
+    EXPECT_EQ(m.reminder_enabled, c.reminder_enabled) << c.index;
+    EXPECT_EQ(m.reminder_set, c.reminder_set) << c.index;
+    EXPECT_EQ(m.favourite_enabled, c.favourite_enabled) << c.index;
+    EXPECT_EQ(m.favourite, c.favourite) << c.index;
+  }
+}
+
 TEST_F(RemindersTest, AReminderSetTooLateIsDroppedAtOnce) {
   const Oid news = AddProgramme(alfa_, T(7, 20), T(7, 21), "Новости");
   now_.Set(T(7, 19, 57));
