@@ -127,6 +127,8 @@ class d_Database {
 
   // Element access for objects.
   bool ReadElement(Oid oid, void* buffer, size_t size, int cls, int type);
+  // The whole payload, sized by the element (one kernel call).
+  bool ReadPayload(Oid oid, std::string& out, int cls, int type);
   bool RewriteElement(Oid oid, const void* data, size_t length, int cls, int type);
   Oid CreateElement(const void* data, size_t length, int cls, int type);
   bool DeleteElement(Oid oid, int cls, int type);

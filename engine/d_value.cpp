@@ -63,10 +63,15 @@ std::string d_ElementObject::StoredPayload() const {
 void d_ElementObject::Load() {
   if (oid_ == kNullOid) return;
   d_Database& db = Db();
-  size_t size = ReadSize();
-  if (size == 0) size = db.ElementSize(oid_);
-  std::string bytes(size, '\0');
-  if (!db.ReadElement(oid_, bytes.data(), bytes.size(), 0, ElementType())) return;
+  const size_t size = ReadSize();
+  std::string bytes;
+  if (size == 0) {
+    // Texts and memos: as long as the element is.
+    if (!db.ReadPayload(oid_, bytes, 0, ElementType())) return;
+  } else {
+    bytes.assign(size, '\0');
+    if (!db.ReadElement(oid_, bytes.data(), bytes.size(), 0, ElementType())) return;
+  }
   if (db.StringsEnciphered()) Cipher(bytes, db.AccessWord());
   SetPayload(bytes);
   loaded_ = true;

@@ -482,6 +482,19 @@ bool KernelRead(int db, int user, Oid oid, int type, int cls, void* buffer, size
   });
 }
 
+bool KernelReadPayload(int db, int user, Oid oid, int type, int cls, std::string& out) {
+  FileCall c(db, user);
+  if (!c) return false;
+  return Guarded(c, false, [&] {
+    TQDB_ph& f = c.f();
+    TTempObj* e = c.u().in_transaction && oid ? c.u().work.Latest(oid, c.u().work.level) : nullptr;
+    if (!e) return f.ReadPayload(user, oid, cls, type, out);
+    if (!CheckEntry(f, *e, oid, cls, type)) return false;
+    out = e->data;
+    return true;
+  });
+}
+
 bool KernelRewrite(int db, int user, Oid oid, int type, int cls, size_t length, const void* data) {
   FileCall c(db, user);
   if (!c) return false;

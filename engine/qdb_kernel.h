@@ -65,6 +65,10 @@ KernelErrorInfo KernelLastError(int db, int user);
 KernelTypeInfo KernelElementInfo(int db, int user, Oid oid);
 uint32_t KernelElementSize(int db, int user, Oid oid);
 bool KernelRead(int db, int user, Oid oid, int type, int cls, void* buffer, size_t size);
+// The whole payload (uncompressed) into `out`, with the checks of
+// KernelRead: what KernelElementSize and KernelRead give together, in one
+// call. A null OID reads as empty.
+bool KernelReadPayload(int db, int user, Oid oid, int type, int cls, std::string& out);
 bool KernelRewrite(int db, int user, Oid oid, int type, int cls, size_t length, const void* data);
 Oid KernelCreate(int db, int user, const void* data, int type, int cls, size_t length);
 bool KernelDelete(int db, int user, Oid oid, int type, int cls);

@@ -504,6 +504,33 @@ TEST_F(KernelTest, CompressedElementInATransaction) {
   EXPECT_EQ(KernelGetVersion(h_.db, h_.user), 9);
 }
 
+// One call for a whole payload answers as the size and the read together:
+// stored, pending in a level, compressed, null, and with the read's checks.
+TEST_F(KernelTest, ReadPayloadAgreesWithSizeAndRead) {
+  KernelSetOptions(h_.db, h_.user, kOptCompress, true);
+  const std::string big(5000, 'q');
+  Oid stored = Put("stored"), compressed = Put(big), empty = Put("");
+  Begin();
+  Oid pending = Put("pending only");
+  Set(stored, "changed in the level");
+  std::string out = "left over";
+  for (Oid oid : {stored, compressed, empty, pending}) {
+    SCOPED_TRACE(OidText(oid));
+    ASSERT_TRUE(KernelReadPayload(h_.db, h_.user, oid, kTypeAMemo, 0, out));
+    EXPECT_EQ(out, Get(oid));
+  }
+  EXPECT_EQ(out, "pending only");
+  ASSERT_TRUE(KernelReadPayload(h_.db, h_.user, kNullOid, kTypeAMemo, 0, out));
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(ErrorText([&] { KernelReadPayload(h_.db, h_.user, stored, kTypeChStr, 0, out); }),
+            file_ + ": qdb_Error 71 at " + OidText(stored));
+  Abort();
+  ASSERT_TRUE(KernelReadPayload(h_.db, h_.user, stored, kTypeAMemo, 0, out));
+  EXPECT_EQ(out, "stored");
+  EXPECT_EQ(ErrorText([&] { KernelReadPayload(h_.db, h_.user, compressed, kTypeChStr, 0, out); }),
+            file_ + ": qdb_Error 71 at " + OidText(compressed));
+}
+
 TEST_F(KernelTest, DefaultOptionsForLaterOpens) {
   uint32_t before = KernelGetOptions(-1, -1);
   EXPECT_EQ(before, kDefaultOptions);
