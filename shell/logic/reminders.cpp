@@ -117,8 +117,7 @@ int ReminderSchedule::Schedule(int show_minutes, bool delete_past) {
       try {
         alarm.Load();
       } catch (const std::exception&) {
-        db_.DeleteElement(alarms[i], kClassAlarm, 9);  // the record alone is left to delete
-        continue;
+        continue;  // not a readable reminder: taken off the list, nothing else touched
       }
       alarm.DeletePersistent();
     }
