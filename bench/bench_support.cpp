@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "tvdata/tv_base.h"
+#include "tvdata/tv_settings.h"
+
 namespace zlt::bench {
 
 namespace {
@@ -47,6 +50,15 @@ void RemoveScratchFile(const std::string& path) {
 }
 
 void AtBenchEnd(std::function<void()> step) { CleanupSteps().push_back(std::move(step)); }
+
+size_t StoredProgrammes(const std::string& path) {
+  TTVBase db;
+  if (!db.OpenFile(path, std::string(kTvAccessWord))) throw std::runtime_error("cannot open " + path);
+  size_t n = 0;
+  for (Oid oid : db.lChanel().ElementOids()) n += LoadTvObject<tChanel>(db, oid)->List->ElementOids().size();
+  db.CloseFile(false);
+  return n;
+}
 
 void RunCleanup() {
   auto& steps = CleanupSteps();

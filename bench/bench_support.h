@@ -53,6 +53,10 @@ void RemoveScratchFile(const std::string& path);
 
 // Registers a step for RunCleanup (run in reverse order of registration).
 void AtBenchEnd(std::function<void()> step);
+
+// How many programmes the channels of a closed TV database hold (opened
+// and closed again without saving).
+size_t StoredProgrammes(const std::string& path);
 // Runs the registered steps, then removes the scratch folder.
 void RunCleanup();
 

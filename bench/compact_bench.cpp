@@ -85,20 +85,6 @@ const std::vector<std::string>& Weeks() {
   return weeks;
 }
 
-size_t StoredProgrammes(const std::string& path) {
-  TTVBase db;
-  if (!db.OpenFile(path, std::string(kTvAccessWord))) throw std::runtime_error("cannot open " + path);
-  size_t n = 0;
-  for (Oid oid : db.lChanel().ElementOids()) {
-    tChanel c(&db);
-    c.SetOid(oid);
-    c.Load();
-    n += c.List->ElementOids().size();
-  }
-  db.CloseFile(false);
-  return n;
-}
-
 struct Master {
   std::string path;
   uintmax_t bytes = 0;

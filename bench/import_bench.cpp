@@ -132,21 +132,6 @@ class PeakMemory {
   long grow_kib_ = 0;
 };
 
-// How many programmes the channels of a closed database hold.
-size_t StoredProgrammes(const std::string& path) {
-  TTVBase db;
-  if (!db.OpenFile(path, std::string(kTvAccessWord))) throw std::runtime_error("cannot open " + path);
-  size_t n = 0;
-  for (Oid oid : db.lChanel().ElementOids()) {
-    tChanel c(&db);
-    c.SetOid(oid);
-    c.Load();
-    n += c.List->ElementOids().size();
-  }
-  db.CloseFile(false);
-  return n;
-}
-
 void BM_ImportWeek(benchmark::State& state) {
   Guarded(state, [&] {
     const WeekData& week = GeneratedWeek();
