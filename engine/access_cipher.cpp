@@ -1,5 +1,7 @@
 #include "engine/access_cipher.h"
 
+#include <algorithm>
+
 namespace zlt {
 
 namespace {
@@ -12,6 +14,7 @@ class Key {
     for (unsigned i = 0; i < n_; ++i) k_[i + 1] = uint8_t(word[i]);
   }
   bool Empty() const { return n_ == 0; }
+  unsigned Length() const { return n_; }
   uint8_t Printable(size_t i) const { return k_[i % n_ + 1]; }  // k[(i mod n) + 1]
 
   // K(i) = k[i mod n] for i = 1, 2, ... in turn, without a division per
@@ -52,14 +55,30 @@ void BlockCipher(uint8_t* data, size_t size, std::string_view word) {
   if (!key.Empty()) Involution(data, size, key);
 }
 
-void LongTextCipher(std::string& text, std::string_view word) {
+void LongTextCipher(std::string& text, std::string_view word) { LongTextCipher(text.data(), text.size(), word); }
+
+void LongTextCipher(char* text, size_t size, std::string_view word) {
   Key key(word);
-  if (key.Empty()) return;
+  if (key.Empty() || size == 0) return;
+  // The key stream K(1), K(2), ... repeats every n bytes. It is laid out
+  // once over whole periods, so that each block of text lines up with it
+  // byte for byte and the loop below is plain arithmetic the compiler can
+  // vectorize (texts are deciphered at every read).
+  uint8_t stream[512];
+  const size_t period = size_t(key.Length());
+  const size_t block = sizeof(stream) / period * period;
+  const size_t laid = std::min(size, block);
   Key::Walk walk(key);
-  for (char& ch : text) {
-    const uint8_t c = uint8_t(ch);
-    const uint8_t k = walk.Next();
-    if (uint8_t(c + k) != 255) ch = char(uint8_t(255 - k - c));
+  for (size_t i = 0; i < laid; ++i) stream[i] = walk.Next();
+  auto* p = reinterpret_cast<uint8_t*>(text);
+  for (size_t at = 0; at < size; at += block) {
+    const size_t m = std::min(block, size - at);
+    uint8_t* q = p + at;
+    for (size_t i = 0; i < m; ++i) {
+      // 255 - K - c is zero exactly when c + K = 255, the case that keeps c.
+      const uint8_t r = uint8_t(255 - stream[i] - q[i]);
+      q[i] = r != 0 ? r : q[i];
+    }
   }
 }
 

@@ -24,6 +24,7 @@ namespace zlt {
 
 void ShortStringCipher(std::string& chars, std::string_view word);
 void LongTextCipher(std::string& text, std::string_view word);
+void LongTextCipher(char* text, size_t size, std::string_view word);
 void BlockCipher(uint8_t* data, size_t size, std::string_view word);
 std::string PrintableEncipher(std::string_view text, std::string_view word);
 std::string PrintableDecipher(std::string_view text, std::string_view word);

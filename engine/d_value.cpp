@@ -1,5 +1,6 @@
 #include "engine/d_value.h"
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
@@ -203,9 +204,7 @@ void d_String::SetPayload(std::string_view bytes) { value_ = bytes.substr(0, byt
 void d_String::Cipher(std::string& payload, std::string_view word) const {
   // Only the text: the terminator stays zero, and the cipher turns no other
   // byte into zero, so the first zero ends the text both ways.
-  std::string text = payload.substr(0, payload.find('\0'));
-  LongTextCipher(text, word);
-  payload.replace(0, text.size(), text);
+  LongTextCipher(payload.data(), std::min(payload.find('\0'), payload.size()), word);
 }
 
 // ---------------------------------------------------------------- d_Integer

@@ -12,9 +12,13 @@
 
 namespace zlt {
 
-tRamLstItem::tRamLstItem(const void* data, uint32_t size) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  if (size > 0) data_.assign(p, p + size);
+tRamLstItem::tRamLstItem(const void* data, uint32_t size) : size_(size) {
+  uint8_t* to = inline_;
+  if (size > kInline) {
+    heap_ = std::make_unique_for_overwrite<uint8_t[]>(size);
+    to = heap_.get();
+  }
+  if (size > 0) std::memcpy(to, data, size);
 }
 
 namespace {

@@ -30,14 +30,21 @@ class tRamLstItem {
   // Copies `size` bytes from `data` (which may be null when size is 0).
   tRamLstItem(const void* data, uint32_t size);
 
-  uint32_t size() const { return static_cast<uint32_t>(data_.size()); }
-  const uint8_t* data() const { return data_.data(); }
+  uint32_t size() const { return size_; }
+  const uint8_t* data() const { return size_ <= kInline ? inline_ : heap_.get(); }
   bool marked() const { return marked_; }
   void set_marked(bool marked) { marked_ = marked; }
 
  private:
-  std::vector<uint8_t> data_;
+  // The views' records (a programme row is 39 bytes, a channel row 17) are
+  // kept inside the item, so a list of thousands of rows makes one
+  // allocation per row; longer records go to the heap.
+  static constexpr uint32_t kInline = 40;
+
+  uint32_t size_ = 0;
   bool marked_ = false;
+  uint8_t inline_[kInline];
+  std::unique_ptr<uint8_t[]> heap_;
 };
 
 // Key types for tRamLst::Sort. A key is read at the sort offset of each

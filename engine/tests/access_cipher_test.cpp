@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace zlt {
 namespace {
 
@@ -54,6 +56,28 @@ TEST(AccessCipherTest, RoundTripsOverEveryByte) {
     for (size_t i = 32; i < p.size(); ++i) EXPECT_GE(uint8_t(p[i]), 32) << i;
     EXPECT_EQ(p.substr(0, 32), all.substr(0, 32));  // control characters kept
     EXPECT_EQ(PrintableDecipher(p, word), all);
+  }
+}
+
+TEST(AccessCipherTest, LongTextFollowsTheKeyOverLongTexts) {
+  // Longer texts than the cipher lays its key stream out for at once, and
+  // key lengths that do and do not divide that block: every byte against
+  // the rule, so a stream that slips at a block boundary shows.
+  std::string varied;
+  for (int i = 0; i < 300; ++i) varied += char(33 + (i * 7) % 200);
+  std::string text;
+  for (size_t i = 0; i < 2000; ++i) text += char(1 + (i * 37) % 255);
+  for (size_t len : {size_t(1), size_t(2), size_t(7), size_t(254), size_t(255), size_t(300)}) {
+    const std::string word = varied.substr(0, len);
+    const size_t n = std::min<size_t>(len, 255);
+    std::string l = text;
+    LongTextCipher(l, word);
+    for (size_t i = 1; i <= text.size(); ++i) {
+      const uint8_t k = i % n == 0 ? uint8_t(n) : uint8_t(word[i % n - 1]);
+      const uint8_t c = uint8_t(text[i - 1]);
+      const uint8_t want = uint8_t(c + k) == 255 ? c : uint8_t(255 - k - c);
+      ASSERT_EQ(uint8_t(l[i - 1]), want) << "word of " << len << ", position " << i;
+    }
   }
 }
 

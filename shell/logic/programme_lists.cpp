@@ -7,6 +7,7 @@
 #include "base/clock.h"
 #include "base/cp1251.h"
 #include "base/le_bytes.h"
+#include "engine/text_reader.h"
 #include "engine/user_object.h"
 #include "query/oql_query.h"
 #include "tvdata/programme_query.h"
@@ -120,7 +121,7 @@ struct ProgrammeFields {
 // the generic instance holding its stored record; the record is read in
 // place then, without making the programme's member objects. False for
 // anything that is not a programme.
-bool ReadProgramme(d_Database& db, d_Object& object, ProgrammeFields& f) {
+bool ReadProgramme(d_Database& db, TextReader& texts, d_Object& object, ProgrammeFields& f) {
   if (const auto* p = dynamic_cast<const tPer*>(&object)) {
     f.begin = p->dBegin;
     f.end = p->dEnd;
@@ -137,8 +138,7 @@ bool ReadProgramme(d_Database& db, d_Object& object, ProgrammeFields& f) {
   const uint8_t* r = g->record().data();
   f.begin = GetF64(r + tPer::kBeginAt);
   f.end = GetF64(r + tPer::kEndAt);
-  const Variant desc = g->AttributeValue(tPer::aDesc);
-  f.desc = desc.Is(Variant::Kind::kText) ? desc.AsText() : std::string();
+  texts.Read(g->OidAt(tPer::aDesc), f.desc);
   // A memo's payload is its data and one kind byte.
   const Oid picture = g->OidAt(tPer::aPicture);
   f.picture = picture != kNullOid && db.ElementSize(picture) > 1 ? picture : kNullOid;
@@ -158,8 +158,9 @@ void ProgrammeLists::QueryChannel(const ChannelTarget& target, TDateTime from, T
   TDateTime previous_start = 0;
   std::string previous_text;
   ProgrammeFields p;
+  TextReader texts(db_);
   auto add = [&](d_Object& object) {
-    if (!ReadProgramme(db_, object, p)) return;
+    if (!ReadProgramme(db_, texts, object, p)) return;
     // The same programme twice in a row (an update imported twice) shows once.
     const bool repeated = have_previous && p.begin == previous_start && p.desc == previous_text;
     have_previous = true;

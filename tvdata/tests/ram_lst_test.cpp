@@ -121,6 +121,29 @@ TEST(RamLst, TotalChargesSizePlusNinePerItem) {
   EXPECT_EQ(list.total(), 0u);
 }
 
+TEST(RamLst, RecordsOfAnySizeComeBackWhole) {
+  // Short records live inside their item, longer ones on the heap: both
+  // sides of the boundary, through append, replace and copy.
+  tRamLst list;
+  std::vector<std::string> records;
+  for (size_t n : {0, 1, 39, 40, 41, 1000}) {
+    std::string r;
+    for (size_t i = 0; i < n; ++i) r += char('a' + (i * 7 + n) % 26);
+    records.push_back(r);
+    Add(list, r);
+  }
+  list.Replace(2, records[5].data(), uint32_t(records[5].size()));
+  list.Replace(5, records[2].data(), uint32_t(records[2].size()));
+  std::swap(records[2], records[5]);
+  tRamLst copy;
+  list.CopyTo(copy);
+  for (int i = 0; i < int(records.size()); ++i) {
+    EXPECT_EQ(Bytes(list, i), records[size_t(i)]) << i;
+    EXPECT_EQ(Bytes(copy, i), records[size_t(i)]) << i;
+    EXPECT_EQ(list.Item(i)->size(), records[size_t(i)].size());
+  }
+}
+
 TEST(RamLst, InsertInsideOrElseAppends) {
   struct Case {
     int start_count;
