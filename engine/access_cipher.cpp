@@ -1,6 +1,7 @@
 #include "engine/access_cipher.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zlt {
 
@@ -60,22 +61,43 @@ void LongTextCipher(std::string& text, std::string_view word) { LongTextCipher(t
 void LongTextCipher(char* text, size_t size, std::string_view word) {
   Key key(word);
   if (key.Empty() || size == 0) return;
-  // The key stream K(1), K(2), ... repeats every n bytes. It is laid out
-  // once over whole periods, so that each block of text lines up with it
-  // byte for byte and the loop below is plain arithmetic the compiler can
-  // vectorize (texts are deciphered at every read).
+  // The key stream K(1), K(2), ... repeats every n bytes. One period is
+  // walked, then doubled up to whole periods covering the text or a block,
+  // so that each block of text lines up with the stream byte for byte.
   uint8_t stream[512];
   const size_t period = size_t(key.Length());
   const size_t block = sizeof(stream) / period * period;
-  const size_t laid = std::min(size, block);
+  const size_t laid = std::min(block, (size + period - 1) / period * period);
   Key::Walk walk(key);
-  for (size_t i = 0; i < laid; ++i) stream[i] = walk.Next();
+  for (size_t i = 0; i < period; ++i) stream[i] = walk.Next();
+  for (size_t filled = period; filled < laid;) {
+    const size_t more = std::min(filled, laid - filled);
+    std::memcpy(stream + filled, stream, more);
+    filled += more;
+  }
   auto* p = reinterpret_cast<uint8_t*>(text);
   for (size_t at = 0; at < size; at += block) {
     const size_t m = std::min(block, size - at);
     uint8_t* q = p + at;
-    for (size_t i = 0; i < m; ++i) {
-      // 255 - K - c is zero exactly when c + K = 255, the case that keeps c.
+    size_t i = 0;
+    // Eight bytes at a time. 255 - K - c is the complement of the bytewise
+    // sum K + c, and it is zero exactly when c + K = 255, the case that
+    // keeps c.
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr uint64_t kHigh = 0x8080808080808080ULL;
+    for (; i + 8 <= m; i += 8) {
+      uint64_t c, k;
+      std::memcpy(&c, q + i, 8);
+      std::memcpy(&k, stream + i, 8);
+      const uint64_t sum = ((c & kLow7) + (k & kLow7)) ^ ((c ^ k) & kHigh);
+      const uint64_t r = ~sum;
+      // 0x80 in exactly the bytes of r that are zero, then 0xFF there.
+      const uint64_t zero = ~(((r & kLow7) + kLow7) | r | kLow7);
+      const uint64_t keep = (zero >> 7) * 0xFF;
+      const uint64_t out = (r & ~keep) | (c & keep);
+      std::memcpy(q + i, &out, 8);
+    }
+    for (; i < m; ++i) {
       const uint8_t r = uint8_t(255 - stream[i] - q[i]);
       q[i] = r != 0 ? r : q[i];
     }

@@ -516,6 +516,11 @@ bool d_Database::ReadElement(Oid oid, void* buffer, size_t size, int cls, int ty
   return KernelRead(db_, user_, oid, type, cls, buffer, size);
 }
 
+bool d_Database::ReadElementOfType(Oid oid, void* buffer, size_t size, int type) {
+  RequireOpen();
+  return KernelReadOfType(db_, user_, oid, type, buffer, size);
+}
+
 bool d_Database::ReadPayload(Oid oid, std::string& out, int cls, int type) {
   RequireOpen();
   return KernelReadPayload(db_, user_, oid, type, cls, out);

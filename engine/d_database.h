@@ -127,6 +127,9 @@ class d_Database {
 
   // Element access for objects.
   bool ReadElement(Oid oid, void* buffer, size_t size, int cls, int type);
+  // ReadElement when the element is of `type` (classless), else false
+  // without an error: one kernel call instead of ElementType and a read.
+  bool ReadElementOfType(Oid oid, void* buffer, size_t size, int type);
   // The whole payload, sized by the element (one kernel call).
   bool ReadPayload(Oid oid, std::string& out, int cls, int type);
   bool RewriteElement(Oid oid, const void* data, size_t length, int cls, int type);

@@ -192,7 +192,7 @@ d_List::NodeRec d_List::ReadNode(Oid node) const {
   uint8_t b[kNodeSize];
   bool ok = false;
   try {
-    ok = db.ElementType(node) == kTypeListNode && db.ReadElement(node, b, kNodeSize, 0, kTypeListNode);
+    ok = db.ReadElementOfType(node, b, kNodeSize, kTypeListNode);
   } catch (const qdb_Error&) {
     if (!db.IsOpen()) throw;
     ok = false;

@@ -482,6 +482,24 @@ bool KernelRead(int db, int user, Oid oid, int type, int cls, void* buffer, size
   });
 }
 
+bool KernelReadOfType(int db, int user, Oid oid, int type, void* buffer, size_t size) {
+  FileCall c(db, user);
+  if (!c) return false;
+  return Guarded(c, false, [&] {
+    TQDB_ph& f = c.f();
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    if (TTempObj* e = oid ? c.u().work.Latest(oid, c.u().work.level) : nullptr) {
+      if (e->kind == TTempObj::kDeleted || e->type != type) return false;
+      const size_t n = std::min(size, e->data.size());
+      if (n) std::memcpy(out, e->data.data(), n);
+      if (size > n) std::memset(out + n, 0, size - n);
+      return true;
+    }
+    if (f.Info(user, oid).type != type) return false;
+    return f.ReadElement(user, oid, size, out, 0, type);
+  });
+}
+
 bool KernelReadPayload(int db, int user, Oid oid, int type, int cls, std::string& out) {
   FileCall c(db, user);
   if (!c) return false;

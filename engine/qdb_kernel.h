@@ -65,6 +65,11 @@ KernelErrorInfo KernelLastError(int db, int user);
 KernelTypeInfo KernelElementInfo(int db, int user, Oid oid);
 uint32_t KernelElementSize(int db, int user, Oid oid);
 bool KernelRead(int db, int user, Oid oid, int type, int cls, void* buffer, size_t size);
+// As KernelElementInfo, then KernelRead when the element is of `type`, in
+// one call: false, and nothing raised, for an element of another type (a
+// free, deleted or placeholder cell included). For walks that read many
+// small elements of one type, such as a list's nodes.
+bool KernelReadOfType(int db, int user, Oid oid, int type, void* buffer, size_t size);
 // The whole payload (uncompressed) into `out`, with the checks of
 // KernelRead: what KernelElementSize and KernelRead give together, in one
 // call. A null OID reads as empty.

@@ -212,6 +212,30 @@ TEST_F(KernelTest, TypeChecksUseThePendingEntry) {
   Commit();
 }
 
+TEST_F(KernelTest, ReadOfTypeReadsOnlyThatTypeAndNeverRaises) {
+  Oid a = Put("memo");
+  Oid gone = Put("gone");
+  ASSERT_TRUE(Del(gone));
+  char buf[6] = {'x', 'x', 'x', 'x', 'x', 'x'};
+  EXPECT_TRUE(KernelReadOfType(h_.db, h_.user, a, kTypeAMemo, buf, sizeof buf));
+  EXPECT_EQ(std::string(buf, sizeof buf), std::string("memo\0\0", 6));
+  for (Oid other : {a, gone}) {
+    EXPECT_FALSE(KernelReadOfType(h_.db, h_.user, other, kTypeChStr, buf, 4)) << OidText(other);
+    EXPECT_EQ(KernelLastError(h_.db, h_.user).number, 0) << OidText(other);
+  }
+  // Inside a level the pending entries answer: a rewrite, a deletion.
+  Begin();
+  Set(a, "new");
+  EXPECT_TRUE(KernelReadOfType(h_.db, h_.user, a, kTypeAMemo, buf, 3));
+  EXPECT_EQ(std::string(buf, 3), "new");
+  Oid b = Put("b");
+  ASSERT_TRUE(Del(b));
+  EXPECT_FALSE(KernelReadOfType(h_.db, h_.user, b, kTypeAMemo, buf, 1));
+  Abort();
+  EXPECT_TRUE(KernelReadOfType(h_.db, h_.user, a, kTypeAMemo, buf, 4));
+  EXPECT_EQ(std::string(buf, 4), "memo");
+}
+
 TEST_F(KernelTest, ModifiedFlagFollowsLevels) {
   ASSERT_TRUE(KernelSave(h_.db, h_.user));
   EXPECT_FALSE(KernelIsModified(h_.db, h_.user));
