@@ -5,11 +5,11 @@
 
 #include <climits>
 #include <cstdlib>
-#include <unordered_set>
 
 #include "base/le_bytes.h"
 #include "engine/d_database.h"
 #include "engine/file_format.h"
+#include "engine/oid_set.h"
 #include "engine/qdb_errors.h"
 #include "engine/qdb_kernel.h"
 
@@ -255,11 +255,11 @@ void d_List::Walk(const std::function<bool(int, const NodeRec&)>& fn) const {
   }
   if (count_ == 0) return;
   d_Database& db = Db();
-  std::unordered_set<Oid> seen;
+  OidSet seen{size_t(count_)};
   Oid node = first_;
   for (int pos = 1; pos <= count_; ++pos) {
     // ReadNode refuses null; a node met twice would make the walk circle.
-    if (!seen.insert(node).second) db.RaiseEngineError(kErrDamaged);
+    if (node != kNullOid && !seen.Insert(node)) db.RaiseEngineError(kErrDamaged);
     NodeRec r = ReadNode(node);
     if (!fn(pos, r)) return;
     node = r.next;

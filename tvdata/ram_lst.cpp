@@ -135,9 +135,9 @@ void tRamLst::Clear() {
 }
 
 int tRamLst::Append(const void* data, uint32_t size) {
-  items_.push_back(std::make_unique<tRamLstItem>(data, size));
+  items_.emplace_back(std::in_place, data, size);
   children_.emplace_back();
-  Charge(items_.back().get());
+  Charge(Slot(items_.size() - 1));
   return Count() - 1;
 }
 
@@ -149,9 +149,9 @@ int tRamLst::AppendEmpty() {
 
 int tRamLst::Insert(int index, const void* data, uint32_t size) {
   if (!InRange(index)) return Append(data, size);
-  items_.insert(items_.begin() + index, std::make_unique<tRamLstItem>(data, size));
+  items_.emplace(items_.begin() + index, std::in_place, data, size);
   children_.emplace(children_.begin() + index);
-  Charge(items_[index].get());
+  Charge(Slot(index));
   return index;
 }
 
@@ -182,12 +182,12 @@ uint32_t tRamLst::Take(int index, std::vector<uint8_t>& dest) {
 }
 
 const tRamLstItem* tRamLst::Item(int index) const {
-  return InRange(index) ? items_[index].get() : nullptr;
+  return InRange(index) ? Slot(index) : nullptr;
 }
 
 void tRamLst::Delete(int index) {
   if (!InRange(index)) return;
-  Discharge(items_[index].get());
+  Discharge(Slot(index));
   items_.erase(items_.begin() + index);
   children_.erase(children_.begin() + index);
 }
@@ -206,12 +206,12 @@ void tRamLst::Move(int from, int to) {
 
 void tRamLst::Replace(int index, const void* data, uint32_t size) {
   if (!InRange(index)) return;
-  auto fresh = std::make_unique<tRamLstItem>(data, size);
-  if (const tRamLstItem* old = items_[index].get()) {
-    fresh->set_marked(old->marked());
+  tRamLstItem fresh(data, size);
+  if (const tRamLstItem* old = Slot(index)) {
+    fresh.set_marked(old->marked());
     Discharge(old);
   }
-  Charge(fresh.get());
+  Charge(&fresh);
   items_[index] = std::move(fresh);
 }
 
@@ -238,8 +238,8 @@ void tRamLst::Sort(uint32_t offset, int key_type) {
   const int n = Count();
   for (int pass = 1; pass < n; ++pass) {
     for (int i = 0; i + pass < n; ++i) {
-      const tRamLstItem* a = items_[i].get();
-      const tRamLstItem* b = items_[i + 1].get();
+      const tRamLstItem* a = Slot(i);
+      const tRamLstItem* b = Slot(i + 1);
       bool swap;
       if (a == nullptr) {
         swap = false;  // an empty slot never moves back
@@ -269,7 +269,7 @@ void tRamLst::StableSort(uint32_t offset, int key_type) {
   if (keys_read) {
     keys.resize(n);
     for (size_t i = 0; i < n && keys_read; ++i) {
-      const tRamLstItem* item = items_[i].get();
+      const tRamLstItem* item = Slot(i);
       if (item == nullptr || item->size() < offset + 8u || offset > item->size()) {
         keys_read = false;
       } else {
@@ -282,13 +282,13 @@ void tRamLst::StableSort(uint32_t offset, int key_type) {
     std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return keys[x] < keys[y]; });
   } else {
     std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-      const tRamLstItem* a = items_[x].get();
-      const tRamLstItem* b = items_[y].get();
+      const tRamLstItem* a = Slot(x);
+      const tRamLstItem* b = Slot(y);
       if (a == nullptr || b == nullptr) return a == nullptr && b != nullptr;
       return Greater(*b, *a, offset, key_type);
     });
   }
-  std::vector<std::unique_ptr<tRamLstItem>> items(n);
+  std::vector<std::optional<tRamLstItem>> items(n);
   std::vector<std::unique_ptr<tRamLst>> children(n);
   for (size_t i = 0; i < n; ++i) {
     items[i] = std::move(items_[order[i]]);
@@ -302,7 +302,7 @@ void tRamLst::CopyTo(tRamLst& other) const {
   // Counted once so that copying a list into itself ends.
   const int n = Count();
   for (int i = 0; i < n; ++i) {
-    const tRamLstItem* item = items_[i].get();
+    const tRamLstItem* item = Slot(i);
     int at;
     if (item != nullptr) {
       at = other.Append(item->data(), item->size());
@@ -321,7 +321,7 @@ void tRamLst::CopyTo(tRamLst& other) const {
 int tRamLst::Find(uint32_t offset, uint32_t length, const void* bytes) {
   last_found_ = -1;
   for (int i = 0; i < Count(); ++i) {
-    const tRamLstItem* item = items_[i].get();
+    const tRamLstItem* item = Slot(i);
     if (item == nullptr) continue;
     const uint8_t* at = FixedKey(*item, offset, length);
     if (at != nullptr && (length == 0 || std::memcmp(at, bytes, length) == 0)) {

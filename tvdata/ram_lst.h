@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zlt {
@@ -161,11 +162,15 @@ class tRamLst {
 
  private:
   bool InRange(int index) const { return index >= 0 && index < Count(); }
+  // The item of slot `i` (in range), null for an empty slot.
+  const tRamLstItem* Slot(size_t i) const { return items_[i] ? &*items_[i] : nullptr; }
   void Charge(const tRamLstItem* item);
   void Discharge(const tRamLstItem* item);
 
   // items_ and children_ always have the same length.
-  std::vector<std::unique_ptr<tRamLstItem>> items_;
+  // Items are held in place (a slot without a value is an empty slot), so
+  // that appending a row allocates nothing beyond the vector's growth.
+  std::vector<std::optional<tRamLstItem>> items_;
   std::vector<std::unique_ptr<tRamLst>> children_;
   uint32_t total_ = 0;
   bool descending_ = false;

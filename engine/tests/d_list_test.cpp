@@ -14,6 +14,7 @@
 #include "base/le_bytes.h"
 #include "engine/d_database.h"
 #include "engine/file_format.h"
+#include "engine/oid_set.h"
 #include "engine/qdb_errors.h"
 #include "engine/tests/test_util.h"
 
@@ -582,6 +583,17 @@ TEST_P(ListTest, EqualityTextAndAssignment) {
   typed->SetElementTyping(kTypeObject, kCls + 1);
   EXPECT_EQ(ErrorNumber([&] { source->AssignTo(*typed); }), 66);
   EXPECT_EQ(typed->Count(), 0);
+}
+
+// The set a chain walk uses to notice a node met twice, through several
+// doublings and with OIDs that share their low bits.
+TEST(OidSetTest, NoticesEveryRepeatThroughGrowth) {
+  OidSet set(3);
+  EXPECT_FALSE(set.Insert(kNullOid));
+  for (uint32_t i = 1; i <= 5000; ++i) ASSERT_TRUE(set.Insert(MakeOid(i, 7))) << i;
+  for (uint32_t i = 1; i <= 5000; ++i) ASSERT_FALSE(set.Insert(MakeOid(i, 7))) << i;
+  for (uint32_t s = 1; s <= 1000; ++s) ASSERT_TRUE(set.Insert(MakeOid(3, s + 7))) << s;
+  EXPECT_EQ(set.size(), 6000u);
 }
 
 }  // namespace

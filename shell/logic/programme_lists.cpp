@@ -156,16 +156,15 @@ void ProgrammeLists::QueryChannel(const ChannelTarget& target, TDateTime from, T
   const int rows_before = fetched_.Count();
   bool have_previous = false;
   TDateTime previous_start = 0;
-  std::string previous_text;
+  uint32_t previous_text = 0;  // in the pool: a repeat is never added, so the last row's text
   ProgrammeFields p;
   TextReader texts(db_);
   auto add = [&](d_Object& object) {
     if (!ReadProgramme(db_, texts, object, p)) return;
     // The same programme twice in a row (an update imported twice) shows once.
-    const bool repeated = have_previous && p.begin == previous_start && p.desc == previous_text;
+    const bool repeated = have_previous && p.begin == previous_start && p.desc == texts_.At(previous_text);
     have_previous = true;
     previous_start = p.begin;
-    previous_text = p.desc;
     if (repeated) return;
 
     ProgrammeRow row;
@@ -180,6 +179,7 @@ void ProgrammeLists::QueryChannel(const ChannelTarget& target, TDateTime from, T
     row.picture = p.picture;
     row.row = target.row;
     row.text = texts_.Add(p.desc);
+    previous_text = row.text;
     fetched_.Append(row);
   };
   try {
