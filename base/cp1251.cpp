@@ -207,6 +207,11 @@ std::string UpperCase(std::string_view s) {
   return out;
 }
 
+void UpperCaseInto(std::string_view s, std::string& out) {
+  out.resize(s.size());
+  for (size_t i = 0; i < s.size(); ++i) out[i] = static_cast<char>(kCase.upper[static_cast<unsigned char>(s[i])]);
+}
+
 std::string LowerCase(std::string_view s) {
   std::string out(s);
   for (char& ch : out) ch = static_cast<char>(kCase.lower[static_cast<unsigned char>(ch)]);

@@ -29,6 +29,8 @@ unsigned char UpperCp1251(unsigned char c);
 unsigned char LowerCp1251(unsigned char c);
 
 std::string UpperCase(std::string_view cp1251);
+// UpperCase into `out`, whose storage is reused.
+void UpperCaseInto(std::string_view cp1251, std::string& out);
 std::string LowerCase(std::string_view cp1251);
 
 // Equal after folding both sides to upper case.

@@ -38,6 +38,9 @@ std::optional<TqdValue> ToqlLikeFun::Call(const ExpArguments& arguments) {
   std::optional<TqdValue> pattern = arguments.at(1)->Evaluate();
   if (!value || !pattern) return std::nullopt;
   if (value->IsEmpty() || pattern->IsEmpty()) return TqdValue();
+  // Strings are matched where they are; other kinds through their text.
+  const bool texts = value->Kind() == ExpKind::kString && pattern->Kind() == ExpKind::kString;
+  if (texts) return TqdValue::Boolean(Like(value->AsString(), pattern->AsString()));
   return TqdValue::Boolean(Like(value->ToText(), pattern->ToText()));
 }
 

@@ -9,6 +9,7 @@
 #include "engine/file_format.h"
 #include "engine/schema.h"
 #include "engine/schema_attr.h"
+#include "engine/text_reader.h"
 #include "engine/user_object.h"
 #include "query/oql_errors.h"
 #include "query/v_collection.h"
@@ -246,7 +247,15 @@ std::optional<TqdValue> TPathWalker::Value(d_Object& start) {
   try {
     d_Object* obj = Follow(start, steps_.size() - 1);
     if (!obj) return std::nullopt;
-    return ReadStep(db_, *obj, steps_.back());
+    const TAttrStep& last = steps_.back();
+    if (last.attr && (last.code == 8 || last.code == 9) && dynamic_cast<s_user_d_Object*>(obj)) {
+      // A text of a stored element (a programme's description in a search):
+      // read through the walker's own reader, as ReadStep would read it.
+      if (!texts_) texts_ = std::make_unique<TextReader>(db_);
+      texts_->Read(StepOid(*obj, last), text_);
+      return TqdValue::String(text_);
+    }
+    return ReadStep(db_, *obj, last);
   } catch (const std::exception&) {
     // An element that cannot be read is not selected.
     return std::nullopt;

@@ -31,6 +31,7 @@ class d_Collection;
 class d_Database;
 class d_Object;
 class s_user_d_Object;
+class TextReader;
 struct TqdbAttr;
 
 struct TAttrStep {
@@ -100,6 +101,8 @@ class TPathWalker {
   d_Database& db_;
   std::vector<TAttrStep> steps_;
   std::vector<std::unique_ptr<s_user_d_Object>> hops_;  // per step, made on first use
+  std::unique_ptr<TextReader> texts_;  // made on the first text read, kept for the statement
+  std::string text_;
 };
 
 }  // namespace zlt

@@ -47,6 +47,14 @@ TEST(Like, Table) {
       {"abc", "__", false},
       {"ab", "%__%", true},
       {"a", "%__%", false},
+      // A middle segment: its first character found, the rest tried there.
+      {"AXAYAB", "%AB%", true},
+      {"AXAY", "%AB%", false},
+      {"аXаЯаб", "%АБ%", true},
+      {"QAZBC", "%_Z%C", true},
+      {"ZZ", "%_Z%", true},
+      {"Художественный фильм", "%ХУДОЖЕСТВЕННЫЙ%ФИЛЬМ%", true},
+      {"Фильм художественный", "%ХУДОЖЕСТВЕННЫЙ%ФИЛЬМ%", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Like(Utf8ToCp1251(c.value), Utf8ToCp1251(c.pattern)), c.match)
