@@ -68,6 +68,8 @@ class tRamLst {
   tRamLst() = default;
   tRamLst(const tRamLst&) = delete;
   tRamLst& operator=(const tRamLst&) = delete;
+  tRamLst(tRamLst&&) = default;
+  tRamLst& operator=(tRamLst&&) = default;
   ~tRamLst() = default;
 
   int Count() const { return static_cast<int>(items_.size()); }

@@ -235,13 +235,16 @@ void ProgrammeLists::LoadWeek() {
 }
 
 void ProgrammeLists::InsertWeekSeparators(TDateTime from, bool channel_separators, bool day_separators) {
+  // Rebuilt in one pass: inserting into a list of thousands of rows would
+  // move the rows behind at every separator.
+  ProgrammeRows out(texts_);
   int days = 0;  // day separators placed since the last channel separator
   bool have_channel = false;
   int channel = 0;
   for (int i = 0; i < fetched_.Count(); ++i) {
     const ProgrammeRow r = fetched_.At(i);
     if (channel_separators && (!have_channel || r.row != channel)) {
-      fetched_.Insert(i++, r.ChannelSeparator());
+      out.Append(r.ChannelSeparator());
       have_channel = true;
       channel = r.row;
       days = 0;
@@ -249,8 +252,10 @@ void ProgrammeLists::InsertWeekSeparators(TDateTime from, bool channel_separator
     // One separator per day the rows reach into, empty days included; the
     // week has seven, whatever a last programme's end runs into.
     if (day_separators)
-      while (days < 7 && r.end > from + days) fetched_.Insert(i++, ProgrammeRow::DaySeparator(from + days++));
+      while (days < 7 && r.end > from + days) out.Append(ProgrammeRow::DaySeparator(from + days++));
+    out.Append(r);
   }
+  fetched_.TakeRows(out);
 }
 
 void ProgrammeLists::LoadNow() {
@@ -370,19 +375,23 @@ ProgrammeLists::RowTime ProgrammeLists::NotePainted(const ProgrammeRow& row) {
 
 void ProgrammeLists::InsertSearchDaySeparators() {
   const TDateTime day_start = Hours(state_.day_start_hour);
+  ProgrammeRows out(texts_);
   bool have_day = false;
   int current_day = 0, current_channel = 0;
   for (int i = 0; i < shown_.Count(); ++i) {
     const ProgrammeRow r = shown_.At(i);
     int y, m, d;
     DecodeDate(r.end - day_start, y, m, d);
-    if (have_day && d == current_day && (state_.SortByTime() || r.row == current_channel)) continue;
-    have_day = true;
-    current_day = d;
-    current_channel = r.row;
-    // The separator names the programme day the row ends in.
-    shown_.Insert(i++, ProgrammeRow::DaySeparator(DateOf(r.end - day_start) + day_start));
+    if (!have_day || d != current_day || (!state_.SortByTime() && r.row != current_channel)) {
+      have_day = true;
+      current_day = d;
+      current_channel = r.row;
+      // The separator names the programme day the row ends in.
+      out.Append(ProgrammeRow::DaySeparator(DateOf(r.end - day_start) + day_start));
+    }
+    out.Append(r);
   }
+  shown_.TakeRows(out);
 }
 
 }  // namespace zlt

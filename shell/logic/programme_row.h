@@ -76,6 +76,12 @@ class ProgrammeRows {
   const std::string& Text(const ProgrammeRow& row) const { return texts_->At(row.text); }
   TextPool& texts() { return *texts_; }
   tRamLst& list() { return list_; }
+  // Takes the rows of `other` (which shares this list's text pool) in
+  // place of its own; `other` is left empty.
+  void TakeRows(ProgrammeRows& other) {
+    list_ = std::move(other.list_);
+    other.list_.Clear();
+  }
 
  private:
   TextPool* texts_;
