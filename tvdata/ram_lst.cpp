@@ -257,6 +257,45 @@ void tRamLst::Sort(uint32_t offset, int key_type) {
   }
 }
 
+void tRamLst::StableSortByDateTimes(uint32_t primary, uint32_t secondary) {
+  struct Keys {
+    double primary, secondary;
+    uint32_t at;
+  };
+  const size_t n = items_.size();
+  std::vector<Keys> keys(n);
+  for (size_t i = 0; i < n; ++i) {
+    const tRamLstItem* item = Slot(i);
+    if (item == nullptr || item->size() < std::max(primary, secondary) + 8u || primary > item->size() ||
+        secondary > item->size()) {
+      // Empty slots and short records: the general sorts place them.
+      StableSort(secondary, kRamKeyDateTime);
+      StableSort(primary, kRamKeyDateTime);
+      return;
+    }
+    keys[i] = {GetF64(item->data() + primary), GetF64(item->data() + secondary), uint32_t(i)};
+    if (keys[i].primary != keys[i].primary || keys[i].secondary != keys[i].secondary) {
+      StableSort(secondary, kRamKeyDateTime);  // NaN keys: neither greater nor less
+      StableSort(primary, kRamKeyDateTime);
+      return;
+    }
+  }
+  // The position breaks ties, so the order is total and the result stable.
+  std::sort(keys.begin(), keys.end(), [](const Keys& x, const Keys& y) {
+    if (x.primary != y.primary) return x.primary < y.primary;
+    if (x.secondary != y.secondary) return x.secondary < y.secondary;
+    return x.at < y.at;
+  });
+  std::vector<std::optional<tRamLstItem>> items(n);
+  std::vector<std::unique_ptr<tRamLst>> children(n);
+  for (size_t i = 0; i < n; ++i) {
+    items[i] = std::move(items_[keys[i].at]);
+    children[i] = std::move(children_[keys[i].at]);
+  }
+  items_ = std::move(items);
+  children_ = std::move(children);
+}
+
 void tRamLst::StableSort(uint32_t offset, int key_type) {
   const size_t n = items_.size();
   std::vector<size_t> order(n);

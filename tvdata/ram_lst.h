@@ -146,6 +146,10 @@ class tRamLst {
   // slots in front), reached in O(n log n): for the views' lists of
   // thousands of rows. Ignores descending().
   void StableSort(uint32_t offset, int key_type);
+  // StableSort by the date-time key at `secondary`, then by the one at
+  // `primary`, in one sort: ascending by primary, equal primaries by
+  // secondary, equal pairs in their order.
+  void StableSortByDateTimes(uint32_t primary, uint32_t secondary);
 
   // Appends a copy of every slot (item with its mark, or empty) to `other`;
   // each child list is copied, recursively, into a new child list of

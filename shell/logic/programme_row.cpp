@@ -75,8 +75,7 @@ void ProgrammeRows::Replace(int index, const ProgrammeRow& row) {
 }
 
 void ProgrammeRows::SortByStart() {
-  list_.StableSort(ProgrammeRow::kEndAt, kRamKeyDateTime);
-  list_.StableSort(ProgrammeRow::kStartAt, kRamKeyDateTime);
+  list_.StableSortByDateTimes(ProgrammeRow::kStartAt, ProgrammeRow::kEndAt);
 }
 
 }  // namespace zlt

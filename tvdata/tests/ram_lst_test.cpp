@@ -356,6 +356,21 @@ TEST(RamLst, AscendingSortIsStable) {
   stable.StableSort(1, kRamKeyDateTime);
   EXPECT_EQ(Ids(stable), "ecbdaf");
   EXPECT_EQ(ChildText(stable, 4), "child of a");
+
+  // Both keys in one sort; 'g' ties with 'b' on both and stays behind it.
+  tRamLst both;
+  for (const Programme& p : programmes) Add(both, std::string(1, p.id) + F64(p.begin) + F64(p.end));
+  Add(both, "g" + F64(10) + F64(12));
+  AddChild(both, 0, "child of a");
+  both.StableSortByDateTimes(1, 9);
+  EXPECT_EQ(Ids(both), "ecbgdaf");
+  EXPECT_EQ(ChildText(both, 5), "child of a");
+  // An empty slot or a short record: the general sorts place them.
+  both.AppendEmpty();
+  Add(both, "h");
+  both.StableSortByDateTimes(1, 9);
+  EXPECT_EQ(Ids(both).substr(0, 1), "_");
+  EXPECT_EQ(Ids(both).substr(1, 7), "ecbgdaf");
 }
 
 TEST(RamLst, DescendingSwapsEveryPairThatIsNotGreater) {
