@@ -36,7 +36,7 @@ class Key {
 
  private:
   unsigned n_;
-  uint8_t k_[256] = {};
+  uint8_t k_[256];  // k[0..n] are set; nothing reads beyond them
 };
 
 void Involution(uint8_t* p, size_t size, const Key& key) {

@@ -122,29 +122,31 @@ struct ProgrammeFields {
 // place then, without making the programme's member objects. False for
 // anything that is not a programme.
 bool ReadProgramme(d_Database& db, TextReader& texts, d_Object& object, ProgrammeFields& f) {
-  if (const auto* p = dynamic_cast<const tPer*>(&object)) {
-    f.begin = p->dBegin;
-    f.end = p->dEnd;
-    f.desc = p->desc;
-    f.picture = p->picture->data().empty() ? kNullOid : p->picture->oid();
-    f.flag = p->flag;
-    f.alarm = p->alarm;
-    f.genre = p->genre;
+  // The generic instance first: it is what a query hands out, and a cast
+  // that fails costs a walk of the class hierarchy.
+  if (const auto* g = dynamic_cast<const s_user_d_Object*>(&object)) {
+    if (g->ClassNumber() != kClassPer || g->record().size() < size_t(kTvRecordSize[kClassPer])) return false;
+    const uint8_t* r = g->record().data();
+    f.begin = GetF64(r + tPer::kBeginAt);
+    f.end = GetF64(r + tPer::kEndAt);
+    texts.Read(g->OidAt(tPer::aDesc), f.desc);
+    // A memo's payload is its data and one kind byte.
+    const Oid picture = g->OidAt(tPer::aPicture);
+    f.picture = picture != kNullOid && db.ElementSize(picture) > 1 ? picture : kNullOid;
+    f.flag = r[tPer::kFlagAt] != 0;
+    f.alarm = r[tPer::kAlarmAt] != 0;
+    f.genre = r[tPer::kGenreAt];
     return true;
   }
-  const auto* g = dynamic_cast<const s_user_d_Object*>(&object);
-  if (g == nullptr || g->ClassNumber() != kClassPer || g->record().size() < size_t(kTvRecordSize[kClassPer]))
-    return false;
-  const uint8_t* r = g->record().data();
-  f.begin = GetF64(r + tPer::kBeginAt);
-  f.end = GetF64(r + tPer::kEndAt);
-  texts.Read(g->OidAt(tPer::aDesc), f.desc);
-  // A memo's payload is its data and one kind byte.
-  const Oid picture = g->OidAt(tPer::aPicture);
-  f.picture = picture != kNullOid && db.ElementSize(picture) > 1 ? picture : kNullOid;
-  f.flag = r[tPer::kFlagAt] != 0;
-  f.alarm = r[tPer::kAlarmAt] != 0;
-  f.genre = r[tPer::kGenreAt];
+  const auto* p = dynamic_cast<const tPer*>(&object);
+  if (p == nullptr) return false;
+  f.begin = p->dBegin;
+  f.end = p->dEnd;
+  f.desc = p->desc;
+  f.picture = p->picture->data().empty() ? kNullOid : p->picture->oid();
+  f.flag = p->flag;
+  f.alarm = p->alarm;
+  f.genre = p->genre;
   return true;
 }
 
