@@ -39,6 +39,9 @@ struct TQDBKernel {
   uint8_t next_version = 0;
   std::atomic<int> next_user{0};
   std::vector<FileSlot> files;
+  // Counts the changes to `files`, so that FileOf can reuse its last
+  // answer on a thread without taking the mutex.
+  std::atomic<uint64_t> files_generation{0};
   std::string last_open_error;
   ClassRelationBuilder builder;
 };
@@ -48,11 +51,26 @@ TQDBKernel& Kernel() {
   return *k;
 }
 
+void FilesChanged(TQDBKernel& k) { k.files_generation.fetch_add(1, std::memory_order_release); }
+
+// Every kernel call starts here. A thread keeps the file it asked for last
+// while no slot has changed since; a slot emptied by another thread in the
+// meantime is as if the call had come just before the close (the file then
+// answers that it is closed, under its own lock).
 std::shared_ptr<TQDB_ph> FileOf(int db) {
+  struct Last {
+    uint64_t generation = ~uint64_t{0};
+    int db = -1;
+    std::shared_ptr<TQDB_ph> file;
+  };
+  thread_local Last last;
   TQDBKernel& k = Kernel();
+  if (last.db == db && last.generation == k.files_generation.load(std::memory_order_acquire)) return last.file;
   std::lock_guard<std::recursive_mutex> g(k.mu);
-  if (db < 0 || size_t(db) >= k.files.size()) return nullptr;
-  return k.files[size_t(db)].file;
+  last.generation = k.files_generation.load(std::memory_order_relaxed);
+  last.db = db;
+  last.file = db < 0 || size_t(db) >= k.files.size() ? nullptr : k.files[size_t(db)].file;
+  return last.file;
 }
 
 ClassRelationBuilder Builder() {
@@ -300,6 +318,7 @@ KernelHandles KernelOpen(const std::string& file_name) {
       if (!f) {
         f = std::make_shared<TQDB_ph>(file_name, k.default_options);
         k.files.push_back(FileSlot{f, false, exists ? st.st_dev : 0, exists ? st.st_ino : 0});
+        FilesChanged(k);
         db = int(k.files.size() - 1);
       }
     }
@@ -323,9 +342,11 @@ KernelHandles KernelOpen(const std::string& file_name) {
       if (!ok) {
         k.last_open_error = error;
         k.files[size_t(db)] = FileSlot{};
+        FilesChanged(k);
         return {};
       }
       k.files[size_t(db)] = FileSlot{f, true, f->device, f->inode};
+      FilesChanged(k);
     }
     if ((f->Options() & kOptSingleUser) && !f->users.empty()) {
       std::lock_guard<std::recursive_mutex> g(k.mu);
@@ -370,7 +391,10 @@ void KernelClose(int db, int user) {
   // join the closed file in between.
   TQDBKernel& k = Kernel();
   std::lock_guard<std::recursive_mutex> g(k.mu);
-  if (size_t(db) < k.files.size() && k.files[size_t(db)].file == c.ptr()) k.files[size_t(db)] = FileSlot{};
+  if (size_t(db) < k.files.size() && k.files[size_t(db)].file == c.ptr()) {
+    k.files[size_t(db)] = FileSlot{};
+    FilesChanged(k);
+  }
 }
 
 bool KernelSave(int db, int user) {
