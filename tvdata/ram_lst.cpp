@@ -281,11 +281,29 @@ void tRamLst::StableSortByDateTimes(uint32_t primary, uint32_t secondary) {
     }
   }
   // The position breaks ties, so the order is total and the result stable.
-  std::sort(keys.begin(), keys.end(), [](const Keys& x, const Keys& y) {
+  auto less = [](const Keys& x, const Keys& y) {
     if (x.primary != y.primary) return x.primary < y.primary;
     if (x.secondary != y.secondary) return x.secondary < y.secondary;
     return x.at < y.at;
-  });
+  };
+  // The rows come in runs already in order (the views append each channel's
+  // programmes as they are stored, by start), so runs are found and merged
+  // pairwise: far fewer comparisons than a general sort.
+  std::vector<size_t> bounds{0};
+  for (size_t i = 1; i < n; ++i)
+    if (less(keys[i], keys[i - 1])) bounds.push_back(i);
+  bounds.push_back(n);
+  std::vector<Keys> merged(n);
+  while (bounds.size() > 2) {
+    std::vector<size_t> next{0};
+    for (size_t r = 0; r + 1 < bounds.size(); r += 2) {
+      const size_t a = bounds[r], b = bounds[r + 1], c = r + 2 < bounds.size() ? bounds[r + 2] : b;
+      std::merge(keys.begin() + a, keys.begin() + b, keys.begin() + b, keys.begin() + c, merged.begin() + a, less);
+      next.push_back(c);
+    }
+    keys.swap(merged);
+    bounds.swap(next);
+  }
   std::vector<std::optional<tRamLstItem>> items(n);
   std::vector<std::unique_ptr<tRamLst>> children(n);
   for (size_t i = 0; i < n; ++i) {

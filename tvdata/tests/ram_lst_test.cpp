@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -371,6 +373,29 @@ TEST(RamLst, AscendingSortIsStable) {
   both.StableSortByDateTimes(1, 9);
   EXPECT_EQ(Ids(both).substr(0, 1), "_");
   EXPECT_EQ(Ids(both).substr(1, 7), "ecbgdaf");
+}
+
+TEST(RamLst, OneSortByTwoKeysEqualsTwoStableSorts) {
+  // Runs in order, broken runs and many ties, as the views' lists of
+  // several channels have them; every record carries its own number.
+  std::mt19937 random(7);
+  for (int round = 0; round < 20; ++round) {
+    tRamLst one, two;
+    const int n = 1 + int(random() % 400);
+    double start = 0;
+    for (int i = 0; i < n; ++i) {
+      if (random() % 25 == 0) start = double(random() % 20);  // a new run
+      start += double(random() % 3);
+      const double end = start + double(random() % 4);
+      const std::string r = std::string(1, 'r') + F64(start) + F64(end) + std::to_string(i);
+      Add(one, r);
+      Add(two, r);
+    }
+    one.StableSortByDateTimes(1, 9);
+    two.StableSort(9, kRamKeyDateTime);
+    two.StableSort(1, kRamKeyDateTime);
+    for (int i = 0; i < n; ++i) ASSERT_EQ(Bytes(one, i), Bytes(two, i)) << "round " << round << ", row " << i;
+  }
 }
 
 TEST(RamLst, DescendingSwapsEveryPairThatIsNotGreater) {
