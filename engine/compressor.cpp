@@ -355,7 +355,11 @@ void TqdbCompressor::CreateTarget() {
   cipher_word_ = source_->AccessWord();
   std::string word = enciphered_ ? cipher_word_ : std::string();
   target_created_ = true;
-  if (!d_Database::CreateDatabaseFile(target_path_, uint8_t(KernelGetVersion(sdb, suser)), 1, word))
+  // The empty copy need not reach the disk now: the finished copy is saved
+  // durably before the files are swapped, and a copy left by a crash is
+  // replaced by the next run.
+  if (!d_Database::CreateDatabaseFile(target_path_, uint8_t(KernelGetVersion(sdb, suser)), 1, word,
+                                      /*durable=*/false))
     throw TCompressException("Cannot create " + target_path_);
   // Preallocated at open to the source's size, so that the copy does not
   // grow the file page by page.

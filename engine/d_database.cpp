@@ -121,10 +121,10 @@ d_Database::~d_Database() {
 }
 
 bool d_Database::CreateDatabaseFile(const std::string& path, uint8_t version, uint32_t pages,
-                                    const std::string& access_word) {
+                                    const std::string& access_word, bool durable) {
   try {
     KernelSetVersion(-1, -1, version);
-    if (!KernelCreateFile(path, pages, access_word)) return false;
+    if (!KernelCreateFile(path, pages, access_word, durable)) return false;
     KernelHandles h = KernelOpen(path);
     if (h.db < 0) return false;
     struct Closer {
@@ -132,6 +132,7 @@ bool d_Database::CreateDatabaseFile(const std::string& path, uint8_t version, ui
       ~Closer() { KernelClose(h.db, h.user); }
     } closer{h};
     KernelSetAccessWord(h.db, h.user, access_word);
+    if (!durable) KernelSetDurable(h.db, h.user, false);
     // The empty root-name list: a list header with no nodes.
     uint8_t header[16] = {};
     Oid list = KernelCreate(h.db, h.user, header, kTypeList, 0, sizeof header);

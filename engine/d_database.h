@@ -47,8 +47,10 @@ class d_Database {
   d_Database& operator=(const d_Database&) = delete;
 
   // Writes a new file with an empty root-name list; false on any failure.
+  // Not `durable`: its save does not wait for the disk (a scratch file that
+  // is saved durably later, before anything relies on it).
   static bool CreateDatabaseFile(const std::string& path, uint8_t version, uint32_t pages,
-                                 const std::string& access_word);
+                                 const std::string& access_word, bool durable = true);
 
   // Opens with an access word (detaching first when open); false with last
   // error 82 when the kernel refuses.

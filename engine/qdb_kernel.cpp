@@ -439,7 +439,8 @@ bool KernelCopyTo(int db, int user, const std::string& target) {
   return ok;
 }
 
-bool KernelCreateFile(const std::string& file_name, uint32_t pages, const std::string& access_word) {
+bool KernelCreateFile(const std::string& file_name, uint32_t pages, const std::string& access_word,
+                      bool durable) {
   TQDBKernel& k = Kernel();
   uint8_t version;
   uint32_t options;
@@ -449,7 +450,7 @@ bool KernelCreateFile(const std::string& file_name, uint32_t pages, const std::s
     k.next_version = 0;
     options = k.default_options;
   }
-  return TQDB_ph::CreateNewFile(file_name, version, pages, access_word, options);
+  return TQDB_ph::CreateNewFile(file_name, version, pages, access_word, options, durable);
 }
 
 KernelErrorInfo KernelLastError(int db, int user) {
@@ -671,6 +672,11 @@ bool KernelDelete(int db, int user, Oid oid, int type, int cls) {
 void KernelSetAccessWord(int db, int user, const std::string& word) {
   FileCall c(db, user);
   if (c) c.f().SetAccessWord(word);
+}
+
+void KernelSetDurable(int db, int user, bool durable) {
+  FileCall c(db, user);
+  if (c) c.f().SetDurable(durable);
 }
 
 std::string KernelGetAccessWord(int db, int user) {

@@ -57,8 +57,10 @@ void KernelClose(int db, int user);
 bool KernelSave(int db, int user);
 bool KernelRollback(int db, int user);
 bool KernelCopyTo(int db, int user, const std::string& target);
-// Writes a new closed file, using the version set for the next new file.
-bool KernelCreateFile(const std::string& file_name, uint32_t pages, const std::string& access_word);
+// Writes a new closed file, using the version set for the next new file;
+// not `durable`: without waiting for the disk (a scratch file).
+bool KernelCreateFile(const std::string& file_name, uint32_t pages, const std::string& access_word,
+                      bool durable = true);
 // Reports and resets the file's last error number and OID in work.
 KernelErrorInfo KernelLastError(int db, int user);
 
@@ -79,6 +81,9 @@ Oid KernelCreate(int db, int user, const void* data, int type, int cls, size_t l
 bool KernelDelete(int db, int user, Oid oid, int type, int cls);
 
 void KernelSetAccessWord(int db, int user, const std::string& word);
+// Off: saves of the open file no longer wait for the disk (TQDB_ph::SetDurable),
+// for a scratch file; every open starts with it on.
+void KernelSetDurable(int db, int user, bool durable);
 std::string KernelGetAccessWord(int db, int user);
 bool KernelAccessWordFlag(int db, int user);
 bool KernelIsModified(int db, int user);

@@ -181,7 +181,7 @@ bool TQDB_ph::FlushViews() {
   // Writes through a shared mapping dirty the file's page cache as they
   // happen (the first write to a page faults and marks it), so one
   // fdatasync of the file flushes every view, the window's past ones too.
-  if (fd_ < 0 || opened_read_only_) return true;
+  if (fd_ < 0 || opened_read_only_ || !durable_) return true;
   return ::fdatasync(fd_) == 0;
 }
 
@@ -735,7 +735,7 @@ void TQDB_ph::ResetUndoFile() {
     DeleteUndoFile();
     return;
   }
-  if (undo_fd_ >= 0 && ::ftruncate(undo_fd_, 0) == 0 && ::fdatasync(undo_fd_) == 0) {
+  if (undo_fd_ >= 0 && ::ftruncate(undo_fd_, 0) == 0 && (!durable_ || ::fdatasync(undo_fd_) == 0)) {
     undo_size_ = 0;
     return;
   }
@@ -872,6 +872,7 @@ void TQDB_ph::CheckFreeList() {
 
 bool TQDB_ph::Open(bool check_version) {
   if (fd_ >= 0) return true;
+  durable_ = true;
   struct stat st;
   if (::stat(file_name_.c_str(), &st) != 0) Fail(82);
   if (!(st.st_mode & S_IWUSR)) options_ |= kOptReadOnly;
@@ -1037,7 +1038,7 @@ bool TQDB_ph::CopyTo(const std::string& target) {
 }
 
 bool TQDB_ph::CreateNewFile(const std::string& file_name, uint8_t version, uint32_t pages,
-                            const std::string& access_word, uint32_t options) {
+                            const std::string& access_word, uint32_t options, bool durable) {
   ::unlink((file_name + ".und").c_str());
   ::unlink(file_name.c_str());
   pages = std::max<uint32_t>(pages, 1);
@@ -1059,6 +1060,7 @@ bool TQDB_ph::CreateNewFile(const std::string& file_name, uint8_t version, uint3
   try {
     TQDB_ph db(file_name, options & ~(kOptReadOnly | kOptPreallocate | kOptSingleUser | kOptQuietErrors));
     if (!db.Open(false)) return false;
+    db.SetDurable(durable);
     db.SetAccessWord(access_word);
     db.SetRootList(kNullOid);
     db.SetDbFlags(access_word.empty() ? 0 : kDbFlagEnciphered);

@@ -60,9 +60,10 @@ class TQDB_ph {
   // Raises TqdbException "QDBase keeping to <target>: error <n>" on failure.
   bool CopyTo(const std::string& target);
 
-  // Writes a fresh file (at least one page) and closes it again.
+  // Writes a fresh file (at least one page) and closes it again; not
+  // `durable`: without waiting for the disk (see SetDurable).
   static bool CreateNewFile(const std::string& file_name, uint8_t version, uint32_t pages,
-                            const std::string& access_word, uint32_t options);
+                            const std::string& access_word, uint32_t options, bool durable = true);
 
   // Element operations. `user` is the caller's user number or -1 for a call
   // outside any user's transaction (a rewrite or delete with -1 skips the
@@ -151,6 +152,11 @@ class TQDB_ph {
   // one. For the end of a bulk job, right before its save.
   void ReleaseMappedPages();
 
+  // A scratch file (the first empty state of a copy that is written again
+  // and saved durably before anything relies on it) is saved without
+  // waiting for the disk. Not stored: every open starts durable.
+  void SetDurable(bool durable) { durable_ = durable; }
+
  private:
   struct Cell {
     uint8_t b[qdbfmt::kCellSize];
@@ -228,6 +234,7 @@ class TQDB_ph {
   std::string access_word_;
   int fd_ = -1;
   bool opened_read_only_ = false;
+  bool durable_ = true;
   int undo_fd_ = -1;
   bool owns_undo_ = false;  // the undo file on disk is this session's
   uint64_t undo_size_ = 0;

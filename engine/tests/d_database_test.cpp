@@ -310,6 +310,26 @@ class RecordingHook : public EngineHook {
   std::string shown;
 };
 
+TEST_F(DatabaseTest, AScratchFileIsTheSameFileWithoutTheWaits) {
+  // Created without waiting for the disk, the file is byte for byte what a
+  // durable creation writes, and opens as a database that saves durably.
+  std::string durable = dir_.File("durable.qdb"), scratch = dir_.File("scratch.qdb");
+  ASSERT_TRUE(d_Database::CreateDatabaseFile(durable, 9, 3, "abcdefghi"));
+  ASSERT_TRUE(d_Database::CreateDatabaseFile(scratch, 9, 3, "abcdefghi", /*durable=*/false));
+  EXPECT_EQ(test::ReadFileBytes(scratch), test::ReadFileBytes(durable));
+  d_Database db;
+  ASSERT_TRUE(db.OpenFile(scratch, "abcdefghi"));
+  EXPECT_TRUE(db.Roots().empty());
+  const std::string text = "кадр";
+  Oid oid = db.CreateElement(text.data(), text.size(), 0, kTypeAMemo);
+  db.CloseFile(true);
+  ASSERT_TRUE(db.OpenFile(scratch, "abcdefghi"));
+  std::string back;
+  EXPECT_TRUE(db.ReadPayload(oid, back, 0, kTypeAMemo));
+  EXPECT_EQ(back, text);
+  db.CloseFile(false);
+}
+
 TEST_F(DatabaseTest, UnsupportedVersionIsRefused) {
   std::string v10 = dir_.File("v10.qdb");
   ASSERT_TRUE(d_Database::CreateDatabaseFile(v10, 9, 1, ""));
