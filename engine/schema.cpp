@@ -59,8 +59,6 @@ Oid NewList(d_Database& db, const std::vector<Oid>& elements) { return NewListOf
 
 }  // namespace
 
-int NormalizeTypeCode(int code) { return code == 22 ? 7 : code == 23 ? 2 : code; }
-
 int AttributeWidth(int code, int length) {
   switch (NormalizeTypeCode(code)) {
     case 2: case 5: case 10: return 1;

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/attr_type.h"
 #include "engine/class_relations.h"
 #include "engine/oid.h"
 
@@ -35,8 +36,6 @@ class d_Database;
 // The width in a record of an attribute of type `code` (`length` is the
 // maximum length of an inline string, code 11); 0 for an invalid code.
 int AttributeWidth(int code, int length);
-// A stored 22 reads as 7 and 23 as 2.
-int NormalizeTypeCode(int code);
 bool IsScalarTypeCode(int code);
 bool IsObjectTypeCode(int code);
 
