@@ -12,8 +12,7 @@ using qdbfmt::kTypeObject;
 
 namespace {
 
-bool IsListCode(int code) { return code == 19; }
-bool IsRefCode(int code) { return code == 18 || code == 21 || code == 27; }
+bool IsListCode(int code) { return code == kAttrList; }
 
 // The stored target as a generic object of its own class (so a derived
 // target is rewritten whole), with the inverse attribute's description;

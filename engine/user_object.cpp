@@ -480,7 +480,6 @@ Oid user_d_Object::RecordOid(int attr_no) const {
 
 namespace {
 
-bool IsRefCode(int code) { return code == 18 || code == 21 || code == 27; }
 // Codes whose record field names an element MakeMemberObject reads.
 bool IsElementCode(int code) {
   switch (code) {
