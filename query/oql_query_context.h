@@ -40,7 +40,8 @@ class TQueryContext {
   const TOqlKeywords& keywords() const { return keywords_; }
   d_Object* object() const { return object_; }          // a stored-object context
   d_Collection* collection() const { return collection_; }  // a collection context
-  // The class of a stored-object context ({9, class}; class 0 when none).
+  // The class of a stored-object context ({kTypeObject, class}; class 0
+  // when none).
   const TElemDesc& object_desc() const { return object_desc_; }
   // The context object as stored: its record read once through the schema
   // (a transient context object stands for itself).

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/cp1251.h"
+#include "engine/attr_type.h"
 #include "engine/d_database.h"
 #include "engine/d_list.h"
 #include "engine/file_format.h"
@@ -25,7 +26,7 @@ bool IsName(const TLexem& lx) { return lx.kind == LexKind::kIdentifier || lx.kin
 TElemDesc RootListElements(d_Database& db, const std::string& name, Oid oid) {
   const TqdbProject& project = db.Project();
   for (const TqdbVar& v : project.variables()) {
-    if (v.root_name != name || NormalizeTypeCode(v.code) != 19 || v.direct_type == 0) continue;
+    if (v.root_name != name || NormalizeTypeCode(v.code) != kAttrList || v.direct_type == 0) continue;
     TElemDesc d;
     d.type = v.direct_type;
     if (v.direct_type == kTypeObject) {
