@@ -38,6 +38,7 @@
 namespace zlt {
 
 class TScaner;
+class TSelStatement;
 class d_Database;
 class d_Object;
 class v_d_Collection;
@@ -55,6 +56,14 @@ struct TSymResElement {
 struct TSymResObject {
   bool list = false;
   std::vector<TSymResElement> elements;
+};
+
+// A from-item as written: the variable and what it ranges over, a nested
+// statement or a path (of at least one name).
+struct TSymFromItem {
+  std::string name;
+  std::unique_ptr<TSelStatement> nested;
+  std::vector<std::string> path;
 };
 
 // The checked result definition.
@@ -104,18 +113,36 @@ class TSelStatement {
   void ParseStatement(TScaner& sc);
   TSymResObject ParseResult(TScaner& sc);
   TSymResElement ParseResultElement(TScaner& sc);
-  void ParseFromItem(TScaner& sc, TQuantifier quantifier);
+  TSymFromItem ParseFromItem(TScaner& sc);
   std::unique_ptr<TSelStatement> ParseNested(TScaner& sc);
   std::vector<std::string> ParsePathNames(TScaner& sc);
   std::string ParseVariableName(TScaner& sc);
-  void ResolvePath(TSelVar& var, std::vector<std::string> names);
   void ParseCondition(TScaner& sc);
-  void CheckResult(const TSymResObject& sym);
   bool IsKeyword(const TScaner& sc, int index) const;
 
+  // Checking what was parsed against the schema and the context.
+  // A variable for `item`; raises "Variable redeclared" after resolving.
+  void DeclareVariable(TSymFromItem item, TQuantifier quantifier);
+  void ResolvePath(TSelVar& var, std::vector<std::string> names);
+  // A variable declared before: in this statement, else in the enclosing one.
+  TSelVar* FindDeclared(const std::string& name);
+  // The starts of a path: a declared variable (raises "Undeclared
+  // identifier" when none) or a root; `desc` gets what the name is.
+  void StartAtDeclared(TSelVar& var, const std::string& name, TElemDesc& desc);
+  void StartAtRoot(TSelVar& var, Oid root, TElemDesc& desc);
+  // The names after the first, from `steps` (the start's own) and `desc`
+  // (what the start is); the path must end in a list.
+  void ResolveAttributes(TSelVar& var, const std::vector<std::string>& names, std::vector<TAttrStep> steps,
+                         TElemDesc desc);
+  void CheckResult(const TSymResObject& sym);
+  TResElement CheckResultElement(const TSymResElement& sym);
+
   // Evaluation.
+  void WalkItems();
   void Innermost();
   void AddResult();
+  void AddElementResult(TResElement& e);
+  void Emit(std::shared_ptr<d_Object> result);
   std::shared_ptr<d_Object> ResultObject(TResElement& e);
   TqdValue ResultValue(TResElement& e);
   bool IsDuplicate(const d_Object& candidate);

@@ -15,41 +15,27 @@ using namespace qdbfmt;
 namespace oql_internal {
 namespace {
 
+// A new value object of class T holding `value`.
+template <typename T, typename V>
+std::shared_ptr<d_Object> Holding(d_Database& db, const V& value) {
+  auto o = std::make_shared<T>(&db);
+  o->set_value(value);
+  return o;
+}
+
 // A transient value object holding an attribute's value, for a result that
 // names a scalar attribute; null for an empty value.
 std::shared_ptr<d_Object> ValueObject(d_Database& db, const TqdValue& v) {
   switch (v.Kind()) {
     case ExpKind::kInteger: {
       const int64_t i = v.AsInteger();
-      if (i >= INT32_MIN && i <= INT32_MAX) {
-        auto o = std::make_shared<d_Integer>(&db);
-        o->set_value(int32_t(i));
-        return o;
-      }
-      auto o = std::make_shared<d_Int64>(&db);
-      o->set_value(i);
-      return o;
+      if (i >= INT32_MIN && i <= INT32_MAX) return Holding<d_Integer>(db, int32_t(i));
+      return Holding<d_Int64>(db, i);
     }
-    case ExpKind::kReal: {
-      auto o = std::make_shared<d_Double>(&db);
-      o->set_value(v.AsReal());
-      return o;
-    }
-    case ExpKind::kBoolean: {
-      auto o = std::make_shared<d_Boolean>(&db);
-      o->set_value(v.AsBoolean());
-      return o;
-    }
-    case ExpKind::kString: {
-      auto o = std::make_shared<d_String>(&db);
-      o->set_value(v.AsString());
-      return o;
-    }
-    case ExpKind::kDate: {
-      auto o = std::make_shared<d_DateTime>(&db);
-      o->set_value(v.AsDate());
-      return o;
-    }
+    case ExpKind::kReal: return Holding<d_Double>(db, v.AsReal());
+    case ExpKind::kBoolean: return Holding<d_Boolean>(db, v.AsBoolean());
+    case ExpKind::kString: return Holding<d_String>(db, v.AsString());
+    case ExpKind::kDate: return Holding<d_DateTime>(db, v.AsDate());
     default: return nullptr;
   }
 }
@@ -98,28 +84,7 @@ std::shared_ptr<v_d_Collection> TSelStatement::Evaluate() {
   collection_->set_element_desc(result_.desc);
   seen_.clear();
   ResolverScope scope(resolver_.get());
-
-  // The nested loops over the items without quantifier, kept on a counter
-  // instead of the stack.
-  size_t plain = vars_.size();
-  if (plain > 0 && vars_.back()->quantifier() != TQuantifier::kNone) --plain;
-  if (plain > 0) {
-    size_t level = 0;
-    vars_[0]->Open();
-    for (;;) {
-      if (!vars_[level]->cursor().Next()) {
-        if (level == 0) break;
-        --level;
-        continue;
-      }
-      if (level + 1 < plain) {
-        ++level;
-        vars_[level]->Open();
-        continue;
-      }
-      Innermost();
-    }
-  }
+  WalkItems();
   std::shared_ptr<v_d_Collection> result = std::move(collection_);
   collection_.reset();
   return result;
@@ -134,6 +99,30 @@ void TSelStatement::EvaluateInto(const RowSink& sink) {
     throw;
   }
   sink_ = nullptr;
+}
+
+// The nested loops over the items without quantifier, kept on a counter
+// instead of the stack; each combination of their elements goes to
+// Innermost.
+void TSelStatement::WalkItems() {
+  size_t plain = vars_.size();
+  if (plain > 0 && vars_.back()->quantifier() != TQuantifier::kNone) --plain;
+  if (plain == 0) return;
+  size_t level = 0;
+  vars_[0]->Open();
+  for (;;) {
+    if (!vars_[level]->cursor().Next()) {
+      if (level == 0) break;
+      --level;
+      continue;
+    }
+    if (level + 1 < plain) {
+      ++level;
+      vars_[level]->Open();
+      continue;
+    }
+    Innermost();
+  }
 }
 
 void TSelStatement::Innermost() {
@@ -157,35 +146,37 @@ void TSelStatement::Innermost() {
 }
 
 void TSelStatement::AddResult() {
-  if (!result_.list) {
-    TResElement& e = result_.elements.front();
-    if (sink_ && !e.path && !distinct_) {
-      // Streamed: the element itself, not a detached copy of it.
-      if (d_Object* current = e.var->cursor().Current()) (*sink_)(*current);
-      return;
-    }
-    if (!e.path && distinct_) {
-      // A stored element seen before is passed over before it is loaded.
-      d_Object* current = e.var->cursor().Current();
-      if (current && current->oid() != kNullOid && seen_.count(current->oid())) return;
-    }
-    std::shared_ptr<d_Object> obj = ResultObject(e);
-    if (!obj || (distinct_ && IsDuplicate(*obj))) return;
-    if (sink_) {
-      (*sink_)(*obj);
-      return;
-    }
-    collection_->Append(std::move(obj));
-    return;
-  }
+  if (!result_.list) return AddElementResult(result_.elements.front());
   auto s = std::make_shared<v_d_Struct>(&db_);
   for (TResElement& e : result_.elements) s->AddField(e.name, ResultValue(e));
   if (distinct_ && IsDuplicate(*s)) return;
-  if (sink_) {
-    (*sink_)(*s);
+  Emit(std::move(s));
+}
+
+void TSelStatement::AddElementResult(TResElement& e) {
+  if (sink_ && !e.path && !distinct_) {
+    // Streamed: the element itself, not a detached copy of it.
+    if (d_Object* current = e.var->cursor().Current()) (*sink_)(*current);
     return;
   }
-  collection_->Append(std::move(s));
+  if (!e.path && distinct_) {
+    // A stored element seen before is passed over before it is loaded.
+    d_Object* current = e.var->cursor().Current();
+    if (current && current->oid() != kNullOid && seen_.count(current->oid())) return;
+  }
+  std::shared_ptr<d_Object> obj = ResultObject(e);
+  if (!obj || (distinct_ && IsDuplicate(*obj))) return;
+  Emit(std::move(obj));
+}
+
+// A result goes to the sink while EvaluateInto runs, else into the result
+// collection.
+void TSelStatement::Emit(std::shared_ptr<d_Object> result) {
+  if (sink_) {
+    (*sink_)(*result);
+    return;
+  }
+  collection_->Append(std::move(result));
 }
 
 // The element a one-element result adds: the variable's current element

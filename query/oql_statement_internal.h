@@ -25,11 +25,14 @@ namespace zlt::oql_internal {
 
 inline constexpr char kListExpected[] = "Object of the class \"d_List\" expected";
 
-// What a scalar or a list leads to: nothing further names can follow.
-inline TElemDesc NoAttributes() {
-  TElemDesc d;
-  d.type = -1;
-  return d;
+// What the names after `step` resolve against: the class a reference or
+// an embedded object leads to; after a scalar or a list nothing further
+// names can follow (type -1).
+inline TElemDesc AttributesAfter(const TAttrStep& step) {
+  if (step.IsHop()) return step.reached;
+  TElemDesc none;
+  none.type = -1;
+  return none;
 }
 
 // What a step leads to, as the description of a result element (defined

@@ -82,13 +82,13 @@ void TSelStatement::ParseStatement(TScaner& sc) {
   const TSymResObject sym = ParseResult(sc);
   if (!IsKeyword(sc, kw.from)) Fail("The keyword FROM expected");
   sc.Advance();
-  ParseFromItem(sc, TQuantifier::kNone);
+  DeclareVariable(ParseFromItem(sc), TQuantifier::kNone);
   // The list ends only at a keyword or ";" (the items may go without commas).
   for (;;) {
     const LexKind k = sc.lexem().kind;
     if (k == LexKind::kKeyword || k == LexKind::kSemicolon) break;
     if (k == LexKind::kComma) sc.Advance();
-    ParseFromItem(sc, TQuantifier::kNone);
+    DeclareVariable(ParseFromItem(sc), TQuantifier::kNone);
   }
   if (IsKeyword(sc, kw.where)) ParseCondition(sc);
   if (sc.lexem().kind == LexKind::kSemicolon) sc.Advance();
@@ -179,144 +179,53 @@ std::unique_ptr<TSelStatement> TSelStatement::ParseNested(TScaner& sc) {
   return nested;
 }
 
-void TSelStatement::ParseFromItem(TScaner& sc, TQuantifier quantifier) {
+// One from-item as written (the grammar's from-item forms); the variable
+// name is always set, the nested statement or the path names what it
+// ranges over.
+TSymFromItem TSelStatement::ParseFromItem(TScaner& sc) {
   const TOqlKeywords& kw = ctx_.keywords();
   sc.NextLexem();
   const TLexem lx = sc.lexem();
-  std::string name;
-  std::unique_ptr<TSelStatement> nested;
-  std::vector<std::string> path;
+  TSymFromItem item;
   if (lx.kind == LexKind::kLParen) {
-    nested = ParseNested(sc);
+    // "(" statement ")" "." variable | "(" statement ")" AS variable
+    item.nested = ParseNested(sc);
     if (sc.lexem().kind != LexKind::kDot && !IsKeyword(sc, kw.as)) FailAt("\".\" expected", sc.lexem());
     sc.Advance();
-    name = ParseVariableName(sc);
+    item.name = ParseVariableName(sc);
   } else if (lx.kind == LexKind::kIdentifier) {
+    // variable IN path | variable IN "(" statement ")" | name AS variable
     std::string first = lx.text;
     sc.Advance();
     if (IsKeyword(sc, kw.in)) {
-      name = std::move(first);
+      item.name = std::move(first);
       sc.Advance();
-      if (sc.lexem().kind == LexKind::kLParen) nested = ParseNested(sc);
-      else if (IsName(sc.lexem())) path = ParsePathNames(sc);
+      if (sc.lexem().kind == LexKind::kLParen) item.nested = ParseNested(sc);
+      else if (IsName(sc.lexem())) item.path = ParsePathNames(sc);
       else FailAt("Invalid FROM item", sc.lexem());
     } else if (IsKeyword(sc, kw.as)) {
       sc.Advance();
-      name = ParseVariableName(sc);
-      path.push_back(std::move(first));
+      item.name = ParseVariableName(sc);
+      item.path.push_back(std::move(first));
     } else {
       FailAt("Invalid FROM item", sc.lexem());  // a path of one name and no variable
     }
   } else if (lx.kind == LexKind::kQualifiedStart) {
-    path = ParsePathNames(sc);
+    // path "." variable | path AS variable
+    item.path = ParsePathNames(sc);
     if (IsKeyword(sc, kw.as)) {
       sc.Advance();
-      name = ParseVariableName(sc);
+      item.name = ParseVariableName(sc);
     } else {
-      name = path.back();
-      path.pop_back();
+      item.name = item.path.back();
+      item.path.pop_back();
     }
   } else if (IsKeyword(sc, kw.in)) {
     FailAt("Identifier expected", lx);
   } else {
     FailAt("Invalid FROM item", lx);
   }
-
-  auto var = std::make_unique<TSelVar>(ctx_, name);
-  var->quantifier_ = quantifier;
-  if (nested) {
-    var->source_ = TSelVar::Source::kStatement;
-    var->elems_ = nested->result_desc();
-    var->independent_ = !nested->uses_enclosing();
-    var->statement_ = std::move(nested);
-  } else {
-    ResolvePath(*var, std::move(path));
-  }
-  if (FindOwnVariable(name)) Fail("Variable redeclared --> " + name);
-  vars_.push_back(std::move(var));
-}
-
-void TSelStatement::ResolvePath(TSelVar& var, std::vector<std::string> names) {
-  const std::string& first = names.front();
-  std::vector<TAttrStep> steps;
-  TElemDesc desc;  // what the first name is, when it is an object
-  auto declared = [&]() -> TSelVar* {
-    if (TSelVar* v = FindOwnVariable(first)) return v;
-    if (parent_) {
-      if (TSelVar* v = parent_->FindOwnVariable(first)) {
-        uses_enclosing_ = true;
-        return v;
-      }
-    }
-    return nullptr;
-  };
-  auto from_variable = [&](TSelVar* v) {
-    var.source_ = TSelVar::Source::kVariable;
-    var.from_var_ = v;
-    desc = v->elems();
-  };
-
-  if (ctx_.collection()) {
-    if (UpperCase(first) == "THIS") {
-      var.source_ = TSelVar::Source::kThis;
-      var.independent_ = true;
-      if (names.size() > 1) Fail("Attr does not exist");  // a collection has no attributes
-      var.elems_ = CollectionElements(*ctx_.collection());
-      return;
-    }
-    TSelVar* v = declared();
-    if (!v) Fail("Undeclared identifier --> " + first);
-    from_variable(v);
-  } else if (ctx_.object()) {
-    const TElemDesc& cd = ctx_.object_desc();
-    if (cd.cls != 0 && db_.Project().AttrByName(cd.cls, first) != 0) {
-      var.source_ = TSelVar::Source::kContextAttr;
-      var.independent_ = true;
-      steps.push_back(ResolveStep(db_, cd, first));
-    } else if (TSelVar* v = declared()) {
-      from_variable(v);
-    } else {
-      Fail("Undeclared identifier --> " + first);
-    }
-  } else {
-    const Oid root = db_.LookupRoot(first);
-    if (root != kNullOid) {
-      var.source_ = TSelVar::Source::kRoot;
-      var.root_ = root;
-      var.independent_ = true;
-      const int type = db_.ElementType(root);
-      if (type == kTypeList) {
-        desc.type = kTypeList;
-        if (names.size() == 1) {
-          var.elems_ = RootListElements(db_, first, root);
-          return;
-        }
-      } else if (type == kTypeObject) {
-        desc.type = kTypeObject;
-        const int cls = db_.ElementClass(root);
-        desc.cls = db_.Project().Class(cls) ? cls : 0;
-      }
-    } else if (TSelVar* v = declared()) {
-      from_variable(v);
-    } else {
-      Fail("Undeclared identifier --> " + first);
-    }
-  }
-
-  // The further names: attributes of the class reached so far.
-  for (size_t i = 1; i < names.size(); ++i) {
-    if (!steps.empty()) desc = steps.back().IsHop() ? steps.back().reached : NoAttributes();
-    steps.push_back(ResolveStep(db_, desc, names[i]));
-  }
-  if (steps.empty()) {
-    // A variable alone: its elements must be lists.
-    if (desc.type != kTypeList) Fail(std::string(kListExpected) + " --> " + first);
-    var.elems_ = TElemDesc{};
-    return;
-  }
-  if (!steps.back().IsList()) Fail(std::string(kListExpected) + " --> " + names.back());
-  var.elems_ = steps.back().list_elems;
-  var.path_ = std::make_unique<TPathWalker>(db_, std::move(steps));
+  return item;
 }
 
 void TSelStatement::ParseCondition(TScaner& sc) {
@@ -333,7 +242,7 @@ void TSelStatement::ParseCondition(TScaner& sc) {
     sc.Advance();
   }
   if (quantifier != TQuantifier::kNone) {
-    ParseFromItem(sc, quantifier);
+    DeclareVariable(ParseFromItem(sc), quantifier);
     if (sc.lexem().kind != LexKind::kColon) FailAt("\":\" expected", sc.lexem());
     sc.Advance();
   }
@@ -344,26 +253,117 @@ void TSelStatement::ParseCondition(TScaner& sc) {
   if (condition_->StaticKind() != ExpKind::kBoolean) Fail("Boolean expression expected in WHERE item");
 }
 
+// ---------------------------------------------------------------- TSelStatement: checking
+// What was parsed, against the context and the schema.
+
+void TSelStatement::DeclareVariable(TSymFromItem item, TQuantifier quantifier) {
+  auto var = std::make_unique<TSelVar>(ctx_, item.name);
+  var->quantifier_ = quantifier;
+  if (item.nested) {
+    var->source_ = TSelVar::Source::kStatement;
+    var->elems_ = item.nested->result_desc();
+    var->independent_ = !item.nested->uses_enclosing();
+    var->statement_ = std::move(item.nested);
+  } else {
+    ResolvePath(*var, std::move(item.path));
+  }
+  if (FindOwnVariable(item.name)) Fail("Variable redeclared --> " + item.name);
+  vars_.push_back(std::move(var));
+}
+
+// The first name of a from-item's path decides where the walk starts (by
+// the kind of context, as the grammar in oql_processor.h says); the
+// further names are attributes (ResolveAttributes).
+void TSelStatement::ResolvePath(TSelVar& var, std::vector<std::string> names) {
+  const std::string& first = names.front();
+  std::vector<TAttrStep> steps;  // the context attribute's step, when the path starts with one
+  TElemDesc desc;                // what the first name is, when it is an object
+  if (ctx_.collection()) {
+    if (UpperCase(first) == "THIS") {
+      var.source_ = TSelVar::Source::kThis;
+      var.independent_ = true;
+      if (names.size() > 1) Fail("Attr does not exist");  // a collection has no attributes
+      var.elems_ = CollectionElements(*ctx_.collection());
+      return;
+    }
+    StartAtDeclared(var, first, desc);
+  } else if (ctx_.object()) {
+    const TElemDesc& cd = ctx_.object_desc();
+    if (cd.cls != 0 && db_.Project().AttrByName(cd.cls, first) != 0) {
+      var.source_ = TSelVar::Source::kContextAttr;
+      var.independent_ = true;
+      steps.push_back(ResolveStep(db_, cd, first));
+    } else {
+      StartAtDeclared(var, first, desc);
+    }
+  } else {
+    const Oid root = db_.LookupRoot(first);
+    if (root == kNullOid) {
+      StartAtDeclared(var, first, desc);
+    } else {
+      StartAtRoot(var, root, desc);
+      if (desc.type == kTypeList && names.size() == 1) {
+        var.elems_ = RootListElements(db_, first, root);  // the root list itself
+        return;
+      }
+    }
+  }
+  ResolveAttributes(var, names, std::move(steps), desc);
+}
+
+TSelVar* TSelStatement::FindDeclared(const std::string& name) {
+  if (TSelVar* v = FindOwnVariable(name)) return v;
+  if (parent_) {
+    if (TSelVar* v = parent_->FindOwnVariable(name)) {
+      uses_enclosing_ = true;
+      return v;
+    }
+  }
+  return nullptr;
+}
+
+void TSelStatement::StartAtDeclared(TSelVar& var, const std::string& name, TElemDesc& desc) {
+  TSelVar* v = FindDeclared(name);
+  if (!v) Fail("Undeclared identifier --> " + name);
+  var.source_ = TSelVar::Source::kVariable;
+  var.from_var_ = v;
+  desc = v->elems();
+}
+
+void TSelStatement::StartAtRoot(TSelVar& var, Oid root, TElemDesc& desc) {
+  var.source_ = TSelVar::Source::kRoot;
+  var.root_ = root;
+  var.independent_ = true;
+  const int type = db_.ElementType(root);
+  if (type == kTypeList) {
+    desc.type = kTypeList;
+  } else if (type == kTypeObject) {
+    desc.type = kTypeObject;
+    const int cls = db_.ElementClass(root);
+    desc.cls = db_.Project().Class(cls) ? cls : 0;
+  }
+}
+
+void TSelStatement::ResolveAttributes(TSelVar& var, const std::vector<std::string>& names,
+                                      std::vector<TAttrStep> steps, TElemDesc desc) {
+  for (size_t i = 1; i < names.size(); ++i) {
+    if (!steps.empty()) desc = AttributesAfter(steps.back());
+    steps.push_back(ResolveStep(db_, desc, names[i]));
+  }
+  if (steps.empty()) {
+    // A variable alone: its elements must be lists.
+    if (desc.type != kTypeList) Fail(std::string(kListExpected) + " --> " + names.front());
+    var.elems_ = TElemDesc{};
+    return;
+  }
+  if (!steps.back().IsList()) Fail(std::string(kListExpected) + " --> " + names.back());
+  var.elems_ = steps.back().list_elems;
+  var.path_ = std::make_unique<TPathWalker>(db_, std::move(steps));
+}
+
 void TSelStatement::CheckResult(const TSymResObject& sym) {
   result_.list = sym.list;
-  for (const TSymResElement& s : sym.elements) {
-    TResElement e;
-    e.var = FindOwnVariable(s.variable);
-    if (!e.var) Fail("Undeclared identifier --> " + s.variable);
-    e.desc = e.var->elems();
-    if (!s.attributes.empty()) {
-      if (!e.desc.MayHaveAttributes()) Fail("Invalid result definition");
-      std::vector<TAttrStep> steps;
-      for (const std::string& a : s.attributes) {
-        if (!steps.empty() && !steps.back().IsHop()) Fail("Invalid result definition");
-        steps.push_back(ResolveStep(db_, steps.empty() ? e.desc : steps.back().reached, a));
-      }
-      e.desc = ReachedDesc(steps.back());
-      e.path = std::make_unique<TPathWalker>(db_, std::move(steps));
-    }
-    e.name = !s.alias.empty() ? s.alias : s.attributes.empty() ? std::string() : s.attributes.back();
-    result_.elements.push_back(std::move(e));
-  }
+  for (const TSymResElement& s : sym.elements) result_.elements.push_back(CheckResultElement(s));
   if (!result_.list) {
     result_.desc = result_.elements.front().desc;
     return;
@@ -375,6 +375,25 @@ void TSelStatement::CheckResult(const TSymResObject& sym) {
   }
   result_.desc = TElemDesc{};
   result_.desc.fields = std::move(fields);
+}
+
+TResElement TSelStatement::CheckResultElement(const TSymResElement& s) {
+  TResElement e;
+  e.var = FindOwnVariable(s.variable);
+  if (!e.var) Fail("Undeclared identifier --> " + s.variable);
+  e.desc = e.var->elems();
+  if (!s.attributes.empty()) {
+    if (!e.desc.MayHaveAttributes()) Fail("Invalid result definition");
+    std::vector<TAttrStep> steps;
+    for (const std::string& a : s.attributes) {
+      if (!steps.empty() && !steps.back().IsHop()) Fail("Invalid result definition");
+      steps.push_back(ResolveStep(db_, steps.empty() ? e.desc : steps.back().reached, a));
+    }
+    e.desc = ReachedDesc(steps.back());
+    e.path = std::make_unique<TPathWalker>(db_, std::move(steps));
+  }
+  e.name = !s.alias.empty() ? s.alias : s.attributes.empty() ? std::string() : s.attributes.back();
+  return e;
 }
 
 }  // namespace zlt

@@ -26,6 +26,26 @@ std::shared_ptr<T> Borrowed(T* obj) {
   return std::shared_ptr<T>(std::shared_ptr<T>(), obj);
 }
 
+// The element OIDs of the stored list `oid`.
+std::shared_ptr<const std::vector<Oid>> StoredListOids(d_Database& db, Oid oid) {
+  d_List list(&db);
+  list.SetOid(oid);
+  list.Load();
+  return std::make_shared<const std::vector<Oid>>(list.ElementOids());
+}
+
+// The element OIDs of the list the path's last attribute holds on the
+// object reached from `start`; empty when `start`, a reference on the way
+// or the list attribute is null. Raises TOQLError kListExpected when the
+// attribute holds something other than a list.
+std::shared_ptr<const std::vector<Oid>> ListAtPathEnd(d_Database& db, TPathWalker& path, d_Object* start) {
+  d_Object* obj = start ? path.Follow(*start, path.steps().size() - 1) : nullptr;
+  const Oid oid = obj ? StepOid(*obj, path.steps().back()) : kNullOid;
+  if (oid == kNullOid) return std::make_shared<const std::vector<Oid>>();  // a list never created holds nothing
+  if (db.ElementType(oid) != kTypeList) Fail(kListExpected);
+  return StoredListOids(db, oid);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- TSelVar
@@ -92,38 +112,21 @@ void TSelVar::Open() {
 // Opens the list reached from `start` through the path (kRoot without a
 // path: the root itself; kVariable without one: the current element).
 void TSelVar::OpenStored(d_Object* start) {
-  d_Database& db = ctx_.db();
-  auto empty = std::make_shared<const std::vector<Oid>>();
   std::shared_ptr<const std::vector<Oid>> oids;
-  if (!path_) {
-    if (source_ == Source::kRoot) {
-      d_List list(&db);
-      list.SetOid(root_);
-      list.Load();
-      oids = std::make_shared<const std::vector<Oid>>(list.ElementOids());
-    } else if (!start) {
-      oids = empty;
-    } else if (auto* v = dynamic_cast<v_d_Collection*>(start)) {
-      // The enclosing walk keeps the element alive while this one runs.
-      cursor_.OpenShared(Borrowed<const v_d_Collection>(v));
-      return;
-    } else if (auto* c = dynamic_cast<d_Collection*>(start)) {
-      oids = std::make_shared<const std::vector<Oid>>(c->ElementOids());
-    } else {
-      Fail(kListExpected);
-    }
+  if (path_) {
+    oids = ListAtPathEnd(ctx_.db(), *path_, start);
+  } else if (source_ == Source::kRoot) {
+    oids = StoredListOids(ctx_.db(), root_);
+  } else if (!start) {
+    oids = std::make_shared<const std::vector<Oid>>();
+  } else if (auto* v = dynamic_cast<v_d_Collection*>(start)) {
+    // The enclosing walk keeps the element alive while this one runs.
+    cursor_.OpenShared(Borrowed<const v_d_Collection>(v));
+    return;
+  } else if (auto* c = dynamic_cast<d_Collection*>(start)) {
+    oids = std::make_shared<const std::vector<Oid>>(c->ElementOids());
   } else {
-    d_Object* obj = start ? path_->Follow(*start, path_->steps().size() - 1) : nullptr;
-    const Oid oid = obj ? StepOid(*obj, path_->steps().back()) : kNullOid;
-    if (oid == kNullOid) {
-      oids = empty;  // a list never created holds nothing
-    } else {
-      if (db.ElementType(oid) != kTypeList) Fail(kListExpected);
-      d_List list(&db);
-      list.SetOid(oid);
-      list.Load();
-      oids = std::make_shared<const std::vector<Oid>>(list.ElementOids());
-    }
+    Fail(kListExpected);
   }
   cursor_.OpenOids(oids, elems_);
   if (independent_) {
@@ -165,7 +168,7 @@ TExpVariable* TSelAttrProcessor::FindPath(const std::vector<std::string>& names)
   TElemDesc desc = var->elems();
   for (size_t i = 1; i < names.size(); ++i) {
     steps.push_back(ResolveStep(db_, desc, names[i]));
-    desc = steps.back().IsHop() ? steps.back().reached : NoAttributes();
+    desc = AttributesAfter(steps.back());
   }
   paths_.push_back(std::make_unique<TWhereVar>(db_, *var, names, std::move(steps)));
   return paths_.back().get();
