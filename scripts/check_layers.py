@@ -20,7 +20,8 @@ from dataclasses import dataclass, field
 # The table. A unit owns paths: a path ending in "/" is a folder, any other
 # path is one file named without its extension. A file belongs to the unit
 # with the longest path that holds it. `uses` lists what the unit's code may
-# include besides itself; `qt` says whether it may include Qt headers.
+# include besides itself; `qt` says whether it may include Qt headers, and
+# `qt_tests` whether its tests may (to check our output with Qt's readers).
 #
 # Tests (files in a `tests/` folder of a unit) may include what their unit's
 # code may, their own unit (tests included), the test support, and what
@@ -33,6 +34,7 @@ class Unit:
     paths: list
     uses: list
     qt: bool = False
+    qt_tests: bool = False
     test_uses: list = field(default_factory=list)
 
 
@@ -61,8 +63,8 @@ LAYERS = [
     Unit("shell/logic",   ["shell/logic/"],     DATA),
     Unit("app",           ["app/"],             BELOW_APP),
     Unit("tools/zltdb",   ["tools/zltdb/"],     BELOW_GUI + ["tools/sample"]),
-    Unit("tools/sample",  ["tools/sample/"],    BELOW_GUI, qt=True),
-    Unit("tools",         ["tools/"],           BELOW_GUI + ["tools/sample"], qt=True),
+    Unit("tools/sample",  ["tools/sample/"],    BELOW_GUI, qt_tests=True),
+    Unit("tools",         ["tools/"],           BELOW_GUI + ["tools/sample"]),
     Unit("bench",         ["bench/"],           BELOW_GUI + ["tools/sample"], qt=True),
     # The gui programs (to come).
     Unit("shell/ui",      ["shell/ui/"],        BELOW_GUI, qt=True),
@@ -74,7 +76,7 @@ LAYERS = [
 
 UNITS = {u.name: u for u in LAYERS}
 SOURCE_SUFFIXES = (".h", ".cpp", ".h.in")
-INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(<[^>]+>|"[^"]+")')
 
 
 def stem(path):
@@ -102,10 +104,10 @@ def is_test(path, unit):
     return "/tests/" in "/" + path
 
 
-def judge(path, target, top_folders):
+def judge(path, target, our_folders):
     """The reason `path` may not include "target", or None when it may."""
     src = unit_of(path)
-    if target.split("/")[0] not in top_folders:
+    if target.split("/")[0] not in our_folders:
         return None  # not one of our folders (a library's header)
     dst = unit_of(target)
     if src is None:
@@ -127,26 +129,39 @@ def judge(path, target, top_folders):
 
 
 def judge_qt(path):
+    """The reason `path` may not include a Qt header, or None when it may."""
     unit = unit_of(path)
-    if unit is not None and not unit.qt:
-        return f"Qt header below the gui line: {unit.name}"
-    return None
+    if unit is None or unit.qt or (unit.qt_tests and is_test(path, unit)):
+        return None
+    return f"no Qt in {unit.name}"
+
+
+def judge_include(path, include, our_folders):
+    """The reason `path` may not have `include` ("folder/file.h" or <Header>
+    with its quotes or brackets), or None when it may."""
+    target = include[1:-1]
+    if include.startswith("<"):
+        return judge_qt(path) if target.startswith("Q") else None
+    return judge(path, target, our_folders)
 
 
 # Verdicts the rules must give, so that the check itself cannot go blind:
-# (including file, included file, allowed).
+# (including file, include, allowed).
 SELF_CHECK = [
-    ("engine/qdb_ph.cpp", "base/le_bytes.h", True),
-    ("engine/qdb_ph.cpp", "query/scanner.h", False),
-    ("query/scanner.cpp", "tvdata/tv_base.h", False),
-    ("query/tests/sql_tv_test.cpp", "tvdata/tv_base.h", True),
-    ("updates/lzhuf.cpp", "tvdata/tv_base.h", False),
-    ("updates/update_thread.cpp", "tvdata/tv_base.h", True),
-    ("shell/logic/reminders.cpp", "app/x.h", False),
-    ("tvdata/tests/tv_base_test.cpp", "engine/tests/test_util.h", True),
-    ("tvdata/weeks.cpp", "engine/tests/test_util.h", False),
-    ("updates/tests/records_test.cpp", "query/tests/oql_test_util.h", False),
-    ("bench/query_bench.cpp", "tools/zltdb/open_db.h", False),
+    ("engine/qdb_ph.cpp", '"base/le_bytes.h"', True),
+    ("engine/qdb_ph.cpp", '"query/scanner.h"', False),
+    ("query/scanner.cpp", '"tvdata/tv_base.h"', False),
+    ("query/tests/sql_tv_test.cpp", '"tvdata/tv_base.h"', True),
+    ("updates/lzhuf.cpp", '"tvdata/tv_base.h"', False),
+    ("updates/update_thread.cpp", '"tvdata/tv_base.h"', True),
+    ("shell/logic/reminders.cpp", '"app/tv_app.h"', False),
+    ("tvdata/tests/tv_base_test.cpp", '"engine/tests/test_util.h"', True),
+    ("tvdata/weeks.cpp", '"engine/tests/test_util.h"', False),
+    ("updates/tests/records_test.cpp", '"query/tests/oql_test_util.h"', False),
+    ("bench/query_bench.cpp", '"tools/zltdb/open_db.h"', False),
+    ("tvdata/weeks.cpp", "<QString>", False),
+    ("tools/zltdb/main.cpp", "<QString>", False),
+    ("shell/ui/main_window.cpp", "<QString>", True),
 ]
 
 
@@ -159,9 +174,10 @@ def check_table():
             if used not in UNITS:
                 problems.append(f"layer table: {unit.name} uses unknown unit {used}")
     ours = {p.split("/")[0] for unit in LAYERS for p in unit.paths}
-    for src, dst, allowed in SELF_CHECK:
-        if (judge(src, dst, ours) is None) != allowed:
-            problems.append(f"layer table: {src} including {dst} should be {'allowed' if allowed else 'refused'}")
+    for path, include, allowed in SELF_CHECK:
+        if (judge_include(path, include, ours) is None) != allowed:
+            verdict = "allowed" if allowed else "refused"
+            problems.append(f"layer table: {path} including {include} should be {verdict}")
     return problems
 
 
@@ -176,8 +192,8 @@ def source_files(root):
 
 
 def check_tree(root):
-    top_folders = {d for d in os.listdir(root) if os.path.isdir(os.path.join(root, d))}
-    top_folders |= {p.split("/")[0] for unit in LAYERS for p in unit.paths}
+    our_folders = {d for d in os.listdir(root) if os.path.isdir(os.path.join(root, d))}
+    our_folders |= {p.split("/")[0] for unit in LAYERS for p in unit.paths}
     violations, count = [], 0
     for path in source_files(root):
         count += 1
@@ -189,15 +205,10 @@ def check_tree(root):
                 m = INCLUDE.match(line)
                 if not m:
                     continue
-                bracket, target = m.groups()
-                if bracket == "<":
-                    reason = judge_qt(path) if target.startswith("Q") else None
-                    shown = f"<{target}>"
-                else:
-                    reason = judge(path, target, top_folders)
-                    shown = f'"{target}"'
+                include = m.group(1)
+                reason = judge_include(path, include, our_folders)
                 if reason:
-                    violations.append(f"{path}:{number}: #include {shown} ({reason})")
+                    violations.append(f"{path}:{number}: #include {include} ({reason})")
     return violations, count
 
 
