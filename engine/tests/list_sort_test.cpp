@@ -23,16 +23,7 @@ namespace {
 
 using namespace qdbfmt;
 using Attr = SchemaBuilder::Attr;
-
-class HookedDatabase : public d_Database {
- public:
-  std::string calls;
-
- protected:
-  void OnLevelBegun(int level) override { calls += "b" + std::to_string(level); }
-  void OnLevelCommitted(int level) override { calls += "c" + std::to_string(level); }
-  void OnLevelAborted(int level) override { calls += "a" + std::to_string(level); }
-};
+using test::HookedDatabase;
 
 // A list whose class typing stands for the class alone, not its descendants.
 class NarrowList : public d_List {

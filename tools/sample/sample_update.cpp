@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "tools/sample/sample_schedule.h"
+#include "tvdata/sample/sample_schedule.h"
 #include "updates/blocks.h"
 
 namespace zlt::sample {

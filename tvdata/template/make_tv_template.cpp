@@ -15,7 +15,7 @@
 
 #include "base/cp1251.h"
 #include "base/datetime.h"
-#include "tools/sample/sample_schedule.h"
+#include "tvdata/sample/sample_schedule.h"
 #include "tvdata/tv_base.h"
 #include "tvdata/tv_schema.h"
 #include "tvdata/tv_settings.h"

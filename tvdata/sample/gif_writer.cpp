@@ -1,4 +1,4 @@
-#include "tools/sample/gif_writer.h"
+#include "tvdata/sample/gif_writer.h"
 
 #include <stdexcept>
 #include <unordered_map>

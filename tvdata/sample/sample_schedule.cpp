@@ -1,9 +1,9 @@
-#include "tools/sample/sample_schedule.h"
+#include "tvdata/sample/sample_schedule.h"
 
 #include <stdexcept>
 
 #include "base/cp1251.h"
-#include "tools/sample/gif_writer.h"
+#include "tvdata/sample/gif_writer.h"
 
 namespace zlt::sample {
 

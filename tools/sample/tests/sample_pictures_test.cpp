@@ -1,14 +1,13 @@
-// Sample data: the GIF writer's images decode with Qt's reader to the same
-// pixels, and the sample week has the promised shape.
-#include "tools/sample/gif_writer.h"
-#include "tools/sample/sample_schedule.h"
+// The sample pictures (tvdata/sample) decode with Qt's own GIF reader to
+// the pixels written, as the guide will show them. Here, above the gui
+// line, because it needs Qt.
+#include "tvdata/sample/gif_writer.h"
+#include "tvdata/sample/sample_schedule.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QImage>
-
-#include "base/cp1251.h"
 
 namespace zlt::sample {
 namespace {
@@ -52,39 +51,15 @@ TEST(GifWriter, QtReadsBackEveryPixel) {
   }
 }
 
-TEST(GifWriter, RefusesBadInput) {
-  const std::vector<Rgb> two(2);
-  EXPECT_THROW(EncodeGif(0, 1, two, {}), std::invalid_argument);
-  EXPECT_THROW(EncodeGif(2, 1, two, {0}), std::invalid_argument);
-  EXPECT_THROW(EncodeGif(1, 1, two, {2}), std::invalid_argument);
-  EXPECT_THROW(EncodeGif(1, 1, {}, {0}), std::invalid_argument);
-}
-
-TEST(SampleSchedule, AWeekIsBackToBackWithRealTexts) {
-  const TDateTime monday = EncodeDate(2026, 12, 14);
-  const auto week = MakeSampleWeek(1, monday, 27);
-  ASSERT_EQ(week.size(), 189u);
-  EXPECT_EQ(week.front().begin, monday + EncodeTime(6, 0, 0));
-  EXPECT_EQ(week.back().end, monday + 7 + EncodeTime(6, 0, 0));
+TEST(SampleSchedule, QtReadsTheLogoAndEveryPicture) {
   int pictures = 0;
-  for (size_t i = 0; i < week.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_LT(week[i].begin, week[i].end);
-    if (i + 1 < week.size()) EXPECT_EQ(week[i].end, week[i + 1].begin);
-    EXPECT_LE(week[i].genre, 14);
-    EXPECT_FALSE(week[i].desc.empty());
-    if (!week[i].picture.empty()) {
-      ++pictures;
-      EXPECT_FALSE(Decode(week[i].picture).isNull());
-    }
+  for (const SampleProgramme& p : MakeSampleWeek(1, EncodeDate(2026, 12, 14), 27)) {
+    if (p.picture.empty()) continue;
+    ++pictures;
+    EXPECT_FALSE(Decode(p.picture).isNull()) << pictures;
   }
   EXPECT_GT(pictures, 0);
-  // Deterministic, and channels differ.
-  EXPECT_EQ(MakeSampleWeek(1, monday, 27)[40].desc, week[40].desc);
-  const SampleChannel a = MakeSampleChannel(0), b = MakeSampleChannel(1);
-  EXPECT_NE(a.name, b.name);
-  EXPECT_EQ(Cp1251ToUtf8(a.name), "Северный");
-  EXPECT_FALSE(Decode(a.logo).isNull());
+  EXPECT_FALSE(Decode(MakeSampleChannel(0).logo).isNull());
 }
 
 }  // namespace
