@@ -195,23 +195,7 @@ void TUpdateThread::Import() {
         file_week->lUpdated->Append(c);
       } else if (any) {
         // A block without programmes names no week; nothing to record.
-        const TDateTime day = DateOf(week);
-        Oid found = kNullOid;
-        for (Oid w : db_.lUpdates().ElementOids())
-          if (DateOf(LoadTvObject<tUpdates>(db_, w)->Weeks) == day) {
-            found = w;
-            break;
-          }
-        if (found != kNullOid) {
-          LoadTvObject<tUpdates>(db_, found)->lUpdated->Append(c);
-        } else {
-          tUpdates w(&db_);
-          w.Weeks = day;
-          w.memoTexts->set_lines({" "});
-          w.CreatePersistent();
-          w.lUpdated->Append(c);
-          db_.lUpdates().Append(w);
-        }
+        LoadTvObject<tUpdates>(db_, FindOrCreateWeekRecord(db_, week))->lUpdated->Append(c);
       }
       SortList(*c.List, {"dBegin"});
       db_.CommitLevel();
@@ -223,17 +207,6 @@ void TUpdateThread::Import() {
   if (!complete) return;
   SortList(db_.lUpdates(), {"Weeks"});
   Report(Utf8ToCp1251("Добавление выбранных каналов закончено."), reader.position());
-}
-
-Oid FindOrCreateWeekRecord(TTVBase& db, TDateTime week) {
-  for (Oid w : db.lUpdates().ElementOids())
-    if (LoadTvObject<tUpdates>(db, w)->Weeks == week) return w;
-  tUpdates w(&db);
-  w.Weeks = week;
-  w.memoTexts->set_lines({" "});
-  w.CreatePersistent();
-  db.lUpdates().Append(w);
-  return w.oid();
 }
 
 }  // namespace zlt

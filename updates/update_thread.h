@@ -17,8 +17,8 @@
 //
 // File import (a week record given): reading starts after the 62-byte
 // header, each channel goes into that week record. Server reply (no week
-// record): reading starts at 0, the week record is found by the calendar
-// date of the block's week or created.
+// record): reading starts at 0, the week record of the block's week is
+// found or created (FindOrCreateWeekRecord, tvdata/weeks.h).
 //
 // Lifecycle: constructed suspended with its own copy of the data; the caller
 // sets the handlers and calls Resume(). Report and end handlers run in the
@@ -39,6 +39,7 @@
 
 #include "engine/oid.h"
 #include "tvdata/tv_base.h"
+#include "tvdata/weeks.h"  // FindOrCreateWeekRecord: the week record a file import goes into
 
 namespace zlt {
 
@@ -97,10 +98,5 @@ class TUpdateThread {
   std::string progress_text_;
   int percent_ = 0;
 };
-
-// The week record a file import of `week` goes into: the record of
-// "lUpdates" whose Weeks equals `week` exactly, else a new one (memoTexts
-// one line " ") appended there.
-Oid FindOrCreateWeekRecord(TTVBase& db, TDateTime week);
 
 }  // namespace zlt
