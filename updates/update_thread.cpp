@@ -7,6 +7,7 @@
 
 #include "base/cp1251.h"
 #include "engine/list_sort.h"
+#include "tvdata/favourites.h"
 #include "updates/blocks.h"
 #include "updates/container.h"
 #include "updates/records.h"
@@ -17,17 +18,6 @@ namespace {
 
 // Raised inside the import when a termination request is seen.
 struct Terminated {};
-
-// A favourite line: [0] '-' exact match, else substring; [1] '-' active on
-// import; [2..] the pattern in upper case.
-struct Favourite {
-  bool exact;
-  std::string pattern;
-};
-
-bool Matches(const Favourite& f, const std::string& upper_text) {
-  return f.exact ? f.pattern == upper_text : upper_text.find(f.pattern) != std::string::npos;
-}
 
 }  // namespace
 
@@ -89,10 +79,11 @@ void TUpdateThread::Import() {
   };
   auto selected = [&](const std::string& name) { return !selection_ || selection_(name); };
 
+  // The favourites active on import.
   std::vector<Favourite> favourites;
   db_.SysInfo().Load();
-  for (const std::string& line : db_.SysInfo().favourites->lines())
-    if (line.size() >= 2 && line[1] == '-') favourites.push_back({line[0] == '-', line.substr(2)});
+  for (Favourite& f : ParseFavourites(db_.SysInfo().favourites->lines()))
+    if (f.on_import) favourites.push_back(std::move(f));
 
   const size_t start = std::min(file_import ? kUpdateHeaderSize : size_t(0), data_.size());
   BlockReader reader(data_, start);
@@ -179,9 +170,7 @@ void TUpdateThread::Import() {
         p.genre = r.genre;
         p.desc = r.desc;
         p.picture->set_data(r.picture);
-        const std::string upper = UpperCase(p.desc);
-        int matches = 0;
-        for (const Favourite& f : favourites) matches += Matches(f, upper);
+        const int matches = favourites.empty() ? 0 : CountFavouriteMatches(favourites, UpperCase(p.desc));
         p.alarm = matches > 0;
         p.CreatePersistent();
         for (int m = 0; m < matches; ++m) {

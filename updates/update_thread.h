@@ -5,10 +5,11 @@
 //   "ZLTc"  creates the channel (zone: the user's global zone) or refreshes
 //           the one of that name: info, site and logo; stored at once.
 //   "ZLTl"  one transaction: every programme created and appended to its
-//           channel, reminders for the active favourites (for the channel,
-//           and for each group entry of it in another zone), the channel
-//           recorded in its week, the channel's List sorted by start. A
-//           block is imported whole or not at all.
+//           channel; reminders for the favourites active on import
+//           (tvdata/favourites.h; one set per matching line), for the
+//           channel and for each group entry of it in another zone; the
+//           channel recorded in its week; the channel's List sorted by
+//           start. A block is imported whole or not at all.
 //   "ZLTa"  skipped.
 // An unknown block kind ends the reading quietly (the closing steps are not
 // done); otherwise "lUpdates" is sorted by week and the final report made.
