@@ -35,12 +35,15 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/oid.h"
 #include "tvdata/tv_base.h"
 #include "tvdata/weeks.h"  // FindOrCreateWeekRecord: the week record a file import goes into
+#include "updates/blocks.h"
 
 namespace zlt {
 
@@ -81,8 +84,22 @@ class TUpdateThread {
   int percent() const { return percent_; }
 
  private:
+  struct RunState;  // what one run keeps between blocks (update_thread.cpp)
+
   void Run();
+  // The import's steps, in the order the data drive them.
   void Import();
+  void LoadKnownChannels(RunState& run);
+  void LoadActiveFavourites(RunState& run);
+  void ImportChannel(RunState& run, const Block& block, size_t position);
+  void ImportProgrammes(RunState& run, const Block& block, size_t position);
+  std::optional<TDateTime> AddProgrammes(const RunState& run, tChanel& c, const std::string& records);
+  std::vector<Oid> OtherZoneEntries(const tChanel& c);
+  void RecordWeek(RunState& run, tChanel& c, std::optional<TDateTime> week);
+
+  bool Selected(const std::string& name) const;
+  // Throws the internal stop signal once Terminate() was called.
+  void StopIfTerminated() const;
   void Report(const std::string& text, size_t position);
 
   TTVBase& db_;
