@@ -1,5 +1,7 @@
 #include "tvdata/weeks.h"
 
+#include "tvdata/tv_base.h"
+
 namespace zlt {
 
 // Days are counted on the date part: before 30 December 1899 the fraction
@@ -10,6 +12,24 @@ TDateTime WeekStart(TDateTime t) { return DateOf(t) + 1 - DayOfWeekMon1(t); }
 std::string WeekRangeText(TDateTime monday) {
   return FormatDateTime("dd.mm.yyyy", monday) + " - " +
          FormatDateTime("dd.mm.yyyy", monday + 6);
+}
+
+bool SameWeekDate(TDateTime a, TDateTime b) { return DateOf(a) == DateOf(b); }
+
+Oid FindWeekRecord(TTVBase& db, TDateTime monday) {
+  for (Oid w : db.lUpdates().ElementOids())
+    if (SameWeekDate(LoadTvObject<tUpdates>(db, w)->Weeks, monday)) return w;
+  return kNullOid;
+}
+
+Oid FindOrCreateWeekRecord(TTVBase& db, TDateTime monday) {
+  if (const Oid found = FindWeekRecord(db, monday); found != kNullOid) return found;
+  tUpdates w(&db);
+  w.Weeks = DateOf(monday);
+  w.memoTexts->set_lines({" "});
+  w.CreatePersistent();
+  db.lUpdates().Append(w);
+  return w.oid();
 }
 
 }  // namespace zlt

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "base/cp1251.h"
 #include "engine/list_sort.h"
+#include "tvdata/favourites.h"
 #include "updates/blocks.h"
 #include "updates/container.h"
 #include "updates/records.h"
@@ -18,18 +20,25 @@ namespace {
 // Raised inside the import when a termination request is seen.
 struct Terminated {};
 
-// A favourite line: [0] '-' exact match, else substring; [1] '-' active on
-// import; [2..] the pattern in upper case.
-struct Favourite {
-  bool exact;
-  std::string pattern;
-};
-
-bool Matches(const Favourite& f, const std::string& upper_text) {
-  return f.exact ? f.pattern == upper_text : upper_text.find(f.pattern) != std::string::npos;
-}
-
 }  // namespace
+
+// What one run of the import keeps between blocks.
+struct TUpdateThread::RunState {
+  // Known channels by name, in the order of "lChanel" (element i of the
+  // list is names[i] / oids[i]); channels made during the run are appended.
+  std::vector<std::string> names;
+  std::vector<Oid> oids;
+  // The account's favourites active on import.
+  std::vector<Favourite> favourites;
+  // File import: the week record every channel goes into.
+  std::unique_ptr<tUpdates> file_week;
+
+  // The first known channel of that name, kNullOid when there is none.
+  Oid Find(const std::string& name) const {
+    auto it = std::find(names.begin(), names.end(), name);
+    return it == names.end() ? kNullOid : oids[size_t(it - names.begin())];
+  }
+};
 
 TUpdateThread::TUpdateThread(TTVBase& db, std::string data, Oid week_record, int global_zone, Selection selection)
     : db_(db),
@@ -73,167 +82,163 @@ void TUpdateThread::Report(const std::string& text, size_t position) {
   if (report_) report_(progress_text_, percent_);
 }
 
+void TUpdateThread::StopIfTerminated() const {
+  if (terminate_) throw Terminated{};
+}
+
+bool TUpdateThread::Selected(const std::string& name) const { return !selection_ || selection_(name); }
+
 void TUpdateThread::Import() {
+  RunState run;
   const bool file_import = week_record_ != kNullOid;
-  std::unique_ptr<tUpdates> file_week;
-  if (file_import) file_week = LoadTvObject<tUpdates>(db_, week_record_);
-
-  // Known channels by name, in the order of "lChanel" (position i is the
-  // list's element i); channels made during the run are appended to both.
-  std::vector<std::string> known;
-  std::vector<Oid> channel_oids = db_.lChanel().ElementOids();
-  for (Oid oid : channel_oids) known.push_back(LoadTvObject<tChanel>(db_, oid)->name);
-  auto position_of = [&](const std::string& name) -> int {
-    auto it = std::find(known.begin(), known.end(), name);
-    return it == known.end() ? -1 : int(it - known.begin());
-  };
-  auto selected = [&](const std::string& name) { return !selection_ || selection_(name); };
-
-  std::vector<Favourite> favourites;
-  db_.SysInfo().Load();
-  for (const std::string& line : db_.SysInfo().favourites->lines())
-    if (line.size() >= 2 && line[1] == '-') favourites.push_back({line[0] == '-', line.substr(2)});
+  if (file_import) run.file_week = LoadTvObject<tUpdates>(db_, week_record_);
+  LoadKnownChannels(run);
+  LoadActiveFavourites(run);
 
   const size_t start = std::min(file_import ? kUpdateHeaderSize : size_t(0), data_.size());
   BlockReader reader(data_, start);
   Block block;
-  bool complete = true;
   while (true) {
-    if (terminate_) throw Terminated{};
+    StopIfTerminated();
     if (!reader.Next(block)) break;
-    if (block.kind == BlockKind::kUnknown) {
-      complete = false;
-      break;
-    }
-    if (block.kind == BlockKind::kChannel) {
-      const std::string record = DecompressContainer(block.container);
-      const ChannelHead head = ParseChannelHead(record);
-      if (!selected(head.name)) continue;
-      Report(Utf8ToCp1251("Добавляется канал ") + head.name + "...", reader.position());
-      const ChannelRecord rec = ParseChannelRecord(record);
-      tChanel c(&db_);
-      const int k = position_of(head.name);
-      const bool fresh = k < 0;
-      if (fresh) {
-        known.push_back(head.name);
-        c.name = head.name;
-        c.zone = global_zone_;
-        c.CreatePersistent();
-        channel_oids.push_back(c.oid());
-      } else {
-        c.SetOid(channel_oids[size_t(k)]);
-        c.Load();
-      }
-      c.info->set_value(rec.info);
-      c.site = head.site;
-      c.logo->set_data(rec.logo);
-      c.Store();
-      if (fresh) db_.lChanel().Append(c);
-      continue;
-    }
-    if (block.kind == BlockKind::kAttachment) {
-      Report(Utf8ToCp1251("Добавляется служебная информация..."), reader.position());
-      continue;
-    }
-
-    // A week of programmes for one channel: all of it in one transaction.
-    const std::string name(block.channel_name);
-    const int k = position_of(name);
-    if (!selected(name) || k < 0) continue;
-    Report(Utf8ToCp1251("Добавляется программа передач для канала ") + name + "...", reader.position());
-    const std::string records = DecompressContainer(block.container);
-    db_.BeginLevel();
-    try {
-      tChanel c(&db_);
-      c.SetOid(channel_oids[size_t(k)]);
-      c.Load();
-      // The channel's group entries in another zone get reminders of their own.
-      std::vector<Oid> other_zone_entries;
-      if (!favourites.empty())
-        for (Oid g : db_.lGroup().ElementOids())
-          for (Oid e : LoadTvObject<tGroup>(db_, g)->lUserChanel->ElementOids()) {
-            auto entry = LoadTvObject<tUserChanel>(db_, e);
-            if (entry->chanel->target() == c.oid() && entry->zone != c.zone) other_zone_entries.push_back(e);
-          }
-      auto add_alarm = [&](Oid owner, const tPer& p) {
-        tAlarm a(&db_);
-        a.per->SetTarget(p.oid());
-        a.owner->SetTarget(owner);
-        a.CreatePersistent();
-        db_.lAlarm().Append(a);
-      };
-
-      TDateTime week = 0;
-      bool any = false;
-      ProgrammeReader programmes(records);
-      ProgrammeRecord r;
-      while (programmes.Next(r)) {
-        if (terminate_) throw Terminated{};
-        // The programme is written once, complete; its reminders need its
-        // OID, and appending it links its channel.
-        tPer p(&db_);
-        if (!any) week = ProgrammeBlockWeek(r.begin);
-        any = true;
-        p.dBegin = r.begin;
-        p.dEnd = r.end;
-        p.genre = r.genre;
-        p.desc = r.desc;
-        p.picture->set_data(r.picture);
-        const std::string upper = UpperCase(p.desc);
-        int matches = 0;
-        for (const Favourite& f : favourites) matches += Matches(f, upper);
-        p.alarm = matches > 0;
-        p.CreatePersistent();
-        for (int m = 0; m < matches; ++m) {
-          add_alarm(c.oid(), p);
-          for (Oid e : other_zone_entries) add_alarm(e, p);
-        }
-        c.List->Append(p);
-      }
-
-      if (file_import) {
-        file_week->lUpdated->Append(c);
-      } else if (any) {
-        // A block without programmes names no week; nothing to record.
-        const TDateTime day = DateOf(week);
-        Oid found = kNullOid;
-        for (Oid w : db_.lUpdates().ElementOids())
-          if (DateOf(LoadTvObject<tUpdates>(db_, w)->Weeks) == day) {
-            found = w;
-            break;
-          }
-        if (found != kNullOid) {
-          LoadTvObject<tUpdates>(db_, found)->lUpdated->Append(c);
-        } else {
-          tUpdates w(&db_);
-          w.Weeks = day;
-          w.memoTexts->set_lines({" "});
-          w.CreatePersistent();
-          w.lUpdated->Append(c);
-          db_.lUpdates().Append(w);
-        }
-      }
-      SortList(*c.List, {"dBegin"});
-      db_.CommitLevel();
-    } catch (...) {
-      db_.AbortLevel();
-      throw;
+    switch (block.kind) {
+      case BlockKind::kUnknown:
+        return;  // ends the reading quietly: no closing steps
+      case BlockKind::kChannel:
+        ImportChannel(run, block, reader.position());
+        break;
+      case BlockKind::kAttachment:
+        Report(Utf8ToCp1251("Добавляется служебная информация..."), reader.position());
+        break;
+      case BlockKind::kProgrammes:
+        ImportProgrammes(run, block, reader.position());
+        break;
     }
   }
-  if (!complete) return;
   SortList(db_.lUpdates(), {"Weeks"});
   Report(Utf8ToCp1251("Добавление выбранных каналов закончено."), reader.position());
 }
 
-Oid FindOrCreateWeekRecord(TTVBase& db, TDateTime week) {
-  for (Oid w : db.lUpdates().ElementOids())
-    if (LoadTvObject<tUpdates>(db, w)->Weeks == week) return w;
-  tUpdates w(&db);
-  w.Weeks = week;
-  w.memoTexts->set_lines({" "});
-  w.CreatePersistent();
-  db.lUpdates().Append(w);
-  return w.oid();
+void TUpdateThread::LoadKnownChannels(RunState& run) {
+  run.oids = db_.lChanel().ElementOids();
+  for (Oid oid : run.oids) run.names.push_back(LoadTvObject<tChanel>(db_, oid)->name);
+}
+
+void TUpdateThread::LoadActiveFavourites(RunState& run) {
+  db_.SysInfo().Load();
+  for (Favourite& f : ParseFavourites(db_.SysInfo().favourites->lines()))
+    if (f.on_import) run.favourites.push_back(std::move(f));
+}
+
+// A channel description: the channel is created (in the global zone) or
+// refreshed, and stored at once.
+void TUpdateThread::ImportChannel(RunState& run, const Block& block, size_t position) {
+  const std::string record = DecompressContainer(block.container);
+  const ChannelHead head = ParseChannelHead(record);
+  if (!Selected(head.name)) return;
+  Report(Utf8ToCp1251("Добавляется канал ") + head.name + "...", position);
+  const ChannelRecord rec = ParseChannelRecord(record);
+  tChanel c(&db_);
+  const Oid known = run.Find(head.name);
+  const bool fresh = known == kNullOid;
+  if (fresh) {
+    run.names.push_back(head.name);
+    c.name = head.name;
+    c.zone = global_zone_;
+    c.CreatePersistent();
+    run.oids.push_back(c.oid());
+  } else {
+    c.SetOid(known);
+    c.Load();
+  }
+  c.info->set_value(rec.info);
+  c.site = head.site;
+  c.logo->set_data(rec.logo);
+  c.Store();
+  if (fresh) db_.lChanel().Append(c);
+}
+
+// A week of programmes for one channel: all of it in one transaction.
+void TUpdateThread::ImportProgrammes(RunState& run, const Block& block, size_t position) {
+  const std::string name(block.channel_name);
+  const Oid channel = run.Find(name);
+  if (!Selected(name) || channel == kNullOid) return;
+  Report(Utf8ToCp1251("Добавляется программа передач для канала ") + name + "...", position);
+  const std::string records = DecompressContainer(block.container);
+  db_.BeginLevel();
+  try {
+    tChanel c(&db_);
+    c.SetOid(channel);
+    c.Load();
+    const std::optional<TDateTime> week = AddProgrammes(run, c, records);
+    RecordWeek(run, c, week);
+    SortList(*c.List, {"dBegin"});
+    db_.CommitLevel();
+  } catch (...) {
+    db_.AbortLevel();
+    throw;
+  }
+}
+
+// The channel's group entries in another zone: they get reminders of their
+// own.
+std::vector<Oid> TUpdateThread::OtherZoneEntries(const tChanel& c) {
+  std::vector<Oid> entries;
+  for (Oid g : db_.lGroup().ElementOids())
+    for (Oid e : LoadTvObject<tGroup>(db_, g)->lUserChanel->ElementOids()) {
+      auto entry = LoadTvObject<tUserChanel>(db_, e);
+      if (entry->chanel->target() == c.oid() && entry->zone != c.zone) entries.push_back(e);
+    }
+  return entries;
+}
+
+// The block's programmes appended to the channel, with their reminders;
+// returns the week of the first one (none for an empty block).
+std::optional<TDateTime> TUpdateThread::AddProgrammes(const RunState& run, tChanel& c, const std::string& records) {
+  const std::vector<Oid> other_zone_entries = run.favourites.empty() ? std::vector<Oid>{} : OtherZoneEntries(c);
+  auto add_alarm = [&](Oid owner, const tPer& p) {
+    tAlarm a(&db_);
+    a.per->SetTarget(p.oid());
+    a.owner->SetTarget(owner);
+    a.CreatePersistent();
+    db_.lAlarm().Append(a);
+  };
+
+  std::optional<TDateTime> week;
+  ProgrammeReader programmes(records);
+  ProgrammeRecord r;
+  while (programmes.Next(r)) {
+    StopIfTerminated();
+    // The programme is written once, complete; its reminders need its OID,
+    // and appending it links its channel.
+    tPer p(&db_);
+    if (!week) week = ProgrammeBlockWeek(r.begin);
+    p.dBegin = r.begin;
+    p.dEnd = r.end;
+    p.genre = r.genre;
+    p.desc = r.desc;
+    p.picture->set_data(r.picture);
+    const int matches = run.favourites.empty() ? 0 : CountFavouriteMatches(run.favourites, UpperCase(p.desc));
+    p.alarm = matches > 0;
+    p.CreatePersistent();
+    for (int m = 0; m < matches; ++m) {
+      add_alarm(c.oid(), p);
+      for (Oid e : other_zone_entries) add_alarm(e, p);
+    }
+    c.List->Append(p);
+  }
+  return week;
+}
+
+// The channel recorded in its week: the file's week record, or for a server
+// reply the record of the week of the block's first programme (a block
+// without programmes names no week; nothing is recorded).
+void TUpdateThread::RecordWeek(RunState& run, tChanel& c, std::optional<TDateTime> week) {
+  if (run.file_week) {
+    run.file_week->lUpdated->Append(c);
+  } else if (week) {
+    LoadTvObject<tUpdates>(db_, FindOrCreateWeekRecord(db_, *week))->lUpdated->Append(c);
+  }
 }
 
 }  // namespace zlt

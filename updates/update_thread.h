@@ -5,10 +5,11 @@
 //   "ZLTc"  creates the channel (zone: the user's global zone) or refreshes
 //           the one of that name: info, site and logo; stored at once.
 //   "ZLTl"  one transaction: every programme created and appended to its
-//           channel, reminders for the active favourites (for the channel,
-//           and for each group entry of it in another zone), the channel
-//           recorded in its week, the channel's List sorted by start. A
-//           block is imported whole or not at all.
+//           channel; reminders for the favourites active on import
+//           (tvdata/favourites.h; one set per matching line), for the
+//           channel and for each group entry of it in another zone; the
+//           channel recorded in its week; the channel's List sorted by
+//           start. A block is imported whole or not at all.
 //   "ZLTa"  skipped.
 // An unknown block kind ends the reading quietly (the closing steps are not
 // done); otherwise "lUpdates" is sorted by week and the final report made.
@@ -17,8 +18,8 @@
 //
 // File import (a week record given): reading starts after the 62-byte
 // header, each channel goes into that week record. Server reply (no week
-// record): reading starts at 0, the week record is found by the calendar
-// date of the block's week or created.
+// record): reading starts at 0, the week record of the block's week is
+// found or created (FindOrCreateWeekRecord, tvdata/weeks.h).
 //
 // Lifecycle: constructed suspended with its own copy of the data; the caller
 // sets the handlers and calls Resume(). Report and end handlers run in the
@@ -34,11 +35,15 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/oid.h"
 #include "tvdata/tv_base.h"
+#include "tvdata/weeks.h"  // FindOrCreateWeekRecord: the week record a file import goes into
+#include "updates/blocks.h"
 
 namespace zlt {
 
@@ -79,8 +84,22 @@ class TUpdateThread {
   int percent() const { return percent_; }
 
  private:
+  struct RunState;  // what one run keeps between blocks (update_thread.cpp)
+
   void Run();
+  // The import's steps, in the order the data drive them.
   void Import();
+  void LoadKnownChannels(RunState& run);
+  void LoadActiveFavourites(RunState& run);
+  void ImportChannel(RunState& run, const Block& block, size_t position);
+  void ImportProgrammes(RunState& run, const Block& block, size_t position);
+  std::optional<TDateTime> AddProgrammes(const RunState& run, tChanel& c, const std::string& records);
+  std::vector<Oid> OtherZoneEntries(const tChanel& c);
+  void RecordWeek(RunState& run, tChanel& c, std::optional<TDateTime> week);
+
+  bool Selected(const std::string& name) const;
+  // Throws the internal stop signal once Terminate() was called.
+  void StopIfTerminated() const;
   void Report(const std::string& text, size_t position);
 
   TTVBase& db_;
@@ -97,10 +116,5 @@ class TUpdateThread {
   std::string progress_text_;
   int percent_ = 0;
 };
-
-// The week record a file import of `week` goes into: the record of
-// "lUpdates" whose Weeks equals `week` exactly, else a new one (memoTexts
-// one line " ") appended there.
-Oid FindOrCreateWeekRecord(TTVBase& db, TDateTime week);
 
 }  // namespace zlt

@@ -44,19 +44,6 @@ std::string SearchPattern(std::string_view typed) {
   return "%" + upper + "%";
 }
 
-bool MatchFavourite(const std::vector<std::string>& lines, const std::string& upper_text) {
-  for (const std::string& line : lines) {
-    if (line.size() < 2) continue;
-    const std::string_view pattern = std::string_view(line).substr(2);
-    if (line[0] == '-') {
-      if (upper_text == pattern) return true;
-    } else if (!pattern.empty() && upper_text.find(pattern) != std::string::npos) {
-      return true;
-    }
-  }
-  return false;
-}
-
 int ChooseWeek(const std::vector<TDateTime>& mondays, TDateTime now, int day_start_hour) {
   const TDateTime t = now - Hours(day_start_hour);
   int chosen = -1;
@@ -175,7 +162,7 @@ void ProgrammeLists::QueryChannel(const ChannelTarget& target, TDateTime from, T
     row.end = RoundToMillisecond(p.end + shift);
     row.type = p.genre;
     row.reminder = p.alarm;
-    row.favourite = p.flag || (!favourites_.empty() && MatchFavourite(favourites_, UpperCase(p.desc)));
+    row.favourite = p.flag || (!favourites_.empty() && AnyFavouriteMatches(favourites_, UpperCase(p.desc)));
     row.zone = target.zone;
     row.id = object.oid();
     row.picture = p.picture;
@@ -204,7 +191,7 @@ void ProgrammeLists::LoadProgrammes() {
   longest_name_.clear();
   channels_queried_ = 0;
   if (panel_.Count() == 0) return;
-  favourites_ = db_.SysInfo().favourites->lines();
+  favourites_ = ParseFavourites(db_.SysInfo().favourites->lines());
   switch (state_.page) {
     case kNowPage:
       LoadNow();

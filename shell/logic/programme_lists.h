@@ -21,6 +21,7 @@
 #include "shell/logic/channel_panel.h"
 #include "shell/logic/programme_row.h"
 #include "shell/logic/view_state.h"
+#include "tvdata/favourites.h"
 #include "tvdata/tv_base.h"
 
 namespace zlt {
@@ -35,12 +36,6 @@ std::string ProgrammeQueryText(TDateTime from, TDateTime to, std::string_view se
 // The search field's text as a LIKE pattern: double quotes dropped, upper
 // case, every space a "%", between a leading and a trailing "%".
 std::string SearchPattern(std::string_view typed);
-
-// The first favourites line that matches a programme's upper-cased text:
-// line[0] '-' the text equals line[2..], else line[2..] occurs in it (an
-// empty pattern matches nothing). Lines shorter than 2 characters never
-// match.
-bool MatchFavourite(const std::vector<std::string>& lines, const std::string& upper_text);
 
 // The week LoadingClick chooses among the Mondays of lUpdates (in list
 // order): the last one with monday <= t <= monday + 7 where t = now minus
@@ -116,7 +111,7 @@ class ProgrammeLists {
   TextPool texts_;
   ProgrammeRows fetched_{texts_};
   ProgrammeRows shown_{texts_};
-  std::vector<std::string> favourites_;  // read at each load
+  std::vector<Favourite> favourites_;  // read at each load; a match marks a row
   TDateTime refresh_at_ = 0;
   int first_current_ = 0;
   std::string longest_name_;

@@ -7,6 +7,7 @@
 #include "base/clock.h"
 #include "base/cp1251.h"
 #include "base/le_bytes.h"
+#include "tvdata/favourites.h"
 #include "tvdata/zones.h"
 
 namespace zlt {
@@ -214,7 +215,7 @@ bool ToggleFavourite(TTVBase& db, ProgrammeLists& lists, int index) {
   std::vector<std::string> lines = account.favourites->lines();
   const bool favourite = !row.favourite;
   if (favourite) {
-    lines.push_back("- " + upper);
+    lines.push_back(FavouriteLine({.exact = true, .on_import = false, .pattern = upper}));
   } else {
     for (size_t i = lines.size(); i-- > 0;)
       if (lines[i].find(upper) != std::string::npos) lines.erase(lines.begin() + std::ptrdiff_t(i));

@@ -7,9 +7,8 @@
 // one. ReminderSchedule keeps the pending reminders sorted by start and says
 // when a popup is due; the widget opens the popups.
 //
-// Favourites are the lines of the account's `favourites`: [0] '-' exact
-// match, else substring; [1] '-' reminders set on import; [2..] the pattern
-// in upper case.
+// Favourites are the lines of the account's `favourites` (the line format
+// and the matching: tvdata/favourites.h).
 //
 // Texts are Windows-1251. Times follow Now() (base/clock.h).
 

@@ -22,7 +22,7 @@
 #include "updates/container.h"
 #include "updates/update_error.h"
 #include "updates/update_scan.h"
-#include "updates/update_thread.h"
+#include "updates/update_session.h"
 
 namespace zltdb {
 
@@ -80,23 +80,6 @@ bool OpenTvForWriting(const std::string& file, TTVBase& db) {
     return false;
   }
   return true;
-}
-
-zlt::ScanHooks DatabaseHooks(TTVBase& db) {
-  zlt::ScanHooks hooks;
-  auto names = std::make_shared<std::set<std::string>>();
-  for (Oid oid : db.lChanel().ElementOids()) names->insert(zlt::LoadTvObject<zlt::tChanel>(db, oid)->name);
-  hooks.channel_exists = [names](const std::string& n) { return names->count(n) > 0; };
-  hooks.loaded_channels = [&db](TDateTime week) {
-    std::vector<std::string> loaded;
-    for (Oid w : db.lUpdates().ElementOids()) {
-      auto u = zlt::LoadTvObject<zlt::tUpdates>(db, w);
-      if (u->Weeks != week) continue;
-      for (Oid c : u->lUpdated->ElementOids()) loaded.push_back(zlt::LoadTvObject<zlt::tChanel>(db, c)->name);
-    }
-    return loaded;
-  };
-  return hooks;
 }
 
 }  // namespace
@@ -220,15 +203,14 @@ int CmdScan(const Args& args) {
   }
   if (file.empty()) return Usage("scan needs FILE [--db DB]");
   TTVBase db;
-  zlt::ScanHooks hooks;
   if (!db_path.empty()) {
     if (!OpenTvForWriting(db_path, db)) return kExitError;
     db.SetReadOnlyMode(true);
-    hooks = DatabaseHooks(db);
   }
-  const zlt::UpdateScan scan = zlt::ScanUpdateFile(file, hooks);
-  std::printf("week %s\n", zlt::WeekRangeText(scan.week).c_str());
-  for (const zlt::ScannedChannel& c : scan.channels)
+  zlt::UpdateSession session(db_path.empty() ? nullptr : &db);
+  session.ScanFile(file);
+  std::printf("week %s\n", zlt::WeekRangeText(session.week()).c_str());
+  for (const zlt::ScannedChannel& c : session.channels())
     std::printf("[%c]%s %s\n", c.checked ? 'x' : ' ', c.enabled ? "" : " (loaded)", Out(c.name).c_str());
   return kExitOk;
 }
@@ -259,36 +241,28 @@ int CmdImport(const Args& args) {
   if (db_path.empty() || file.empty()) return Usage("import needs DB [--reply] FILE [--only NAME,...] [--zone Z]");
   TTVBase db;
   if (!OpenTvForWriting(db_path, db)) return kExitError;
-  std::string data;
-  Oid week = zlt::kNullOid;
-  zlt::TUpdateThread::Selection selection;
+  zlt::UpdateSession session(&db);
   if (reply) {
-    data = zlt::ReadUpdateFile(file);
+    session.TakeReply(zlt::ReadUpdateFile(file));
   } else {
     // As the wizard: scan first; the channels taking part are those named
-    // by --only, else every one not yet loaded for the week.
-    const zlt::UpdateScan scan = zlt::ScanUpdateFile(file, DatabaseHooks(db));
-    auto chosen = std::make_shared<std::set<std::string>>();
+    // by --only, else every one not yet loaded for the week (a loaded line
+    // cannot be checked).
+    session.ScanFile(file);
     std::set<std::string> wanted;
     if (have_only) {
       std::stringstream ss(only);
       for (std::string n; std::getline(ss, n, ',');) wanted.insert(n);
     }
-    for (const zlt::ScannedChannel& c : scan.channels)
-      if (c.enabled && (!have_only || wanted.count(c.name))) chosen->insert(c.name);
-    selection = [chosen](const std::string& n) { return chosen->count(n) > 0; };
-    zlt::UpdateFile loaded = zlt::LoadUpdateFile(file);
-    data = std::move(loaded.data);
-    week = zlt::FindOrCreateWeekRecord(db, loaded.header.week);
+    for (size_t i = 0; i < session.channels().size(); ++i)
+      session.SetChecked(i, !have_only || wanted.count(session.channels()[i].name) > 0);
   }
-  zlt::TUpdateThread thread(db, std::move(data), week, int(zone), selection);
-  thread.SetReportHandler([](const std::string& text, int percent) {
+  session.RunImport(int(zone), [](const std::string& text, int percent) {
     std::printf("%3d%% %s\n", percent, Out(text).c_str());
   });
-  thread.RunHere();
   db.CloseFile(true);
-  if (!thread.error().empty()) {
-    std::fprintf(stderr, "zltdb: import stopped: %s\n", Out(thread.error()).c_str());
+  if (!session.import_error().empty()) {
+    std::fprintf(stderr, "zltdb: import stopped: %s\n", Out(session.import_error()).c_str());
     return kExitError;
   }
   return kExitOk;

@@ -19,6 +19,7 @@
 #include "tvdata/tv_base.h"
 #include "tvdata/tv_schema.h"
 #include "tvdata/tv_settings.h"
+#include "tvdata/weeks.h"
 
 namespace {
 
@@ -30,11 +31,7 @@ constexpr int kZone = 6;
 
 void AddSampleContent(TTVBase& db) {
   const TDateTime monday = EncodeDate(2026, 12, 14);
-  tUpdates week(&db);
-  week.Weeks = monday;
-  week.memoTexts->set_lines({" "});
-  week.CreatePersistent();
-  db.lUpdates().Append(week);
+  const auto week = LoadTvObject<tUpdates>(db, FindOrCreateWeekRecord(db, monday));
 
   tGroup group(&db);
   group.name = Utf8ToCp1251("Избранное");
@@ -61,7 +58,7 @@ void AddSampleContent(TTVBase& db) {
       p.CreatePersistent();
       c.List->Append(p);
     }
-    week.lUpdated->Append(c);
+    week->lUpdated->Append(c);
 
     tUserChanel entry(&db);
     entry.name = c.ShownName();

@@ -67,6 +67,29 @@ TEST(Weeks, StartIsTheMondayAtMidnight) {
   }
 }
 
+TEST(Weeks, ARecordIsTheMondaysDate) {
+  const TDateTime monday = EncodeDate(2026, 12, 21);
+  const TDateTime old_monday = EncodeDate(1899, 12, 25);  // before day 0: the fraction runs the other way
+  struct Case {
+    TDateTime a, b;
+    bool same;
+  } cases[] = {
+      {monday, monday, true},
+      {monday, monday + 0.5, true},  // a time part names no other week
+      {monday + 0.25, monday + 23.0 / 24, true},
+      {monday, monday - kMillisecond, false},  // Sunday 23:59:59.999
+      {monday, monday + 1, false},
+      {monday, monday + 7, false},
+      {old_monday, EncodeDateTime(1899, 12, 25, 18, 0, 0), true},
+      {EncodeDateTime(1899, 12, 25, 6, 0, 0), EncodeDateTime(1899, 12, 26, 6, 0, 0), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(FormatDateTime("dd.mm.yyyy hh:nn:ss", c.a) + " / " + FormatDateTime("dd.mm.yyyy hh:nn:ss", c.b));
+    EXPECT_EQ(SameWeekDate(c.a, c.b), c.same);
+    EXPECT_EQ(SameWeekDate(c.b, c.a), c.same);
+  }
+}
+
 TEST(Weeks, RangeText) {
   EXPECT_EQ(WeekRangeText(EncodeDate(2024, 2, 26)), "26.02.2024 - 03.03.2024");
   EXPECT_EQ(WeekRangeText(EncodeDate(2024, 12, 30)), "30.12.2024 - 05.01.2025");

@@ -17,6 +17,7 @@
 #include "engine/tests/test_util.h"
 #include "tvdata/tv_schema.h"
 #include "tvdata/tv_settings.h"
+#include "tvdata/weeks.h"
 
 namespace zlt {
 namespace {
@@ -126,13 +127,8 @@ TEST_F(TvBaseTest, EveryClassReadsBackEqualAfterReopening) {
     db_.lGroup().Append(g);
     group = g.oid();
 
-    tUpdates w(&db_);
-    w.Weeks = EncodeDate(2026, 12, 14);
-    w.memoTexts->set_lines({" "});
-    w.CreatePersistent();
-    w.lUpdated->Append(c);
-    db_.lUpdates().Append(w);
-    week = w.oid();
+    week = FindOrCreateWeekRecord(db_, EncodeDate(2026, 12, 14));
+    LoadTvObject<tUpdates>(db_, week)->lUpdated->Append(c);
 
     tAlarm a(&db_);
     a.owner->SetTarget(entry);
@@ -200,6 +196,36 @@ TEST_F(TvBaseTest, EveryClassReadsBackEqualAfterReopening) {
   std::string stored(reinterpret_cast<const char*>(rec + 102), 6);
   EXPECT_NE(stored, "s3cret");
   EXPECT_EQ(PrintableDecipher(stored, std::string(kTvAccessWord)), "s3cret");
+}
+
+TEST_F(TvBaseTest, OneWeekRecordPerMondaysDate) {
+  const TDateTime monday = EncodeDate(2026, 12, 21);
+  EXPECT_EQ(FindWeekRecord(db_, monday), kNullOid);
+  // Asked with a time part: the record keeps the Monday at time 0.
+  const Oid week = FindOrCreateWeekRecord(db_, monday + 0.5);
+  ASSERT_NE(week, kNullOid);
+  auto w = LoadTvObject<tUpdates>(db_, week);
+  EXPECT_EQ(w->Weeks, monday);
+  EXPECT_EQ(w->memoTexts->lines(), (TextArray{" "}));
+  EXPECT_EQ(w->lUpdated->Count(), 0);
+
+  struct Case {
+    TDateTime asked;
+    bool same_record;
+  } cases[] = {{monday, true}, {monday + 0.999, true}, {monday + 7, false}, {monday - 7, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(FormatDateTime("dd.mm.yyyy hh:nn:ss", c.asked));
+    EXPECT_EQ(FindWeekRecord(db_, c.asked) == week, c.same_record);
+    EXPECT_EQ(FindOrCreateWeekRecord(db_, c.asked) == week, c.same_record);
+  }
+  EXPECT_EQ(db_.lUpdates().Count(), 3);
+
+  // A record kept with a time of day is still the week of its date.
+  auto kept = LoadTvObject<tUpdates>(db_, FindWeekRecord(db_, monday + 7));
+  kept->Weeks = monday + 7 + 0.75;
+  kept->Store();
+  EXPECT_EQ(FindOrCreateWeekRecord(db_, monday + 7), kept->oid());
+  EXPECT_EQ(db_.lUpdates().Count(), 3);
 }
 
 TEST_F(TvBaseTest, AttributeValuesForQueries) {

@@ -159,8 +159,9 @@ TEST_F(UpdateThreadTest, FavouritesSetRemindersForTheChannelAndEntriesInOtherZon
     const char* line;
     int news, evening_news, weather;  // reminders through the channel
   };
+  // An empty pattern matches nothing, not every programme.
   for (const Case& k : {Case{"--НОВОСТИ", 1, 0, 0}, Case{"+-НОВОСТИ", 1, 1, 0}, Case{"-+НОВОСТИ", 0, 0, 0},
-                        Case{"+-", 1, 1, 1}}) {
+                        Case{"+-", 0, 0, 0}}) {
     SCOPED_TRACE(k.line);
     db_.BeginLevel();
     SetFavourites({W(k.line)});

@@ -30,15 +30,6 @@ TEST(SearchPattern, QuotesDroppedUpperCaseSpacesAsWildcards) {
   EXPECT_EQ(SearchPattern(""), "%%");
 }
 
-TEST(MatchFavourite, ExactSubstringAndShortLines) {
-  const std::vector<std::string> lines = {"-", "+-", "- FILM", "++NEWS"};
-  struct Case {
-    const char* text;
-    bool match;
-  } cases[] = {{"FILM", true}, {"FILMS", false}, {"EVENING NEWS", true}, {"", false}, {"NEW", false}};
-  for (const Case& c : cases) EXPECT_EQ(MatchFavourite(lines, c.text), c.match) << c.text;
-}
-
 TEST(WeekChoice, LoadingClickAndDayColumn) {
   const TDateTime w1 = EncodeDate(2026, 12, 7), w2 = EncodeDate(2026, 12, 14), w3 = EncodeDate(2026, 12, 21);
   struct Case {

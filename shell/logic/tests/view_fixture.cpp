@@ -4,6 +4,7 @@
 #include "shell/logic/row_text.h"
 #include "tvdata/tv_schema.h"
 #include "tvdata/tv_settings.h"
+#include "tvdata/weeks.h"
 
 namespace zlt::test {
 
@@ -52,13 +53,7 @@ void ViewTest::SetUp() {
   db_.lGroup().Append(one);
   NewEntry(db_, one, "Гамма", gamma_, 6);
 
-  for (int day : {7, 14}) {
-    tUpdates w(&db_);
-    w.Weeks = T(day, 0);
-    w.memoTexts->set_lines({" "});
-    w.CreatePersistent();
-    db_.lUpdates().Append(w);
-  }
+  for (int day : {7, 14}) FindOrCreateWeekRecord(db_, T(day, 0));
   panel_.Build(db_);
   state_.week_start = T(7, 0);
 }
