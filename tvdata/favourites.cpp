@@ -1,6 +1,5 @@
 #include "tvdata/favourites.h"
 
-
 namespace zlt {
 
 std::optional<Favourite> ParseFavouriteLine(std::string_view line) {
