@@ -2,7 +2,6 @@
 // row, from the same rules its widgets call. Options stand in for the
 // settings and the clock the guide would read.
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
@@ -10,6 +9,7 @@
 #include "base/clock.h"
 #include "base/cp1251.h"
 #include "base/datetime.h"
+#include "base/parse.h"
 #include "engine/file_format.h"
 #include "engine/qdb_kernel.h"
 #include "shell/logic/channel_panel.h"
@@ -40,14 +40,6 @@ struct ViewArgs {
   int plus = 1, show = 5, hide = 0;
 };
 
-bool ParseInt(const std::string& text, int low, int high, int& out) {
-  char* end = nullptr;
-  const long v = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || v < low || v > high) return false;
-  out = int(v);
-  return true;
-}
-
 // Returns an error text, empty when the arguments are well formed.
 std::string ParseViewArgs(const Args& args, ViewArgs& v) {
   for (size_t i = 0; i < args.size(); ++i) {
@@ -70,13 +62,13 @@ std::string ParseViewArgs(const Args& args, ViewArgs& v) {
       if (!value(text) || !zlt::TryParseDateTime(text, t)) return "--week needs dd.mm.yyyy";
       v.week = zlt::WeekStart(t);
     } else if (a == "--day-start") {
-      if (!value(text) || !ParseInt(text, 0, 12, v.day_start)) return "--day-start needs an hour 0..12";
+      if (!value(text) || !zlt::ParseInteger(text, 0, 12, v.day_start)) return "--day-start needs an hour 0..12";
     } else if (a == "--plus") {
-      if (!value(text) || !ParseInt(text, 0, zlt::kMaxNowPlus, v.plus)) return "--plus needs 0..6";
+      if (!value(text) || !zlt::ParseInteger(text, 0, zlt::kMaxNowPlus, v.plus)) return "--plus needs 0..6";
     } else if (a == "--show") {
-      if (!value(text) || !ParseInt(text, 0, 24 * 60, v.show)) return "--show needs minutes";
+      if (!value(text) || !zlt::ParseInteger(text, 0, 24 * 60, v.show)) return "--show needs minutes";
     } else if (a == "--hide") {
-      if (!value(text) || !ParseInt(text, 0, 24 * 60, v.hide)) return "--hide needs minutes";
+      if (!value(text) || !zlt::ParseInteger(text, 0, 24 * 60, v.hide)) return "--hide needs minutes";
     } else if (a == "--hide-types") {
       if (!value(v.hide_types)) return "--hide-types needs a list such as 0,3,15";
     } else if (a == "--by-channel") {
@@ -102,7 +94,7 @@ bool ApplyHiddenTypes(const std::string& list, zlt::ViewState& state) {
     size_t comma = list.find(',', at);
     if (comma == std::string::npos) comma = list.size();
     int type;
-    if (!ParseInt(list.substr(at, comma - at), 0, zlt::kTypeButtons - 1, type)) return false;
+    if (!zlt::ParseInteger(list.substr(at, comma - at), 0, zlt::kTypeButtons - 1, type)) return false;
     state.type_hidden[size_t(type)] = true;
     at = comma + 1;
   }
