@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/app_core.h"
 #include "base/cp1251.h"
 #include "base/datetime.h"
 #include "base/parse.h"
@@ -60,9 +61,10 @@ std::string ReadAll(std::FILE* f) {
   return data;
 }
 
-// Opens a TV database for writing (import).
+// Opens a TV database for writing (import) under the application core's
+// rules; `db` stays the caller's.
 bool OpenTvForWriting(const std::string& file, TTVBase& db) {
-  if (!db.OpenFile(file, std::string(zlt::kTvAccessWord))) {
+  if (!zlt::AppCore::OpenDatabase(db, file)) {
     std::fprintf(stderr, "zltdb: cannot open %s\n", file.c_str());
     return false;
   }
