@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_core.h"
 #include "bench/bench_support.h"
 #include "bench/ratio_reporter.h"
 
@@ -75,6 +76,9 @@ bool HasFlag(int argc, char** argv, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The run's application core: the engine's hooks for every database the
+  // benchmarks open (each opens its own, through AppCore::OpenDatabase).
+  zlt::AppCore core;
   // The default minimum time goes in as if given on the command line, so a
   // flag the user gives still wins.
   std::vector<char*> args(argv, argv + argc);

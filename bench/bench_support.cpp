@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "app/app_core.h"
 #include "tvdata/tv_base.h"
-#include "tvdata/tv_settings.h"
 
 namespace zlt::bench {
 
@@ -51,9 +51,13 @@ void RemoveScratchFile(const std::string& path) {
 
 void AtBenchEnd(std::function<void()> step) { CleanupSteps().push_back(std::move(step)); }
 
+void OpenTv(TTVBase& db, const std::string& path) {
+  if (!AppCore::OpenDatabase(db, path)) throw std::runtime_error("cannot open " + path);
+}
+
 size_t StoredProgrammes(const std::string& path) {
   TTVBase db;
-  if (!db.OpenFile(path, std::string(kTvAccessWord))) throw std::runtime_error("cannot open " + path);
+  OpenTv(db, path);
   size_t n = 0;
   for (Oid oid : db.lChanel().ElementOids()) n += LoadTvObject<tChanel>(db, oid)->List->ElementOids().size();
   db.CloseFile(false);

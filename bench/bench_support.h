@@ -1,9 +1,9 @@
 #pragma once
 // Shared plumbing of the benchmark program: the scratch folder the database
 // files live in, a deterministic random source, the 100-byte rows every
-// storage benchmark writes, and a list of clean-up steps run after the last
-// benchmark (the lazily built, shared databases are closed there, before the
-// scratch folder is removed).
+// storage benchmark writes, opening a TV database, and a list of clean-up
+// steps run after the last benchmark (the lazily built, shared databases are
+// closed there, before the scratch folder is removed).
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,10 @@
 #include <string>
 #include <exception>
 #include <vector>
+
+namespace zlt {
+class TTVBase;
+}
 
 namespace zlt::bench {
 
@@ -53,6 +57,11 @@ void RemoveScratchFile(const std::string& path);
 
 // Registers a step for RunCleanup (run in reverse order of registration).
 void AtBenchEnd(std::function<void()> step);
+
+// Opens a TV database writable by the application core's rules
+// (app/app_core.h; the run's core is made by main). Raises
+// std::runtime_error "cannot open <path>" when the file is refused.
+void OpenTv(TTVBase& db, const std::string& path);
 
 // How many programmes the channels of a closed TV database hold (opened
 // and closed again without saving).

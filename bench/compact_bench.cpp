@@ -45,6 +45,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_core.h"
 #include "base/datetime.h"
 #include "bench/bench_support.h"
 #include "bench/sqlite_support.h"
@@ -52,7 +53,6 @@
 #include "tools/sample/sample_update.h"
 #include "tvdata/tv_base.h"
 #include "tvdata/tv_settings.h"
-#include "tvdata/tv_template.h"
 #include "updates/blocks.h"
 #include "updates/container.h"
 #include "updates/records.h"
@@ -96,11 +96,11 @@ const Master& OurMaster() {
   static const Master master = [] {
     Master m;
     m.path = ScratchPath("compact-master", "zlt");
-    WriteTvTemplate(m.path, true);
+    AppCore::CreateTvFile(m.path, true);
     m.template_programmes = StoredProgrammes(m.path);
     for (int w = 0; w < kWeeks; ++w) {
       TTVBase db;
-      if (!db.OpenFile(m.path, std::string(kTvAccessWord))) throw std::runtime_error("cannot open " + m.path);
+      OpenTv(db, m.path);
       const Oid week_record = FindOrCreateWeekRecord(db, Monday(w));
       TUpdateThread thread(db, std::string(Weeks()[w]), week_record, kGlobalZone, {});
       thread.RunHere();
@@ -109,7 +109,7 @@ const Master& OurMaster() {
     }
     {
       TTVBase db;
-      if (!db.OpenFile(m.path, std::string(kTvAccessWord))) throw std::runtime_error("cannot open " + m.path);
+      OpenTv(db, m.path);
       if (!DeleteWeeks(db, DeletedMondays(), {})) throw std::runtime_error("week removal stopped");
     }
     m.bytes = std::filesystem::file_size(m.path);

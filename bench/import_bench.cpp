@@ -53,13 +53,12 @@
 #include <string>
 #include <vector>
 
+#include "app/app_core.h"
 #include "base/datetime.h"
 #include "bench/bench_support.h"
 #include "bench/sqlite_support.h"
 #include "tools/sample/sample_update.h"
 #include "tvdata/tv_base.h"
-#include "tvdata/tv_settings.h"
-#include "tvdata/tv_template.h"
 #include "updates/blocks.h"
 #include "updates/container.h"
 #include "updates/records.h"
@@ -141,7 +140,7 @@ void BM_ImportWeek(benchmark::State& state) {
     for (auto _ : state) {
       state.PauseTiming();
       const std::string path = ScratchPath("import", "zlt");
-      WriteTvTemplate(path, true);
+      AppCore::CreateTvFile(path, true);
       const size_t before = checked ? 0 : StoredProgrammes(path);
       std::string data = week.data;  // the thread takes its own copy, as from the file
       memory.Start();
@@ -150,7 +149,7 @@ void BM_ImportWeek(benchmark::State& state) {
       std::string error;
       {
         TTVBase db;
-        if (!db.OpenFile(path, std::string(kTvAccessWord))) throw std::runtime_error("cannot open " + path);
+        OpenTv(db, path);
         const Oid week_record = FindOrCreateWeekRecord(db, week.week);
         TUpdateThread thread(db, std::move(data), week_record, kGlobalZone, {});
         thread.RunHere();

@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_core.h"
 #include "base/clock.h"
 #include "base/cp1251.h"
 #include "base/datetime.h"
@@ -49,8 +50,6 @@
 #include "shell/logic/view_state.h"
 #include "tools/sample/sample_update.h"
 #include "tvdata/tv_base.h"
-#include "tvdata/tv_settings.h"
-#include "tvdata/tv_template.h"
 #include "tvdata/zones.h"
 #include "updates/update_thread.h"
 
@@ -78,10 +77,10 @@ Ours& Our() {
   static Ours* ours = [] {
     auto* o = new Ours;
     o->path = ScratchPath("views", "zlt");
-    WriteTvTemplate(o->path, true);
+    AppCore::CreateTvFile(o->path, true);
     {
       TTVBase db;
-      if (!db.OpenFile(o->path, std::string(kTvAccessWord))) throw std::runtime_error("cannot open " + o->path);
+      OpenTv(db, o->path);
       TUpdateThread thread(db, sample::MakeSampleUpdate(Monday(), kChannels).data,
                            FindOrCreateWeekRecord(db, Monday()), kStoredZone, {});
       thread.RunHere();
@@ -102,7 +101,7 @@ Ours& Our() {
       }
       db.CloseFile(true);
     }
-    if (!o->db.OpenFile(o->path, std::string(kTvAccessWord))) throw std::runtime_error("cannot open " + o->path);
+    OpenTv(o->db, o->path);
     o->panel.Build(o->db);
     const int heading = o->panel.HeadingOf(int(o->panel.GroupNames().size()));
     o->group_row = heading + o->panel.ChannelCount(heading) + 1;
