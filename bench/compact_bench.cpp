@@ -1,6 +1,7 @@
 // Compaction of a guide database after old weeks were removed, next to a
-// plain copy of the same file (the floor: the bytes must at least be read
-// and written once) and to SQLite's VACUUM of the same rows.
+// durable copy of the same file (the floor: the bytes must at least be read,
+// written once and forced to the disk, as the compaction's final save does)
+// and to SQLite's VACUUM of the same rows.
 //
 // The data: 8 consecutive generated weeks of 50 channels (each week as
 // `zltdb gen OUT --week W --channels 50` writes it, seed 0, no pictures),
@@ -15,8 +16,8 @@
 // reachable, the reference correction, both files closed with save, the
 // rename of the source to ".bak" and of the copy into its place.
 //
-// BM_PlainCopy: std::filesystem::copy_file of the same master to a work
-// file, no fsync.
+// BM_CopyFdatasync: std::filesystem::copy_file of the same master to a work
+// file, then fdatasync of the copy.
 //
 // BM_SqliteVacuum: a SQLite file with the same rows (the schema and the row
 // decoding of bench/import_bench.cpp's SQLite side: channel, programme with
@@ -35,7 +36,9 @@
 // Counters: before_bytes and after_bytes, the file size before and after.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -128,6 +131,17 @@ void CopyMaster(const std::string& from, const std::string& to) {
   std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
 }
 
+// The copy, then its data forced to the disk: the least a rewrite of the
+// file that must survive a crash costs.
+void CopyDurably(const std::string& from, const std::string& to) {
+  CopyMaster(from, to);
+  const int fd = ::open(to.c_str(), O_WRONLY);
+  if (fd < 0) throw std::runtime_error("cannot open " + to);
+  const int rc = ::fdatasync(fd);
+  ::close(fd);
+  if (rc != 0) throw std::runtime_error("fdatasync failed on " + to);
+}
+
 void BM_Compact(benchmark::State& state) {
   Guarded(state, [&] {
     const Master& master = OurMaster();
@@ -163,15 +177,15 @@ void BM_Compact(benchmark::State& state) {
   });
 }
 
-void BM_PlainCopy(benchmark::State& state) {
+void BM_CopyFdatasync(benchmark::State& state) {
   Guarded(state, [&] {
     const Master& master = OurMaster();
     for (auto _ : state) {
       state.PauseTiming();
-      const std::string path = ScratchPath("plain-copy", "zlt");
+      const std::string path = ScratchPath("durable-copy", "zlt");
       state.ResumeTiming();
 
-      CopyMaster(master.path, path);
+      CopyDurably(master.path, path);
 
       state.PauseTiming();
       RemoveScratchFile(path);
@@ -181,6 +195,7 @@ void BM_PlainCopy(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(master.bytes));
     state.counters["before_bytes"] = double(master.bytes);
     state.counters["after_bytes"] = double(master.bytes);
+    state.SetLabel("copy_file + fdatasync");
   });
 }
 
@@ -352,7 +367,7 @@ void BM_SqliteVacuum(benchmark::State& state, Mode mode) {
 }
 
 BENCHMARK(BM_Compact)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainCopy)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyFdatasync)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SqliteVacuum, defaults, Mode::kDefaults)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SqliteVacuum, sync_off, Mode::kSyncOff)->UseRealTime()->Unit(benchmark::kMillisecond);
 
