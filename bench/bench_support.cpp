@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 #include "app/app_core.h"
 #include "tvdata/tv_base.h"
@@ -77,6 +78,15 @@ void RunCleanup() {
     std::filesystem::remove_all(name, ec);
     name.clear();
   }
+}
+
+bool RegisterComparison(VariantBody ours, VariantBody theirs, ComparedNames off, ComparedNames on,
+                        benchmark::TimeUnit unit) {
+  for (const auto& [names, flag] : {std::pair{off, false}, std::pair{on, true}}) {
+    benchmark::RegisterBenchmark(names.ours, ours, flag)->UseRealTime()->Unit(unit);
+    benchmark::RegisterBenchmark(names.theirs, theirs, flag)->UseRealTime()->Unit(unit);
+  }
+  return true;
 }
 
 void FillRow(uint64_t n, uint8_t* out) {

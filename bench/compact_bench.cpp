@@ -52,6 +52,7 @@
 #include "base/datetime.h"
 #include "bench/bench_support.h"
 #include "bench/sqlite_support.h"
+#include "bench/sqlite_tv_rows.h"
 #include "engine/compressor.h"
 #include "tools/sample/sample_update.h"
 #include "tvdata/tv_base.h"
@@ -201,30 +202,12 @@ void BM_CopyFdatasync(benchmark::State& state) {
 
 // SQLite: the schema of bench/sqlite_support.h, the decoding of bench/import_bench.cpp.
 
-void Step(sqlite3* db, sqlite3_stmt* s, int expected = SQLITE_DONE) {
-  if (sqlite3_step(s) != expected) throw std::runtime_error(sqlite3_errmsg(db));
-  sqlite3_reset(s);
-}
-
-void BindBytes(sqlite3_stmt* s, int index, const std::string& bytes) {
-  if (bytes.empty())
-    sqlite3_bind_null(s, index);
-  else
-    sqlite3_bind_blob(s, index, bytes.data(), int(bytes.size()), SQLITE_STATIC);
-}
-
 // One week's blocks as rows, in one transaction (this is setup, not timed).
 void SqliteInsertWeek(sqlite3* db, TDateTime monday, const std::string& data) {
   Statement begin(db, "BEGIN"), commit(db, "COMMIT");
   Statement add_week(db, "INSERT INTO week(monday) VALUES(?)");
-  Statement upsert_channel(db,
-                           "INSERT INTO channel(name, zone, site, info, logo) VALUES(?, ?, ?, ?, ?)"
-                           " ON CONFLICT(name) DO UPDATE SET site=excluded.site, info=excluded.info,"
-                           " logo=excluded.logo RETURNING id");
-  Statement add_programme(db,
-                          "INSERT INTO programme(channel, begin, end, genre, desc, picture, alarm)"
-                          " VALUES(?, ?, ?, ?, ?, ?, 0)");
   Statement add_week_channel(db, "INSERT OR IGNORE INTO week_channel(week, channel) VALUES(?, ?)");
+  TvRowWriter rows(db);
   Step(db, begin.get());
   sqlite3_bind_double(add_week.get(), 1, monday);
   Step(db, add_week.get());
@@ -236,32 +219,15 @@ void SqliteInsertWeek(sqlite3* db, TDateTime monday, const std::string& data) {
   while (reader.Next(block) && block.kind != BlockKind::kUnknown) {
     if (block.kind == BlockKind::kChannel) {
       const ChannelRecord rec = ParseChannelRecord(DecompressContainer(block.container));
-      sqlite3_stmt* s = upsert_channel.get();
-      sqlite3_bind_blob(s, 1, rec.name.data(), int(rec.name.size()), SQLITE_STATIC);
-      sqlite3_bind_int(s, 2, kGlobalZone);
-      BindBytes(s, 3, rec.site);
-      BindBytes(s, 4, rec.info);
-      BindBytes(s, 5, rec.logo);
-      if (sqlite3_step(s) != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db));
-      channel_ids[rec.name] = sqlite3_column_int64(s, 0);
-      sqlite3_reset(s);
+      channel_ids[rec.name] = rows.UpsertChannel(rec, kGlobalZone);
       continue;
     }
     if (block.kind != BlockKind::kProgrammes) continue;
     auto it = channel_ids.find(std::string(block.channel_name));
     if (it == channel_ids.end()) continue;
     const std::string records = DecompressContainer(block.container);
-    sqlite3_stmt* s = add_programme.get();
     ProgrammeReader programmes(records);
-    while (programmes.Next(r)) {
-      sqlite3_bind_int64(s, 1, it->second);
-      sqlite3_bind_double(s, 2, r.begin);
-      sqlite3_bind_double(s, 3, r.end);
-      sqlite3_bind_int(s, 4, r.genre);
-      BindBytes(s, 5, r.desc);
-      BindBytes(s, 6, r.picture);
-      Step(db, s);
-    }
+    while (programmes.Next(r)) rows.AddProgramme(it->second, r);
     sqlite3_bind_int64(add_week_channel.get(), 1, week_id);
     sqlite3_bind_int64(add_week_channel.get(), 2, it->second);
     Step(db, add_week_channel.get());

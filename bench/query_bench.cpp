@@ -357,15 +357,9 @@ void BM_Sqlite(benchmark::State& state, bool search) {
   });
 }
 
-void BM_OqlDayWindow(benchmark::State& state) { BM_Oql(state, false); }
-void BM_OqlTextSearch(benchmark::State& state) { BM_Oql(state, true); }
-void BM_SqliteWindow(benchmark::State& state) { BM_Sqlite(state, false); }
-void BM_SqliteSearch(benchmark::State& state) { BM_Sqlite(state, true); }
-
-BENCHMARK(BM_OqlDayWindow)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SqliteWindow)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OqlTextSearch)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SqliteSearch)->UseRealTime()->Unit(benchmark::kMicrosecond);
+// The flag is `search`.
+[[maybe_unused]] const bool kRegistered = RegisterComparison(BM_Oql, BM_Sqlite, {"BM_OqlDayWindow", "BM_SqliteWindow"},
+                                            {"BM_OqlTextSearch", "BM_SqliteSearch"}, benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace zlt::bench

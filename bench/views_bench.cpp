@@ -335,15 +335,9 @@ void BM_Sqlite(benchmark::State& state, bool search) {
   });
 }
 
-void BM_ViewsWeekGroup(benchmark::State& state) { BM_Ours(state, false); }
-void BM_ViewsSearch(benchmark::State& state) { BM_Ours(state, true); }
-void BM_SqliteWeekGroup(benchmark::State& state) { BM_Sqlite(state, false); }
-void BM_SqliteViewsSearch(benchmark::State& state) { BM_Sqlite(state, true); }
-
-BENCHMARK(BM_ViewsWeekGroup)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SqliteWeekGroup)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ViewsSearch)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SqliteViewsSearch)->UseRealTime()->Unit(benchmark::kMillisecond);
+// The flag is `search`.
+[[maybe_unused]] const bool kRegistered = RegisterComparison(BM_Ours, BM_Sqlite, {"BM_ViewsWeekGroup", "BM_SqliteWeekGroup"},
+                                            {"BM_ViewsSearch", "BM_SqliteViewsSearch"}, benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zlt::bench
