@@ -267,13 +267,10 @@ SqliteDb& Sql() {
         sqlite3_bind_double(add.get(), 3, p.end);
         const std::string text = Cp1251ToUtf8(p.desc);
         sqlite3_bind_text(add.get(), 4, text.data(), int(text.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(add.get()) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(s->get()));
-        sqlite3_reset(add.get());
+        Step(s->get(), add.get());
       }
     }
-    s->Exec("COMMIT");
-    s->Exec("ANALYZE");
-    s->Reopen(Mode::kDefaults);
+    s->FinishLoad();
     AtBenchEnd([s] { delete s; });
     return s;
   }();

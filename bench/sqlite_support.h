@@ -82,6 +82,14 @@ class SqliteDb {
     if (sqlite3_close(db_) != SQLITE_OK) throw std::runtime_error(std::string("close: ") + sqlite3_errmsg(db_));
     db_ = nullptr;
   }
+  // Ends a load made in one transaction for the read benchmarks: COMMIT,
+  // ANALYZE (the query planner's statistics), then the file opened again in
+  // the defaults, as a program finds a database on the disk.
+  void FinishLoad() {
+    Exec("COMMIT");
+    Exec("ANALYZE");
+    Reopen(Mode::kDefaults);
+  }
   // Opens the file again in `mode`: what a program does to the database it
   // finds on the disk.
   void Reopen(Mode mode) {

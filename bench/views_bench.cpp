@@ -153,17 +153,13 @@ SqliteDb& Sql() {
                           "INSERT INTO programme(channel, begin, end, genre, desc, picture, alarm, desc_upper)"
                           " VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
       Statement entry(s->get(), "INSERT INTO group_entry(grp, pos, channel, zone, name) VALUES(?, ?, ?, ?, ?)");
-      auto step = [&](sqlite3_stmt* st) {
-        if (sqlite3_step(st) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(s->get()));
-        sqlite3_reset(st);
-      };
       const std::vector<Oid> channels = o.db.lChanel().ElementOids();
       for (size_t i = 0; i < channels.size(); ++i) {
         auto c = LoadTvObject<tChanel>(o.db, channels[i]);
         sqlite3_bind_int64(channel.get(), 1, int64_t(i + 1));
         sqlite3_bind_blob(channel.get(), 2, c->name.data(), int(c->name.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int(channel.get(), 3, c->zone);
-        step(channel.get());
+        Step(s->get(), channel.get());
         for (Oid p_oid : c->List->ElementOids()) {
           auto p = LoadTvObject<tPer>(o.db, p_oid);
           const std::string text = Cp1251ToUtf8(p->desc), upper = Cp1251ToUtf8(UpperCase(p->desc));
@@ -179,7 +175,7 @@ SqliteDb& Sql() {
                               SQLITE_TRANSIENT);
           sqlite3_bind_int(programme.get(), 7, p->alarm);
           sqlite3_bind_text(programme.get(), 8, upper.data(), int(upper.size()), SQLITE_TRANSIENT);
-          step(programme.get());
+          Step(s->get(), programme.get());
         }
       }
       for (int i = 0; i < kGroupSize; ++i) {
@@ -189,12 +185,10 @@ SqliteDb& Sql() {
         sqlite3_bind_int64(entry.get(), 3, id);
         sqlite3_bind_int(entry.get(), 4, kStoredZone);
         sqlite3_bind_null(entry.get(), 5);
-        step(entry.get());
+        Step(s->get(), entry.get());
       }
     }
-    s->Exec("COMMIT");
-    s->Exec("ANALYZE");
-    s->Reopen(Mode::kDefaults);
+    s->FinishLoad();
     AtBenchEnd([s] { delete s; });
     return s;
   }();
