@@ -124,6 +124,7 @@ void AppCore::Release() {
   // d_Database's destructor closes an open file without saving.
   tv_ = nullptr;
   db_.reset();
+  access_ = DbAccess::kReadOnly;
 }
 
 }  // namespace zlt

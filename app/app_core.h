@@ -91,9 +91,9 @@ class AppCore {
   bool OpenOrCreateTv(const std::string& path, DbAccess access = DbAccess::kWritable);
   // Any database of the engine, without the TV roots (a plain d_Database).
   bool OpenAny(const std::string& path, DbAccess access, const std::string& word);
-  // As a TV database when it opens as one, else as any database (its
-  // signature or roots refused it): never raises error 81 or
-  // TvStartWorkError.
+  // As a TV database when it opens as one, else as any database: whatever
+  // refused the TV open (error 81, TvStartWorkError, a refused file) is set
+  // aside, and the second open returns and raises on its own.
   bool OpenTvOrAny(const std::string& path, DbAccess access, const std::string& word);
 
   // The opening rules above applied to a database object the caller owns
