@@ -347,7 +347,13 @@ std::string FormatDateTime(std::string_view format, TDateTime dt) {
   return out;
 }
 
-bool TryParseDateTime(std::string_view text, TDateTime& out) {
+namespace {
+
+// The two text forms of a date with an optional time (datetime.h).
+enum class DateTextForm { kLenient, kToMinute };
+
+bool ScanDateTime(std::string_view text, DateTextForm form, TDateTime& out) {
+  const bool lenient = form == DateTextForm::kLenient;
   std::size_t i = 0;
   const std::size_t n = text.size();
   auto skipSpaces = [&] {
@@ -375,7 +381,7 @@ bool TryParseDateTime(std::string_view text, TDateTime& out) {
   };
 
   int year = 0, month = 0, day = 0, hour = 0, min = 0, sec = 0;
-  skipSpaces();
+  if (lenient) skipSpaces();
   if (!number(1, 2, day) || !expect('.') || !number(1, 2, month) || !expect('.') ||
       !number(4, 4, year))
     return false;
@@ -383,14 +389,28 @@ bool TryParseDateTime(std::string_view text, TDateTime& out) {
   if (i < n) {
     if (gap == 0) return false;
     if (!number(1, 2, hour) || !expect(':') || !number(2, 2, min)) return false;
-    if (expect(':') && !number(2, 2, sec)) return false;
-    skipSpaces();
+    if (lenient) {
+      if (expect(':') && !number(2, 2, sec)) return false;
+      skipSpaces();
+    }
     if (i < n) return false;
+  } else if (gap > 0 && !lenient) {
+    return false;
   }
   TDateTime r = 0;
   if (!TryEncodeDateTime(year, month, day, hour, min, sec, 0, r)) return false;
   out = r;
   return true;
+}
+
+}  // namespace
+
+bool TryParseDateTime(std::string_view text, TDateTime& out) {
+  return ScanDateTime(text, DateTextForm::kLenient, out);
+}
+
+bool TryParseDateToMinute(std::string_view text, TDateTime& out) {
+  return ScanDateTime(text, DateTextForm::kToMinute, out);
 }
 
 }  // namespace zlt

@@ -85,4 +85,10 @@ std::string FormatDateTime(std::string_view format, TDateTime dt);
 // four). Surrounding whitespace is allowed. On failure `out` is untouched.
 bool TryParseDateTime(std::string_view text, TDateTime& out);
 
+// Accepts exactly "d.m.yyyy" or "d.m.yyyy h:nn", the form the tools' options
+// and description files use: day, month and hour of one or two digits, the
+// year of four, the minutes of two, blanks between date and time and
+// nothing before or after them. On failure `out` is untouched.
+bool TryParseDateToMinute(std::string_view text, TDateTime& out);
+
 }  // namespace zlt

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_core.h"
 #include "bench/bench_support.h"
 #include "bench/ratio_reporter.h"
 
@@ -58,7 +59,7 @@ const std::vector<RatioLine>& Ratios() {
       {"OQL text search / SQLite LIKE", "BM_OqlTextSearch", "BM_SqliteSearch", Rate::kItems, 1.0},
       {"week of a 30-channel group / SQLite", "BM_ViewsWeekGroup", "BM_SqliteWeekGroup", Rate::kItems, 1.0},
       {"search of 100 channels / SQLite", "BM_ViewsSearch", "BM_SqliteViewsSearch", Rate::kItems, 1.0},
-      {"compact / plain copy (8 weeks, 4 removed)", "BM_Compact", "BM_PlainCopy", Rate::kItems, 0.33},
+      {"compact / copy + fdatasync (8 weeks, 4 removed)", "BM_Compact", "BM_CopyFdatasync", Rate::kItems, 0.33},
       {"compact / SQLite VACUUM, defaults", "BM_Compact", "BM_SqliteVacuum/defaults", Rate::kItems, 1.0},
       {"compact / SQLite VACUUM, sync off", "BM_Compact", "BM_SqliteVacuum/sync_off", Rate::kItems, 0},
   };
@@ -75,6 +76,9 @@ bool HasFlag(int argc, char** argv, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The run's application core: the engine's hooks for every database the
+  // benchmarks open (each opens its own, through AppCore::OpenDatabase).
+  zlt::AppCore core;
   // The default minimum time goes in as if given on the command line, so a
   // flag the user gives still wins.
   std::vector<char*> args(argv, argv + argc);

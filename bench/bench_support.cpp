@@ -5,9 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
+#include "app/app_core.h"
 #include "tvdata/tv_base.h"
-#include "tvdata/tv_settings.h"
 
 namespace zlt::bench {
 
@@ -51,9 +52,13 @@ void RemoveScratchFile(const std::string& path) {
 
 void AtBenchEnd(std::function<void()> step) { CleanupSteps().push_back(std::move(step)); }
 
+void OpenTv(TTVBase& db, const std::string& path) {
+  if (!AppCore::OpenDatabase(db, path)) throw std::runtime_error("cannot open " + path);
+}
+
 size_t StoredProgrammes(const std::string& path) {
   TTVBase db;
-  if (!db.OpenFile(path, std::string(kTvAccessWord))) throw std::runtime_error("cannot open " + path);
+  OpenTv(db, path);
   size_t n = 0;
   for (Oid oid : db.lChanel().ElementOids()) n += LoadTvObject<tChanel>(db, oid)->List->ElementOids().size();
   db.CloseFile(false);
@@ -73,6 +78,15 @@ void RunCleanup() {
     std::filesystem::remove_all(name, ec);
     name.clear();
   }
+}
+
+bool RegisterComparison(VariantBody ours, VariantBody theirs, ComparedNames off, ComparedNames on,
+                        benchmark::TimeUnit unit) {
+  for (const auto& [names, flag] : {std::pair{off, false}, std::pair{on, true}}) {
+    benchmark::RegisterBenchmark(names.ours, ours, flag)->UseRealTime()->Unit(unit);
+    benchmark::RegisterBenchmark(names.theirs, theirs, flag)->UseRealTime()->Unit(unit);
+  }
+  return true;
 }
 
 void FillRow(uint64_t n, uint8_t* out) {

@@ -1,9 +1,10 @@
 #pragma once
 // Shared plumbing of the benchmark program: the scratch folder the database
 // files live in, a deterministic random source, the 100-byte rows every
-// storage benchmark writes, and a list of clean-up steps run after the last
-// benchmark (the lazily built, shared databases are closed there, before the
-// scratch folder is removed).
+// storage benchmark writes, opening a TV database, registering a side-by-side
+// comparison, and a list of clean-up steps run after the last benchmark (the
+// lazily built, shared databases are closed there, before the scratch folder
+// is removed).
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,10 @@
 #include <string>
 #include <exception>
 #include <vector>
+
+namespace zlt {
+class TTVBase;
+}
 
 namespace zlt::bench {
 
@@ -54,6 +59,11 @@ void RemoveScratchFile(const std::string& path);
 // Registers a step for RunCleanup (run in reverse order of registration).
 void AtBenchEnd(std::function<void()> step);
 
+// Opens a TV database writable by the application core's rules
+// (app/app_core.h; the run's core is made by main). Raises
+// std::runtime_error "cannot open <path>" when the file is refused.
+void OpenTv(TTVBase& db, const std::string& path);
+
 // How many programmes the channels of a closed TV database hold (opened
 // and closed again without saving).
 size_t StoredProgrammes(const std::string& path);
@@ -66,6 +76,21 @@ void FillRow(uint64_t n, uint8_t* out);
 // 0 .. count-1 in a fixed pseudo-random order: the access order of the
 // random-read and rewrite benchmarks, the same for every engine compared.
 std::vector<uint32_t> ShuffledIndexes(uint32_t count, uint64_t seed);
+
+// A benchmark body measured in two variants, told apart by the flag.
+using VariantBody = void (*)(benchmark::State&, bool);
+// The names of one variant of a side-by-side comparison.
+struct ComparedNames {
+  const char* ours;
+  const char* theirs;
+};
+// Registers `ours` and `theirs` (the SQLite side) in both variants, in this
+// order: `off` (the flag false) ours then theirs, `on` ours then theirs;
+// each in wall-clock time shown in `unit`. Returns true, so that a file
+// registers its benchmarks from the initialiser of a namespace-scope
+// constant, as BENCHMARK does.
+bool RegisterComparison(VariantBody ours, VariantBody theirs, ComparedNames off, ComparedNames on,
+                        benchmark::TimeUnit unit);
 
 // Runs a benchmark body; an error ends that benchmark with its text.
 template <typename Fn>

@@ -1,6 +1,7 @@
 // Compaction of a guide database after old weeks were removed, next to a
-// plain copy of the same file (the floor: the bytes must at least be read
-// and written once) and to SQLite's VACUUM of the same rows.
+// durable copy of the same file (the floor: the bytes must at least be read,
+// written once and forced to the disk, as the compaction's final save does)
+// and to SQLite's VACUUM of the same rows.
 //
 // The data: 8 consecutive generated weeks of 50 channels (each week as
 // `zltdb gen OUT --week W --channels 50` writes it, seed 0, no pictures),
@@ -15,8 +16,8 @@
 // reachable, the reference correction, both files closed with save, the
 // rename of the source to ".bak" and of the copy into its place.
 //
-// BM_PlainCopy: std::filesystem::copy_file of the same master to a work
-// file, no fsync.
+// BM_CopyFdatasync: std::filesystem::copy_file of the same master to a work
+// file, then fdatasync of the copy.
 //
 // BM_SqliteVacuum: a SQLite file with the same rows (the schema and the row
 // decoding of bench/import_bench.cpp's SQLite side: channel, programme with
@@ -35,7 +36,9 @@
 // Counters: before_bytes and after_bytes, the file size before and after.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -45,14 +48,15 @@
 #include <string>
 #include <vector>
 
+#include "app/app_core.h"
 #include "base/datetime.h"
 #include "bench/bench_support.h"
 #include "bench/sqlite_support.h"
+#include "bench/sqlite_tv_rows.h"
 #include "engine/compressor.h"
 #include "tools/sample/sample_update.h"
 #include "tvdata/tv_base.h"
 #include "tvdata/tv_settings.h"
-#include "tvdata/tv_template.h"
 #include "updates/blocks.h"
 #include "updates/container.h"
 #include "updates/records.h"
@@ -96,11 +100,11 @@ const Master& OurMaster() {
   static const Master master = [] {
     Master m;
     m.path = ScratchPath("compact-master", "zlt");
-    WriteTvTemplate(m.path, true);
+    AppCore::CreateTvFile(m.path, true);
     m.template_programmes = StoredProgrammes(m.path);
     for (int w = 0; w < kWeeks; ++w) {
       TTVBase db;
-      if (!db.OpenFile(m.path, std::string(kTvAccessWord))) throw std::runtime_error("cannot open " + m.path);
+      OpenTv(db, m.path);
       const Oid week_record = FindOrCreateWeekRecord(db, Monday(w));
       TUpdateThread thread(db, std::string(Weeks()[w]), week_record, kGlobalZone, {});
       thread.RunHere();
@@ -109,7 +113,7 @@ const Master& OurMaster() {
     }
     {
       TTVBase db;
-      if (!db.OpenFile(m.path, std::string(kTvAccessWord))) throw std::runtime_error("cannot open " + m.path);
+      OpenTv(db, m.path);
       if (!DeleteWeeks(db, DeletedMondays(), {})) throw std::runtime_error("week removal stopped");
     }
     m.bytes = std::filesystem::file_size(m.path);
@@ -126,6 +130,17 @@ std::string BackupOf(const std::string& path) {
 
 void CopyMaster(const std::string& from, const std::string& to) {
   std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+}
+
+// The copy, then its data forced to the disk: the least a rewrite of the
+// file that must survive a crash costs.
+void CopyDurably(const std::string& from, const std::string& to) {
+  CopyMaster(from, to);
+  const int fd = ::open(to.c_str(), O_WRONLY);
+  if (fd < 0) throw std::runtime_error("cannot open " + to);
+  const int rc = ::fdatasync(fd);
+  ::close(fd);
+  if (rc != 0) throw std::runtime_error("fdatasync failed on " + to);
 }
 
 void BM_Compact(benchmark::State& state) {
@@ -163,15 +178,15 @@ void BM_Compact(benchmark::State& state) {
   });
 }
 
-void BM_PlainCopy(benchmark::State& state) {
+void BM_CopyFdatasync(benchmark::State& state) {
   Guarded(state, [&] {
     const Master& master = OurMaster();
     for (auto _ : state) {
       state.PauseTiming();
-      const std::string path = ScratchPath("plain-copy", "zlt");
+      const std::string path = ScratchPath("durable-copy", "zlt");
       state.ResumeTiming();
 
-      CopyMaster(master.path, path);
+      CopyDurably(master.path, path);
 
       state.PauseTiming();
       RemoveScratchFile(path);
@@ -181,35 +196,18 @@ void BM_PlainCopy(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(master.bytes));
     state.counters["before_bytes"] = double(master.bytes);
     state.counters["after_bytes"] = double(master.bytes);
+    state.SetLabel("copy_file + fdatasync");
   });
 }
 
 // SQLite: the schema of bench/sqlite_support.h, the decoding of bench/import_bench.cpp.
 
-void Step(sqlite3* db, sqlite3_stmt* s, int expected = SQLITE_DONE) {
-  if (sqlite3_step(s) != expected) throw std::runtime_error(sqlite3_errmsg(db));
-  sqlite3_reset(s);
-}
-
-void BindBytes(sqlite3_stmt* s, int index, const std::string& bytes) {
-  if (bytes.empty())
-    sqlite3_bind_null(s, index);
-  else
-    sqlite3_bind_blob(s, index, bytes.data(), int(bytes.size()), SQLITE_STATIC);
-}
-
 // One week's blocks as rows, in one transaction (this is setup, not timed).
 void SqliteInsertWeek(sqlite3* db, TDateTime monday, const std::string& data) {
   Statement begin(db, "BEGIN"), commit(db, "COMMIT");
   Statement add_week(db, "INSERT INTO week(monday) VALUES(?)");
-  Statement upsert_channel(db,
-                           "INSERT INTO channel(name, zone, site, info, logo) VALUES(?, ?, ?, ?, ?)"
-                           " ON CONFLICT(name) DO UPDATE SET site=excluded.site, info=excluded.info,"
-                           " logo=excluded.logo RETURNING id");
-  Statement add_programme(db,
-                          "INSERT INTO programme(channel, begin, end, genre, desc, picture, alarm)"
-                          " VALUES(?, ?, ?, ?, ?, ?, 0)");
   Statement add_week_channel(db, "INSERT OR IGNORE INTO week_channel(week, channel) VALUES(?, ?)");
+  TvRowWriter rows(db);
   Step(db, begin.get());
   sqlite3_bind_double(add_week.get(), 1, monday);
   Step(db, add_week.get());
@@ -221,32 +219,15 @@ void SqliteInsertWeek(sqlite3* db, TDateTime monday, const std::string& data) {
   while (reader.Next(block) && block.kind != BlockKind::kUnknown) {
     if (block.kind == BlockKind::kChannel) {
       const ChannelRecord rec = ParseChannelRecord(DecompressContainer(block.container));
-      sqlite3_stmt* s = upsert_channel.get();
-      sqlite3_bind_blob(s, 1, rec.name.data(), int(rec.name.size()), SQLITE_STATIC);
-      sqlite3_bind_int(s, 2, kGlobalZone);
-      BindBytes(s, 3, rec.site);
-      BindBytes(s, 4, rec.info);
-      BindBytes(s, 5, rec.logo);
-      if (sqlite3_step(s) != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db));
-      channel_ids[rec.name] = sqlite3_column_int64(s, 0);
-      sqlite3_reset(s);
+      channel_ids[rec.name] = rows.UpsertChannel(rec, kGlobalZone);
       continue;
     }
     if (block.kind != BlockKind::kProgrammes) continue;
     auto it = channel_ids.find(std::string(block.channel_name));
     if (it == channel_ids.end()) continue;
     const std::string records = DecompressContainer(block.container);
-    sqlite3_stmt* s = add_programme.get();
     ProgrammeReader programmes(records);
-    while (programmes.Next(r)) {
-      sqlite3_bind_int64(s, 1, it->second);
-      sqlite3_bind_double(s, 2, r.begin);
-      sqlite3_bind_double(s, 3, r.end);
-      sqlite3_bind_int(s, 4, r.genre);
-      BindBytes(s, 5, r.desc);
-      BindBytes(s, 6, r.picture);
-      Step(db, s);
-    }
+    while (programmes.Next(r)) rows.AddProgramme(it->second, r);
     sqlite3_bind_int64(add_week_channel.get(), 1, week_id);
     sqlite3_bind_int64(add_week_channel.get(), 2, it->second);
     Step(db, add_week_channel.get());
@@ -352,7 +333,7 @@ void BM_SqliteVacuum(benchmark::State& state, Mode mode) {
 }
 
 BENCHMARK(BM_Compact)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainCopy)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyFdatasync)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SqliteVacuum, defaults, Mode::kDefaults)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SqliteVacuum, sync_off, Mode::kSyncOff)->UseRealTime()->Unit(benchmark::kMillisecond);
 

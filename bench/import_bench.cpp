@@ -53,13 +53,13 @@
 #include <string>
 #include <vector>
 
+#include "app/app_core.h"
 #include "base/datetime.h"
 #include "bench/bench_support.h"
 #include "bench/sqlite_support.h"
+#include "bench/sqlite_tv_rows.h"
 #include "tools/sample/sample_update.h"
 #include "tvdata/tv_base.h"
-#include "tvdata/tv_settings.h"
-#include "tvdata/tv_template.h"
 #include "updates/blocks.h"
 #include "updates/container.h"
 #include "updates/records.h"
@@ -141,7 +141,7 @@ void BM_ImportWeek(benchmark::State& state) {
     for (auto _ : state) {
       state.PauseTiming();
       const std::string path = ScratchPath("import", "zlt");
-      WriteTvTemplate(path, true);
+      AppCore::CreateTvFile(path, true);
       const size_t before = checked ? 0 : StoredProgrammes(path);
       std::string data = week.data;  // the thread takes its own copy, as from the file
       memory.Start();
@@ -150,7 +150,7 @@ void BM_ImportWeek(benchmark::State& state) {
       std::string error;
       {
         TTVBase db;
-        if (!db.OpenFile(path, std::string(kTvAccessWord))) throw std::runtime_error("cannot open " + path);
+        OpenTv(db, path);
         const Oid week_record = FindOrCreateWeekRecord(db, week.week);
         TUpdateThread thread(db, std::move(data), week_record, kGlobalZone, {});
         thread.RunHere();
@@ -181,32 +181,15 @@ void BM_ImportWeek(benchmark::State& state) {
 }
 
 
-void Step(sqlite3* db, sqlite3_stmt* s, int expected = SQLITE_DONE) {
-  if (sqlite3_step(s) != expected) throw std::runtime_error(sqlite3_errmsg(db));
-}
-
-void BindBytes(sqlite3_stmt* s, int index, const std::string& bytes) {
-  if (bytes.empty())
-    sqlite3_bind_null(s, index);
-  else
-    sqlite3_bind_blob(s, index, bytes.data(), int(bytes.size()), SQLITE_STATIC);
-}
-
 // The import into an open SQLite database: the same block walk and the
 // same decoding as the import thread, rows instead of objects.
 void SqliteImport(sqlite3* db, const WeekData& week) {
   Statement begin(db, "BEGIN"), commit(db, "COMMIT");
   Statement find_week(db, "SELECT id FROM week WHERE monday=?");
   Statement add_week(db, "INSERT INTO week(monday) VALUES(?)");
-  Statement upsert_channel(db,
-                           "INSERT INTO channel(name, zone, site, info, logo) VALUES(?, ?, ?, ?, ?)"
-                           " ON CONFLICT(name) DO UPDATE SET site=excluded.site, info=excluded.info,"
-                           " logo=excluded.logo RETURNING id");
   Statement find_channel(db, "SELECT id FROM channel WHERE name=?");
-  Statement add_programme(db,
-                          "INSERT INTO programme(channel, begin, end, genre, desc, picture, alarm)"
-                          " VALUES(?, ?, ?, ?, ?, ?, 0)");
   Statement add_week_channel(db, "INSERT OR IGNORE INTO week_channel(week, channel) VALUES(?, ?)");
+  TvRowWriter rows(db);
 
   // The week record, found or made before the blocks, as for the engine.
   sqlite3_bind_double(find_week.get(), 1, week.week);
@@ -225,7 +208,6 @@ void SqliteImport(sqlite3* db, const WeekData& week) {
   auto open_transaction = [&] {
     if (in_transaction) return;
     Step(db, begin.get());
-    sqlite3_reset(begin.get());
     in_transaction = true;
   };
 
@@ -236,15 +218,7 @@ void SqliteImport(sqlite3* db, const WeekData& week) {
     if (block.kind == BlockKind::kChannel) {
       const ChannelRecord rec = ParseChannelRecord(DecompressContainer(block.container));
       open_transaction();
-      sqlite3_stmt* s = upsert_channel.get();
-      sqlite3_bind_blob(s, 1, rec.name.data(), int(rec.name.size()), SQLITE_STATIC);
-      sqlite3_bind_int(s, 2, kGlobalZone);
-      BindBytes(s, 3, rec.site);
-      BindBytes(s, 4, rec.info);
-      BindBytes(s, 5, rec.logo);
-      Step(db, s, SQLITE_ROW);
-      channel_ids[rec.name] = sqlite3_column_int64(s, 0);
-      sqlite3_reset(s);
+      channel_ids[rec.name] = rows.UpsertChannel(rec, kGlobalZone);
       continue;
     }
     if (block.kind != BlockKind::kProgrammes) continue;
@@ -263,30 +237,15 @@ void SqliteImport(sqlite3* db, const WeekData& week) {
     }
     const std::string records = DecompressContainer(block.container);
     open_transaction();
-    sqlite3_stmt* s = add_programme.get();
     ProgrammeReader programmes(records);
-    while (programmes.Next(r)) {
-      sqlite3_bind_int64(s, 1, channel);
-      sqlite3_bind_double(s, 2, r.begin);
-      sqlite3_bind_double(s, 3, r.end);
-      sqlite3_bind_int(s, 4, r.genre);
-      BindBytes(s, 5, r.desc);
-      BindBytes(s, 6, r.picture);
-      Step(db, s);
-      sqlite3_reset(s);
-    }
+    while (programmes.Next(r)) rows.AddProgramme(channel, r);
     sqlite3_bind_int64(add_week_channel.get(), 1, week_id);
     sqlite3_bind_int64(add_week_channel.get(), 2, channel);
     Step(db, add_week_channel.get());
-    sqlite3_reset(add_week_channel.get());
     Step(db, commit.get());
-    sqlite3_reset(commit.get());
     in_transaction = false;
   }
-  if (in_transaction) {
-    Step(db, commit.get());
-    sqlite3_reset(commit.get());
-  }
+  if (in_transaction) Step(db, commit.get());
 }
 
 size_t CountRows(sqlite3* db, const char* sql) {

@@ -6,7 +6,7 @@
 // Cyrillic (CP1251) text made of a small word list; one word in 30 rows
 // (about 3 %) is the word searched for, which no other word contains.
 //
-//   ours:   a template database (WriteTvTemplate) with a new tChanel whose
+//   ours:   a template database (AppCore::CreateTvFile) with a new tChanel whose
 //           List holds the 2,000 tPer, saved, closed and opened again; the
 //           queries run with the channel object as context, as the guide's
 //           day view and search do.
@@ -57,6 +57,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_core.h"
 #include "base/cp1251.h"
 #include "base/datetime.h"
 #include "bench/bench_support.h"
@@ -65,8 +66,6 @@
 #include "query/v_collection.h"
 #include "tvdata/tv_base.h"
 #include "tvdata/tv_classes.h"
-#include "tvdata/tv_settings.h"
-#include "tvdata/tv_template.h"
 
 // operator new calls of the whole program, for the allocation counters. The
 // replacement only counts and then does what the library's does (malloc);
@@ -205,11 +204,11 @@ TvDb& Tv() {
   static TvDb* tv = [] {
     auto* t = new TvDb;
     t->path = ScratchPath("query", "zlt");
-    WriteTvTemplate(t->path, true);
+    AppCore::CreateTvFile(t->path, true);
     Oid chanel_oid;
     {
       TTVBase db;
-      if (!db.OpenFile(t->path, std::string(kTvAccessWord))) throw std::runtime_error("cannot open " + t->path);
+      OpenTv(db, t->path);
       tChanel c(&db);
       c.name = Utf8ToCp1251("Проверочный");
       c.zone = 6;
@@ -227,7 +226,7 @@ TvDb& Tv() {
       chanel_oid = c.oid();
       db.CloseFile(true);
     }
-    if (!t->db.OpenFile(t->path, std::string(kTvAccessWord))) throw std::runtime_error("cannot open " + t->path);
+    OpenTv(t->db, t->path);
     t->chanel = LoadTvObject<tChanel>(t->db, chanel_oid);
     if (t->chanel->List->Count() != kProgrammes) throw std::runtime_error("programmes not stored");
     AtBenchEnd([t] {
@@ -268,13 +267,10 @@ SqliteDb& Sql() {
         sqlite3_bind_double(add.get(), 3, p.end);
         const std::string text = Cp1251ToUtf8(p.desc);
         sqlite3_bind_text(add.get(), 4, text.data(), int(text.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(add.get()) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(s->get()));
-        sqlite3_reset(add.get());
+        Step(s->get(), add.get());
       }
     }
-    s->Exec("COMMIT");
-    s->Exec("ANALYZE");
-    s->Reopen(Mode::kDefaults);
+    s->FinishLoad();
     AtBenchEnd([s] { delete s; });
     return s;
   }();
@@ -358,15 +354,9 @@ void BM_Sqlite(benchmark::State& state, bool search) {
   });
 }
 
-void BM_OqlDayWindow(benchmark::State& state) { BM_Oql(state, false); }
-void BM_OqlTextSearch(benchmark::State& state) { BM_Oql(state, true); }
-void BM_SqliteWindow(benchmark::State& state) { BM_Sqlite(state, false); }
-void BM_SqliteSearch(benchmark::State& state) { BM_Sqlite(state, true); }
-
-BENCHMARK(BM_OqlDayWindow)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SqliteWindow)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OqlTextSearch)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SqliteSearch)->UseRealTime()->Unit(benchmark::kMicrosecond);
+// The flag is `search`.
+[[maybe_unused]] const bool kRegistered = RegisterComparison(BM_Oql, BM_Sqlite, {"BM_OqlDayWindow", "BM_SqliteWindow"},
+                                            {"BM_OqlTextSearch", "BM_SqliteSearch"}, benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace zlt::bench

@@ -39,6 +39,24 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
+// Steps `s` once and raises with SQLite's message unless the step gives
+// `expected`. A statement run to its end (SQLITE_DONE) is reset for its next
+// run; one that gave a row is left for its columns to be read, and the
+// caller resets it.
+inline void Step(sqlite3* db, sqlite3_stmt* s, int expected = SQLITE_DONE) {
+  if (sqlite3_step(s) != expected) throw std::runtime_error(sqlite3_errmsg(db));
+  if (expected == SQLITE_DONE) sqlite3_reset(s);
+}
+
+// Binds `bytes` as a blob, NULL when empty; the bytes must stay in place
+// until the statement has run.
+inline void BindBytes(sqlite3_stmt* s, int index, const std::string& bytes) {
+  if (bytes.empty())
+    sqlite3_bind_null(s, index);
+  else
+    sqlite3_bind_blob(s, index, bytes.data(), int(bytes.size()), SQLITE_STATIC);
+}
+
 class SqliteDb {
  public:
   // A new file in the scratch folder in `mode`, with `schema` (one or more
@@ -63,6 +81,14 @@ class SqliteDb {
   void Close() {
     if (sqlite3_close(db_) != SQLITE_OK) throw std::runtime_error(std::string("close: ") + sqlite3_errmsg(db_));
     db_ = nullptr;
+  }
+  // Ends a load made in one transaction for the read benchmarks: COMMIT,
+  // ANALYZE (the query planner's statistics), then the file opened again in
+  // the defaults, as a program finds a database on the disk.
+  void FinishLoad() {
+    Exec("COMMIT");
+    Exec("ANALYZE");
+    Reopen(Mode::kDefaults);
   }
   // Opens the file again in `mode`: what a program does to the database it
   // finds on the disk.

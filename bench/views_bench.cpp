@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_core.h"
 #include "base/clock.h"
 #include "base/cp1251.h"
 #include "base/datetime.h"
@@ -49,8 +50,6 @@
 #include "shell/logic/view_state.h"
 #include "tools/sample/sample_update.h"
 #include "tvdata/tv_base.h"
-#include "tvdata/tv_settings.h"
-#include "tvdata/tv_template.h"
 #include "tvdata/zones.h"
 #include "updates/update_thread.h"
 
@@ -78,10 +77,10 @@ Ours& Our() {
   static Ours* ours = [] {
     auto* o = new Ours;
     o->path = ScratchPath("views", "zlt");
-    WriteTvTemplate(o->path, true);
+    AppCore::CreateTvFile(o->path, true);
     {
       TTVBase db;
-      if (!db.OpenFile(o->path, std::string(kTvAccessWord))) throw std::runtime_error("cannot open " + o->path);
+      OpenTv(db, o->path);
       TUpdateThread thread(db, sample::MakeSampleUpdate(Monday(), kChannels).data,
                            FindOrCreateWeekRecord(db, Monday()), kStoredZone, {});
       thread.RunHere();
@@ -102,7 +101,7 @@ Ours& Our() {
       }
       db.CloseFile(true);
     }
-    if (!o->db.OpenFile(o->path, std::string(kTvAccessWord))) throw std::runtime_error("cannot open " + o->path);
+    OpenTv(o->db, o->path);
     o->panel.Build(o->db);
     const int heading = o->panel.HeadingOf(int(o->panel.GroupNames().size()));
     o->group_row = heading + o->panel.ChannelCount(heading) + 1;
@@ -154,17 +153,13 @@ SqliteDb& Sql() {
                           "INSERT INTO programme(channel, begin, end, genre, desc, picture, alarm, desc_upper)"
                           " VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
       Statement entry(s->get(), "INSERT INTO group_entry(grp, pos, channel, zone, name) VALUES(?, ?, ?, ?, ?)");
-      auto step = [&](sqlite3_stmt* st) {
-        if (sqlite3_step(st) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(s->get()));
-        sqlite3_reset(st);
-      };
       const std::vector<Oid> channels = o.db.lChanel().ElementOids();
       for (size_t i = 0; i < channels.size(); ++i) {
         auto c = LoadTvObject<tChanel>(o.db, channels[i]);
         sqlite3_bind_int64(channel.get(), 1, int64_t(i + 1));
         sqlite3_bind_blob(channel.get(), 2, c->name.data(), int(c->name.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int(channel.get(), 3, c->zone);
-        step(channel.get());
+        Step(s->get(), channel.get());
         for (Oid p_oid : c->List->ElementOids()) {
           auto p = LoadTvObject<tPer>(o.db, p_oid);
           const std::string text = Cp1251ToUtf8(p->desc), upper = Cp1251ToUtf8(UpperCase(p->desc));
@@ -180,7 +175,7 @@ SqliteDb& Sql() {
                               SQLITE_TRANSIENT);
           sqlite3_bind_int(programme.get(), 7, p->alarm);
           sqlite3_bind_text(programme.get(), 8, upper.data(), int(upper.size()), SQLITE_TRANSIENT);
-          step(programme.get());
+          Step(s->get(), programme.get());
         }
       }
       for (int i = 0; i < kGroupSize; ++i) {
@@ -190,12 +185,10 @@ SqliteDb& Sql() {
         sqlite3_bind_int64(entry.get(), 3, id);
         sqlite3_bind_int(entry.get(), 4, kStoredZone);
         sqlite3_bind_null(entry.get(), 5);
-        step(entry.get());
+        Step(s->get(), entry.get());
       }
     }
-    s->Exec("COMMIT");
-    s->Exec("ANALYZE");
-    s->Reopen(Mode::kDefaults);
+    s->FinishLoad();
     AtBenchEnd([s] { delete s; });
     return s;
   }();
@@ -336,15 +329,9 @@ void BM_Sqlite(benchmark::State& state, bool search) {
   });
 }
 
-void BM_ViewsWeekGroup(benchmark::State& state) { BM_Ours(state, false); }
-void BM_ViewsSearch(benchmark::State& state) { BM_Ours(state, true); }
-void BM_SqliteWeekGroup(benchmark::State& state) { BM_Sqlite(state, false); }
-void BM_SqliteViewsSearch(benchmark::State& state) { BM_Sqlite(state, true); }
-
-BENCHMARK(BM_ViewsWeekGroup)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SqliteWeekGroup)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ViewsSearch)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SqliteViewsSearch)->UseRealTime()->Unit(benchmark::kMillisecond);
+// The flag is `search`.
+[[maybe_unused]] const bool kRegistered = RegisterComparison(BM_Ours, BM_Sqlite, {"BM_ViewsWeekGroup", "BM_SqliteWeekGroup"},
+                                            {"BM_ViewsSearch", "BM_SqliteViewsSearch"}, benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zlt::bench

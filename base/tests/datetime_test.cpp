@@ -361,5 +361,48 @@ TEST(TryParseDateTime, RejectsEverythingElse) {
   }
 }
 
+TEST(TryParseDateToMinute, AcceptsADateWithOptionalHoursAndMinutes) {
+  struct Case {
+    const char* text;
+    TDateTime expected;
+  };
+  const Case cases[] = {
+      {"21.12.2026", EncodeDate(2026, 12, 21)},
+      {"1.2.2027", EncodeDate(2027, 2, 1)},
+      {"29.02.2024", EncodeDate(2024, 2, 29)},
+      {"27.12.2026 23:30", EncodeDateTime(2026, 12, 27, 23, 30, 0)},
+      {"28.12.2026 0:30", EncodeDateTime(2026, 12, 28, 0, 30, 0)},
+      {"28.12.2026  \t09:05", EncodeDateTime(2026, 12, 28, 9, 5, 0)},
+      {"01.01.0001 00:00", EncodeDate(1, 1, 1)},
+      {"31.12.9999 23:59", EncodeDateTime(9999, 12, 31, 23, 59, 0)},
+  };
+  for (const Case& c : cases) {
+    TDateTime out = -12345;
+    EXPECT_TRUE(TryParseDateToMinute(c.text, out)) << c.text;
+    EXPECT_EQ(out, c.expected) << c.text;
+  }
+}
+
+TEST(TryParseDateToMinute, RejectsOtherFormsAndImpossibleDates) {
+  const char* bad[] = {
+      // Impossible dates and times.
+      "31.02.2026", "29.02.2023", "00.01.2026", "05.13.2026", "01.01.0000", "05.03.2026 24:00",
+      "05.03.2026 09:60",
+      // Signs and blanks around the numbers.
+      "+5.03.2026", "-5.03.2026", "5.+3.2026", "05.03.2026 +9:00", " 05.03.2026", "05.03.2026 ",
+      "05.03.2026 09:05 ", "05. 03.2026", "05.03.2026 09: 05",
+      // Digits missing or too many.
+      "", "05.03", "05.03.26", "05.03.20261", "005.03.2026", "05.03.2026 09", "05.03.2026 09:5",
+      "05.03.2026 009:05", "05.03.2026 09:055",
+      // More than the form holds.
+      "05.03.2026x", "05.03.202609:05", "05.03.2026 09:05:07", "05.03.2026 09:05x", "05-03-2026",
+  };
+  for (const char* text : bad) {
+    TDateTime out = -12345;
+    EXPECT_FALSE(TryParseDateToMinute(text, out)) << '"' << text << '"';
+    EXPECT_EQ(out, -12345) << text;
+  }
+}
+
 }  // namespace
 }  // namespace zlt

@@ -2,12 +2,14 @@
 // against outside data.
 #include <zlib.h>
 
+#include <climits>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
 #include <optional>
 #include <string>
 
+#include "base/parse.h"
 #include "engine/shrink.h"
 #include "updates/lzhuf.h"
 #include "tools/zltdb/commands.h"
@@ -29,14 +31,12 @@ void WriteStdout(const std::string& s) {
   std::fflush(stdout);
 }
 
+// A byte count: decimal (base/parse.h).
 bool ParseSize(const std::string& text, unsigned long long& size) {
-  try {
-    size_t used;
-    size = std::stoull(text, &used);
-    return used == text.size() && text[0] != '-';
-  } catch (...) {
-    return false;
-  }
+  long long n;
+  if (!zlt::ParseInteger(text, 0, LLONG_MAX, n)) return false;
+  size = static_cast<unsigned long long>(n);
+  return true;
 }
 
 }  // namespace

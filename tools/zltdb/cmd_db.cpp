@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/cp1251.h"
+#include "base/parse.h"
 #include "engine/file_format.h"
 #include "engine/oid.h"
 #include "engine/qdb_kernel.h"
@@ -11,17 +12,6 @@
 namespace zltdb {
 
 namespace {
-
-bool ParseNumber(const std::string& s, unsigned long long max, unsigned long long& out) {
-  if (s.empty()) return false;
-  try {
-    size_t used;
-    out = std::stoull(s, &used, 0);
-    return used == s.size() && out <= max;
-  } catch (...) {
-    return false;
-  }
-}
 
 const char* TypeName(int type) {
   switch (type) {
@@ -82,11 +72,11 @@ bool ParseOid(const std::string& text, uint32_t& oid) {
   size_t comma = t.find(',');
   unsigned long long a, b;
   if (comma == std::string::npos) {
-    if (!ParseNumber(t, 0xFFFFFFFFull, a)) return false;
+    if (!zlt::ParseUnsigned(t, 0xFFFFFFFFull, a)) return false;
     oid = static_cast<uint32_t>(a);
     return true;
   }
-  if (!ParseNumber(t.substr(0, comma), 0xFFFF, a) || !ParseNumber(t.substr(comma + 1), 0xFFFF, b)) return false;
+  if (!zlt::ParseUnsigned(t.substr(0, comma), 0xFFFF, a) || !zlt::ParseUnsigned(t.substr(comma + 1), 0xFFFF, b)) return false;
   oid = static_cast<uint32_t>(a | (b << 16));
   return true;
 }
@@ -101,12 +91,12 @@ int CmdNew(const Args& args) {
     if ((a == "--pages" || a == "--word" || a == "--version") && i + 1 >= args.size())
       return Usage(a + " needs a value");
     if (a == "--pages") {
-      if (!ParseNumber(args[++i], zlt::qdbfmt::kMaxPages, pages) || pages == 0)
+      if (!zlt::ParseUnsigned(args[++i], zlt::qdbfmt::kMaxPages, pages) || pages == 0)
         return Usage("--pages needs a number from 1 to 1048575");
     } else if (a == "--word") {
       word = zlt::Utf8ToCp1251(args[++i]);
     } else if (a == "--version") {
-      if (!ParseNumber(args[++i], 255, version)) return Usage("--version needs a number from 0 to 255");
+      if (!zlt::ParseUnsigned(args[++i], 255, version)) return Usage("--version needs a number from 0 to 255");
     } else if (!a.empty() && a[0] == '-') {
       return Usage("unknown option '" + a + "'");
     } else if (file.empty()) {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "app/app_core.h"
 #include "base/cp1251.h"
 #include "base/datetime.h"
 #include "engine/compressor.h"
 #include "engine/keeper.h"
 #include "tools/zltdb/commands.h"
-#include "tvdata/tv_base.h"
 #include "tvdata/tv_settings.h"
 #include "updates/week_removal.h"
 
@@ -90,8 +90,7 @@ int CmdDeleteWeeks(const Args& args) {
       return Usage("'" + args[i] + "' is not the date of a Monday (dd.mm.yyyy)");
     mondays.push_back(t);
   }
-  zlt::TTVBase db;
-  if (!db.OpenFile(file, std::string(zlt::kTvAccessWord))) {
+  if (!Core().OpenTv(file)) {
     std::fprintf(stderr, "zltdb: cannot open %s\n", file.c_str());
     return kExitError;
   }
@@ -103,7 +102,7 @@ int CmdDeleteWeeks(const Args& args) {
   sa.sa_handler = OnInterrupt;
   ::sigaction(SIGINT, &sa, &old);
   progress.stop = [] { return g_interrupted.load(); };
-  const bool done = zlt::DeleteWeeks(db, mondays, progress);
+  const bool done = zlt::DeleteWeeks(Core().tv(), mondays, progress);
   ::sigaction(SIGINT, &old, nullptr);
   if (!done) {
     std::fprintf(stderr, "zltdb: cancelled; nothing was deleted\n");
@@ -115,14 +114,13 @@ int CmdDeleteWeeks(const Args& args) {
 int CmdBackup(const Args& args) {
   std::string file, word(zlt::kTvAccessWord);
   if (!ParseDbArgs(args, file, word)) return Usage("backup needs DB [--word W]");
-  zlt::d_Database db;
-  if (!db.OpenFile(file, word)) {
+  if (!Core().OpenAny(file, zlt::DbAccess::kWritable, word)) {
     std::fprintf(stderr, "zltdb: cannot open %s\n", file.c_str());
     return kExitError;
   }
-  zlt::TqdbKeeper keeper(db, zlt::TqdbKeeper::Options{});
+  zlt::TqdbKeeper keeper(Core().db(), zlt::TqdbKeeper::Options{});
   const bool ok = keeper.CopyNow();
-  db.CloseFile(false);
+  Core().CloseWithoutSaving();
   if (!ok) {
     std::fprintf(stderr, "zltdb: a checking program found an error in the copy\n");
     return kExitError;

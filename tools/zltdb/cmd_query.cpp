@@ -5,21 +5,18 @@
 #include <memory>
 #include <string>
 
+#include "app/app_core.h"
 #include "base/cp1251.h"
 #include "base/datetime.h"
 #include "engine/d_database.h"
-#include "engine/file_format.h"
-#include "engine/qdb_kernel.h"
 #include "engine/schema.h"
 #include "engine/user_object.h"
 #include "query/exp_errors.h"
 #include "query/oql_errors.h"
 #include "query/oql_query.h"
 #include "query/sql_errors.h"
-#include "query/sql_external.h"
 #include "query/sql_processor.h"
 #include "tools/zltdb/commands.h"
-#include "tvdata/tv_base.h"
 #include "tvdata/tv_settings.h"
 
 namespace zltdb {
@@ -111,26 +108,14 @@ bool ParseQueryArgs(const Args& args, bool with_context, QueryArgs& q) {
   return true;
 }
 
-std::unique_ptr<zlt::d_Database> OpenAny(const QueryArgs& q) {
-  zlt::InstallSqlExternalResolver();
-  zlt::KernelSetOptions(-1, 0, zlt::qdbfmt::kOptReadOnly, true);
-  auto tv = std::make_unique<zlt::TTVBase>();
-  try {
-    if (tv->OpenFile(q.file, q.word)) {
-      tv->SetReadOnlyMode(true);
-      return tv;
-    }
-  } catch (const std::exception&) {
-    // Not a TV database: opened plainly below.
-  }
-  auto db = std::make_unique<zlt::d_Database>();
-  zlt::KernelSetOptions(-1, 0, zlt::qdbfmt::kOptReadOnly, true);
-  if (!db->OpenFile(q.file, q.word)) {
-    std::string why = zlt::KernelLastOpenError();
+// Opens the query's database read-only in Core(); raises std::runtime_error
+// "cannot open ..." when refused.
+zlt::d_Database& OpenAny(const QueryArgs& q) {
+  if (!Core().OpenTvOrAny(q.file, zlt::DbAccess::kReadOnly, q.word)) {
+    const std::string& why = Core().open_error();
     throw std::runtime_error("cannot open " + q.file + (why.empty() ? "" : ": " + why));
   }
-  db->SetReadOnlyMode(true);
-  return db;
+  return Core().db();
 }
 
 }  // namespace
@@ -138,29 +123,29 @@ std::unique_ptr<zlt::d_Database> OpenAny(const QueryArgs& q) {
 int CmdOql(const Args& args) {
   QueryArgs q;
   if (!ParseQueryArgs(args, true, q)) return Usage("oql needs DB ROOT|OID 'query' [--word W]");
-  std::unique_ptr<zlt::d_Database> db = OpenAny(q);
+  zlt::d_Database& db = OpenAny(q);
   // The context: a root by name, else an OID.
   std::unique_ptr<zlt::d_Object> context;
-  Oid oid = db->LookupRoot(zlt::Utf8ToCp1251(q.context));
+  Oid oid = db.LookupRoot(zlt::Utf8ToCp1251(q.context));
   if (oid == zlt::kNullOid && !ParseOid(q.context, oid)) return Usage("no root or OID '" + q.context + "'");
-  context = db->MakeObject(oid);
+  context = db.MakeObject(oid);
   if (!context) {
     std::fprintf(stderr, "zltdb: %s names no object\n", q.context.c_str());
     return kExitError;
   }
   return Guard([&] {
     std::shared_ptr<zlt::v_d_Collection> result = zlt::Query(*context, q.text);
-    for (const auto& e : result->elements()) PrintResult(*db, e.get());
+    for (const auto& e : result->elements()) PrintResult(db, e.get());
   });
 }
 
 int CmdSql(const Args& args) {
   QueryArgs q;
   if (!ParseQueryArgs(args, false, q)) return Usage("sql needs DB 'query' [--word W]");
-  std::unique_ptr<zlt::d_Database> db = OpenAny(q);
+  zlt::d_Database& db = OpenAny(q);
   return Guard([&] {
-    zlt::TqdbSQLprocessor sql(*db);
-    for (const auto& obj : sql.Select(nullptr, q.text)) PrintResult(*db, obj.get());
+    zlt::TqdbSQLprocessor sql(db);
+    for (const auto& obj : sql.Select(nullptr, q.text)) PrintResult(db, obj.get());
   });
 }
 

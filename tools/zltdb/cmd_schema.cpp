@@ -2,24 +2,23 @@
 #include <cstdio>
 #include <string>
 
+#include "app/app_core.h"
 #include "base/cp1251.h"
 #include "engine/d_database.h"
 #include "engine/d_value.h"
-#include "engine/file_format.h"
-#include "engine/qdb_kernel.h"
 #include "engine/schema.h"
 #include "tools/zltdb/commands.h"
 
 namespace zltdb {
 
 int CmdSchema(const Args& args) {
-  zlt::d_Database db;
   std::string file;
-  if (!OpenForReading(args, db, file)) return Usage("schema needs DB [--word W]");
-  if (!db.IsOpen()) {
+  if (!OpenForReading(args, false, file)) return Usage("schema needs DB [--word W]");
+  if (!Core().IsOpen()) {
     std::fprintf(stderr, "zltdb: cannot open %s\n", file.c_str());
     return kExitError;
   }
+  zlt::d_Database& db = Core().db();
   std::unique_ptr<zlt::TqdbProject> p = zlt::TqdbProject::Load(db);
   if (p->classes().empty() && p->variables().empty()) {
     std::printf("%s: no project description\n", file.c_str());
@@ -48,13 +47,13 @@ int CmdSchema(const Args& args) {
 }
 
 int CmdRoots(const Args& args) {
-  zlt::d_Database db;
   std::string file;
-  if (!OpenForReading(args, db, file)) return Usage("roots needs DB [--word W]");
-  if (!db.IsOpen()) {
+  if (!OpenForReading(args, false, file)) return Usage("roots needs DB [--word W]");
+  if (!Core().IsOpen()) {
     std::fprintf(stderr, "zltdb: cannot open %s\n", file.c_str());
     return kExitError;
   }
+  zlt::d_Database& db = Core().db();
   for (auto& [name, oid] : db.Roots()) {
     int type = oid ? db.ElementType(oid) : 0;
     std::printf("%-20s %-14s type %d (%s)\n", Out(name).c_str(), zlt::OidText(oid).c_str(), type,

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/app_core.h"
 #include "base/cp1251.h"
 #include "base/datetime.h"
 #include "engine/file_format.h"
@@ -25,20 +27,17 @@ namespace {
 using zlt::Oid;
 using zlt::TTVBase;
 
-// Opens DB as a TV database; false (message printed) when it cannot be.
-bool OpenTv(const Args& args, TTVBase& db, const char* usage, int& exit_code) {
+// Opens DB read-only as the TV database of Core(); the exit code (message
+// printed) when it cannot be.
+std::optional<int> OpenTv(const Args& args, const char* usage) {
   std::string file;
-  if (!OpenForReading(args, db, file, std::string(zlt::kTvAccessWord))) {
-    exit_code = Usage(usage);
-    return false;
-  }
-  if (!db.IsOpen()) {
-    std::string why = zlt::KernelLastOpenError();
+  if (!OpenForReading(args, true, file, std::string(zlt::kTvAccessWord))) return Usage(usage);
+  if (!Core().IsOpen()) {
+    const std::string& why = Core().open_error();
     std::fprintf(stderr, "zltdb: cannot open %s%s%s\n", file.c_str(), why.empty() ? "" : ": ", why.c_str());
-    exit_code = kExitError;
-    return false;
+    return kExitError;
   }
-  return true;
+  return std::nullopt;
 }
 
 std::string Day(zlt::TDateTime t) { return zlt::FormatDateTime("dd.mm.yyyy", t); }
@@ -57,15 +56,14 @@ int CmdCreate(const Args& args) {
       return Usage("create needs DB [--force]");
   }
   if (file.empty()) return Usage("create needs DB [--force]");
-  zlt::WriteTvTemplate(file, force);
+  zlt::AppCore::CreateTvFile(file, force);
   std::printf("%s: template TV database written (%zu bytes)\n", file.c_str(), zlt::TvTemplateImage().size());
   return kExitOk;
 }
 
 int CmdInfo(const Args& args) {
-  TTVBase db;
-  int rc = kExitOk;
-  if (!OpenTv(args, db, "info needs DB [--word W]", rc)) return rc;
+  if (auto rc = OpenTv(args, "info needs DB [--word W]")) return *rc;
+  TTVBase& db = Core().tv();
   const int version = zlt::KernelGetVersion(db.db_handle(), db.user_handle());
   std::printf("version      %d\n", version);
   std::printf("enciphered   %s\n", db.StringsEnciphered() ? "yes" : "no");
@@ -85,9 +83,8 @@ int CmdInfo(const Args& args) {
 }
 
 int CmdChannels(const Args& args) {
-  TTVBase db;
-  int rc = kExitOk;
-  if (!OpenTv(args, db, "channels needs DB [--word W]", rc)) return rc;
+  if (auto rc = OpenTv(args, "channels needs DB [--word W]")) return *rc;
+  TTVBase& db = Core().tv();
   std::printf("#\tname\town name\tzone\tprogrammes\tweeks\n");
   int pos = 0;
   for (Oid oid : db.lChanel().ElementOids()) {
@@ -104,9 +101,8 @@ int CmdChannels(const Args& args) {
 }
 
 int CmdGroups(const Args& args) {
-  TTVBase db;
-  int rc = kExitOk;
-  if (!OpenTv(args, db, "groups needs DB [--word W]", rc)) return rc;
+  if (auto rc = OpenTv(args, "groups needs DB [--word W]")) return *rc;
+  TTVBase& db = Core().tv();
   int pos = 0;
   for (Oid g_oid : db.lGroup().ElementOids()) {
     auto g = zlt::LoadTvObject<zlt::tGroup>(db, g_oid);
@@ -123,9 +119,8 @@ int CmdGroups(const Args& args) {
 }
 
 int CmdWeeks(const Args& args) {
-  TTVBase db;
-  int rc = kExitOk;
-  if (!OpenTv(args, db, "weeks needs DB [--word W]", rc)) return rc;
+  if (auto rc = OpenTv(args, "weeks needs DB [--word W]")) return *rc;
+  TTVBase& db = Core().tv();
   for (Oid w_oid : db.lUpdates().ElementOids()) {
     auto w = zlt::LoadTvObject<zlt::tUpdates>(db, w_oid);
     std::string names;
@@ -139,9 +134,8 @@ int CmdWeeks(const Args& args) {
 }
 
 int CmdAlarms(const Args& args) {
-  TTVBase db;
-  int rc = kExitOk;
-  if (!OpenTv(args, db, "alarms needs DB [--word W]", rc)) return rc;
+  if (auto rc = OpenTv(args, "alarms needs DB [--word W]")) return *rc;
+  TTVBase& db = Core().tv();
   for (Oid a_oid : db.lAlarm().ElementOids()) {
     auto a = zlt::LoadTvObject<zlt::tAlarm>(db, a_oid);
     // The owner's zone shows the time: a channel or a group entry.

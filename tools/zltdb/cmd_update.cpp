@@ -9,8 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/app_core.h"
 #include "base/cp1251.h"
 #include "base/datetime.h"
+#include "base/parse.h"
 #include "engine/file_format.h"
 #include "tools/sample/sample_update.h"
 #include "tools/zltdb/commands.h"
@@ -32,27 +34,13 @@ using zlt::Oid;
 using zlt::TDateTime;
 using zlt::TTVBase;
 
+// The options' numbers (base/parse.h).
 bool ParseInt(const std::string& text, long long lo, long long hi, long long& out) {
-  try {
-    size_t used;
-    out = std::stoll(text, &used);
-    return used == text.size() && out >= lo && out <= hi;
-  } catch (...) {
-    return false;
-  }
+  return zlt::ParseInteger(text, lo, hi, out);
 }
 
 // "dd.mm.yyyy" (a Monday for --week) or "dd.mm.yyyy hh:nn".
-bool ParseDate(const std::string& text, TDateTime& out) {
-  int d, m, y, hh = 0, nn = 0;
-  char tail;
-  const int n = std::sscanf(text.c_str(), "%2d.%2d.%4d %2d:%2d%c", &d, &m, &y, &hh, &nn, &tail);
-  if (n != 3 && n != 5) return false;
-  TDateTime date, time;
-  if (!zlt::TryEncodeDate(y, m, d, date) || !zlt::TryEncodeTime(hh, nn, 0, 0, time)) return false;
-  out = date + time;
-  return true;
-}
+bool ParseDate(const std::string& text, TDateTime& out) { return zlt::TryParseDateToMinute(text, out); }
 
 bool WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -73,9 +61,10 @@ std::string ReadAll(std::FILE* f) {
   return data;
 }
 
-// Opens a TV database for writing (import).
+// Opens a TV database for writing (import) under the application core's
+// rules; `db` stays the caller's.
 bool OpenTvForWriting(const std::string& file, TTVBase& db) {
-  if (!db.OpenFile(file, std::string(zlt::kTvAccessWord))) {
+  if (!zlt::AppCore::OpenDatabase(db, file)) {
     std::fprintf(stderr, "zltdb: cannot open %s\n", file.c_str());
     return false;
   }

@@ -2,16 +2,15 @@
 // row, from the same rules its widgets call. Options stand in for the
 // settings and the clock the guide would read.
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
 
+#include "app/app_core.h"
 #include "base/clock.h"
 #include "base/cp1251.h"
 #include "base/datetime.h"
-#include "engine/file_format.h"
-#include "engine/qdb_kernel.h"
+#include "base/parse.h"
 #include "shell/logic/channel_panel.h"
 #include "shell/logic/programme_lists.h"
 #include "shell/logic/reminders.h"
@@ -40,14 +39,6 @@ struct ViewArgs {
   int plus = 1, show = 5, hide = 0;
 };
 
-bool ParseInt(const std::string& text, int low, int high, int& out) {
-  char* end = nullptr;
-  const long v = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || v < low || v > high) return false;
-  out = int(v);
-  return true;
-}
-
 // Returns an error text, empty when the arguments are well formed.
 std::string ParseViewArgs(const Args& args, ViewArgs& v) {
   for (size_t i = 0; i < args.size(); ++i) {
@@ -70,13 +61,13 @@ std::string ParseViewArgs(const Args& args, ViewArgs& v) {
       if (!value(text) || !zlt::TryParseDateTime(text, t)) return "--week needs dd.mm.yyyy";
       v.week = zlt::WeekStart(t);
     } else if (a == "--day-start") {
-      if (!value(text) || !ParseInt(text, 0, 12, v.day_start)) return "--day-start needs an hour 0..12";
+      if (!value(text) || !zlt::ParseInteger(text, 0, 12, v.day_start)) return "--day-start needs an hour 0..12";
     } else if (a == "--plus") {
-      if (!value(text) || !ParseInt(text, 0, zlt::kMaxNowPlus, v.plus)) return "--plus needs 0..6";
+      if (!value(text) || !zlt::ParseInteger(text, 0, zlt::kMaxNowPlus, v.plus)) return "--plus needs 0..6";
     } else if (a == "--show") {
-      if (!value(text) || !ParseInt(text, 0, 24 * 60, v.show)) return "--show needs minutes";
+      if (!value(text) || !zlt::ParseInteger(text, 0, 24 * 60, v.show)) return "--show needs minutes";
     } else if (a == "--hide") {
-      if (!value(text) || !ParseInt(text, 0, 24 * 60, v.hide)) return "--hide needs minutes";
+      if (!value(text) || !zlt::ParseInteger(text, 0, 24 * 60, v.hide)) return "--hide needs minutes";
     } else if (a == "--hide-types") {
       if (!value(v.hide_types)) return "--hide-types needs a list such as 0,3,15";
     } else if (a == "--by-channel") {
@@ -102,22 +93,20 @@ bool ApplyHiddenTypes(const std::string& list, zlt::ViewState& state) {
     size_t comma = list.find(',', at);
     if (comma == std::string::npos) comma = list.size();
     int type;
-    if (!ParseInt(list.substr(at, comma - at), 0, zlt::kTypeButtons - 1, type)) return false;
+    if (!zlt::ParseInteger(list.substr(at, comma - at), 0, zlt::kTypeButtons - 1, type)) return false;
     state.type_hidden[size_t(type)] = true;
     at = comma + 1;
   }
   return true;
 }
 
-bool Open(const std::string& file, const std::string& word, bool writable, zlt::TTVBase& db) {
-  if (!writable) zlt::KernelSetOptions(-1, 0, zlt::qdbfmt::kOptReadOnly, true);  // this open only
-  db.OpenFile(file, word);
-  if (!db.IsOpen()) {
-    const std::string why = zlt::KernelLastOpenError();
+// Opens the TV database of Core(); false (message printed) when refused.
+bool Open(const std::string& file, const std::string& word, bool writable) {
+  if (!Core().OpenTv(file, writable ? zlt::DbAccess::kWritable : zlt::DbAccess::kReadOnly, word)) {
+    const std::string& why = Core().open_error();
     std::fprintf(stderr, "zltdb: cannot open %s%s%s\n", file.c_str(), why.empty() ? "" : ": ", why.c_str());
     return false;
   }
-  if (!writable) db.SetReadOnlyMode(true);
   return true;
 }
 
@@ -170,25 +159,25 @@ void PrintRows(const zlt::ProgrammeLists& lists, const ChannelPanel& panel, cons
 // panel. Returns an exit code when the command ends here.
 struct ListSession {
   ViewArgs args;
-  zlt::TTVBase db;
+  zlt::TTVBase* db = nullptr;  // Core()'s, once open
   ChannelPanel panel;
   zlt::ViewState state;
-  std::optional<zlt::ScopedFixedNow> clock;
 
   std::optional<int> Start(const Args& raw, const char* usage, size_t min_positional, size_t max_positional) {
     const std::string problem = ParseViewArgs(raw, args);
     if (!problem.empty()) return Usage(problem + "\n" + usage);
     if (args.positional.size() < min_positional || args.positional.size() > max_positional) return Usage(usage);
     if (!ApplyHiddenTypes(args.hide_types, state)) return Usage("--hide-types takes numbers 0..15\n" + std::string(usage));
-    if (args.now) clock.emplace(*args.now);
-    if (!Open(args.positional[0], args.word, false, db)) return kExitError;
-    panel.Build(db);
+    if (args.now) Core().SetNow(*args.now);
+    if (!Open(args.positional[0], args.word, false)) return kExitError;
+    db = &Core().tv();
+    panel.Build(*db);
     state.day_start_hour = args.day_start;
     state.options.show_past = !args.no_past;
     state.sort_by_time = {!args.by_channel, !args.by_channel, !args.by_channel};
     // The week as the guide's first load chooses it.
     std::vector<TDateTime> mondays;
-    for (zlt::Oid w : db.lUpdates().ElementOids()) mondays.push_back(zlt::LoadTvObject<zlt::tUpdates>(db, w)->Weeks);
+    for (zlt::Oid w : db->lUpdates().ElementOids()) mondays.push_back(zlt::LoadTvObject<zlt::tUpdates>(*db, w)->Weeks);
     const int chosen = zlt::ChooseWeek(mondays, zlt::Now(), state.day_start_hour);
     state.week_start = args.week ? *args.week : chosen >= 0 ? mondays[size_t(chosen)] : zlt::WeekStart(zlt::Now());
     return std::nullopt;
@@ -197,7 +186,7 @@ struct ListSession {
   // Loads the page's list and prints it; `empty_text` is the list's message
   // when it has no rows.
   int Show(const char* empty_text) {
-    zlt::ProgrammeLists lists(db, panel, state);
+    zlt::ProgrammeLists lists(*db, panel, state);
     lists.LoadProgrammes();
     PrintRows(lists, panel, state, empty_text);
     return kExitOk;
@@ -263,11 +252,9 @@ int CmdReminders(const Args& raw) {
   const std::string problem = ParseViewArgs(raw, args);
   if (!problem.empty()) return Usage(problem + "\n" + usage);
   if (args.positional.size() != 1) return Usage(usage);
-  std::optional<zlt::ScopedFixedNow> clock;
-  if (args.now) clock.emplace(*args.now);
-  zlt::TTVBase db;
-  if (!Open(args.positional[0], args.word, args.purge, db)) return kExitError;
-  zlt::ReminderSchedule schedule(db);
+  if (args.now) Core().SetNow(*args.now);
+  if (!Open(args.positional[0], args.word, args.purge)) return kExitError;
+  zlt::ReminderSchedule schedule(Core().tv());
   const int past = schedule.Schedule(args.show, args.purge);
   for (int i = 0; i < schedule.Count(); ++i) {
     const zlt::ReminderEntry e = schedule.At(i);
@@ -278,7 +265,7 @@ int CmdReminders(const Args& raw) {
   if (past > 0)
     std::printf(args.purge ? "%d past reminder(s) removed\n" : "%d past reminder(s), removed by the guide (--purge)\n",
                 past);
-  if (args.purge) db.CloseFile(true);
+  if (args.purge) Core().Close();  // saved
   return kExitOk;
 }
 

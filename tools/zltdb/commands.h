@@ -2,11 +2,12 @@
 // zltdb sub-commands. Each takes the arguments after its own name and
 // returns the process exit code: 0 ok, 1 error (message on stderr), 2 usage.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace zlt {
-class d_Database;
+class AppCore;
 }
 
 namespace zltdb {
@@ -51,12 +52,16 @@ int CmdReminders(const Args& args);
 // false when malformed.
 bool ParseDbArgs(const Args& args, std::string& file, std::string& word);
 
+// The application core of this run (app/app_core.h), made by main before
+// the command runs: each command opens its database through it.
+zlt::AppCore& Core();
+
 // Takes "DB [--word W]" (W in UTF-8, `default_word` when absent) and opens
-// DB read-only: nothing is ever written. False on malformed arguments; the
-// database is then closed. Open failures leave it closed (or raise what
-// the database's open raises).
-bool OpenForReading(const Args& args, zlt::d_Database& db, std::string& file,
-                    const std::string& default_word = {});
+// DB read-only in Core(), as the guide's database when `tv`, else as any
+// database: nothing is ever written. False on malformed arguments (nothing
+// opened). A refused open leaves Core() closed; what the open raises
+// passes through.
+bool OpenForReading(const Args& args, bool tv, std::string& file, const std::string& default_word = {});
 
 // CP1251 text as UTF-8 for the terminal.
 std::string Out(const std::string& cp1251);

@@ -3,10 +3,17 @@
 #include <exception>
 #include <string>
 
+#include "app/app_core.h"
 #include "tools/zltdb/commands.h"
 #include "updates/update_error.h"
 
 namespace zltdb {
+
+namespace {
+zlt::AppCore* g_core = nullptr;
+}  // namespace
+
+zlt::AppCore& Core() { return *g_core; }
 
 int Usage(const std::string& problem) {
   if (!problem.empty()) std::fprintf(stderr, "zltdb: %s\n", problem.c_str());
@@ -82,6 +89,10 @@ int Usage(const std::string& problem) {
 
 int main(int argc, char** argv) {
   using namespace zltdb;
+  // The engine's messages go to stderr (the default hook). The core ends
+  // after the command, closing what the command left open without saving.
+  zlt::AppCore core;
+  g_core = &core;
   if (argc < 2) return Usage();
   std::string cmd = argv[1];
   Args args(argv + 2, argv + argc);

@@ -1,10 +1,8 @@
 // Opening databases for the read-only commands.
 #include <string>
 
+#include "app/app_core.h"
 #include "base/cp1251.h"
-#include "engine/d_database.h"
-#include "engine/file_format.h"
-#include "engine/qdb_kernel.h"
 #include "tools/zltdb/commands.h"
 
 namespace zltdb {
@@ -21,12 +19,13 @@ bool ParseDbArgs(const Args& args, std::string& file, std::string& word) {
   return !file.empty();
 }
 
-bool OpenForReading(const Args& args, zlt::d_Database& db, std::string& file, const std::string& default_word) {
+bool OpenForReading(const Args& args, bool tv, std::string& file, const std::string& default_word) {
   std::string word = default_word;
   if (!ParseDbArgs(args, file, word)) return false;
-  zlt::KernelSetOptions(-1, 0, zlt::qdbfmt::kOptReadOnly, true);  // for this open only
-  db.OpenFile(file, word);
-  if (db.IsOpen()) db.SetReadOnlyMode(true);
+  if (tv)
+    Core().OpenTv(file, zlt::DbAccess::kReadOnly, word);
+  else
+    Core().OpenAny(file, zlt::DbAccess::kReadOnly, word);
   return true;
 }
 
