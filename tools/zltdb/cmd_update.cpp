@@ -30,17 +30,8 @@ namespace zltdb {
 
 namespace {
 
-using zlt::Oid;
 using zlt::TDateTime;
 using zlt::TTVBase;
-
-// The options' numbers (base/parse.h).
-bool ParseInt(const std::string& text, long long lo, long long hi, long long& out) {
-  return zlt::ParseInteger(text, lo, hi, out);
-}
-
-// "dd.mm.yyyy" (a Monday for --week) or "dd.mm.yyyy hh:nn".
-bool ParseDate(const std::string& text, TDateTime& out) { return zlt::TryParseDateToMinute(text, out); }
 
 bool WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -82,13 +73,13 @@ int CmdGen(const Args& args) {
     const std::string& a = args[i];
     const bool more = i + 1 < args.size();
     if (a == "--week" && more) {
-      if (!ParseDate(args[++i], week) || week != zlt::DateOf(week) || zlt::DayOfWeekMon1(week) != 1)
+      if (!zlt::TryParseDateToMinute(args[++i], week) || week != zlt::DateOf(week) || zlt::DayOfWeekMon1(week) != 1)
         return Usage("--week needs the date of a Monday, dd.mm.yyyy");
       have_week = true;
     } else if (a == "--channels" && more) {
-      if (!ParseInt(args[++i], 1, 5000, channels)) return Usage("--channels needs 1..5000");
+      if (!zlt::ParseInteger(args[++i], 1, 5000, channels)) return Usage("--channels needs 1..5000");
     } else if (a == "--seed" && more) {
-      if (!ParseInt(args[++i], 0, 0xFFFFFFFFll, seed)) return Usage("--seed needs a number");
+      if (!zlt::ParseInteger(args[++i], 0, 0xFFFFFFFFll, seed)) return Usage("--seed needs a number");
     } else if (a == "--pictures") {
       pictures = true;
     } else if (out.empty() && a.rfind("--", 0) != 0) {
@@ -117,7 +108,7 @@ int CmdMkUpdate(const Args& args) {
   bool have_week = false, reply = false;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--week" && i + 1 < args.size()) {
-      if (!ParseDate(args[++i], week)) return Usage("--week needs dd.mm.yyyy");
+      if (!zlt::TryParseDateToMinute(args[++i], week)) return Usage("--week needs dd.mm.yyyy");
       have_week = true;
     } else if (args[i] == "--reply") {
       reply = true;
@@ -152,12 +143,12 @@ int CmdMkUpdate(const Args& args) {
   };
   auto date = [](const nlohmann::json& j, const char* key) {
     TDateTime t;
-    if (!j.contains(key) || !ParseDate(j.at(key).get<std::string>(), t))
+    if (!j.contains(key) || !zlt::TryParseDateToMinute(j.at(key).get<std::string>(), t))
       throw std::runtime_error(std::string("\"") + key + "\" needs \"dd.mm.yyyy hh:nn\"");
     return t;
   };
   if (!have_week && !reply) {
-    if (!doc.contains("week") || !ParseDate(doc.at("week").get<std::string>(), week))
+    if (!doc.contains("week") || !zlt::TryParseDateToMinute(doc.at("week").get<std::string>(), week))
       return Usage("the week comes from --week or \"week\": \"dd.mm.yyyy\"");
   }
   std::string data = reply ? std::string() : zlt::EncodeUpdateHeader(week, "zltdb mkupdate");
@@ -216,7 +207,7 @@ int CmdImport(const Args& args) {
       only = zlt::Utf8ToCp1251(args[++i]);
       have_only = true;
     } else if (args[i] == "--zone" && more) {
-      if (!ParseInt(args[++i], -60, 60, zone)) return Usage("--zone needs -60..60 half hours");
+      if (!zlt::ParseInteger(args[++i], -60, 60, zone)) return Usage("--zone needs -60..60 half hours");
     } else if (args[i].rfind("--", 0) == 0) {
       return Usage("import needs DB [--reply] FILE [--only NAME,...] [--zone Z]");
     } else if (db_path.empty()) {
