@@ -232,12 +232,15 @@ std::optional<TDateTime> TUpdateThread::AddProgrammes(const RunState& run, tChan
 
 // The channel recorded in its week: the file's week record, or for a server
 // reply the record of the week of the block's first programme (a block
-// without programmes names no week; nothing is recorded).
+// without programmes names no week; nothing is recorded). The record's
+// Monday is counted on the date (WeekStart): the block's week keeps the
+// start's time of day, and before 30.12.1899 its date part alone could be
+// another day than the Monday.
 void TUpdateThread::RecordWeek(RunState& run, tChanel& c, std::optional<TDateTime> week) {
   if (run.file_week) {
     run.file_week->lUpdated->Append(c);
   } else if (week) {
-    LoadTvObject<tUpdates>(db_, FindOrCreateWeekRecord(db_, *week))->lUpdated->Append(c);
+    LoadTvObject<tUpdates>(db_, FindOrCreateWeekRecord(db_, WeekStart(*week)))->lUpdated->Append(c);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 #include "base/cp1251.h"
@@ -219,6 +220,66 @@ TEST_F(UpdateThreadTest, EarlyEnds) {
   EXPECT_EQ(LoadTvObject<tChanel>(db_, c_oid)->List->Count(), before + 4);
   EXPECT_EQ(db_.Level(), 0);
   EXPECT_EQ(CheckTvInvariants(db_), std::vector<std::string>{});
+}
+
+// The import takes exactly the programmes the database check accepts: one
+// it would report refuses its whole block with the wrong-format message,
+// and what is taken leaves the database sound, its week record included.
+TEST_F(UpdateThreadTest, TheImportRefusesWhatTheCheckReports) {
+  const Oid c_oid = db_.lChanel().ElementOids()[0];
+  const std::string name = LoadTvObject<tChanel>(db_, c_oid)->name;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const TDateTime t = next_monday_ + 0.25;
+  struct Case {
+    const char* name;
+    TDateTime begin, end;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"an hour", t, t + 1.0 / 24, false},
+      {"no length", t, t, false},
+      {"Sunday 31.12.1899 noon, its Monday before day 0", 1.5, 1.75, false},
+      {"ends before it begins", t, t - 1.0 / 1440, true},
+      {"start NaN", nan, t, true},
+      {"both NaN", nan, nan, true},
+      {"end infinite", t, inf, true},
+      {"start minus infinity", -inf, t, true},
+  };
+  auto count = [&] { return LoadTvObject<tChanel>(db_, c_oid)->List->Count(); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    db_.BeginLevel();
+    {
+      tPer p(&db_);
+      p.dBegin = c.begin;
+      p.dEnd = c.end;
+      p.CreatePersistent();
+      LoadTvObject<tChanel>(db_, c_oid)->List->Append(p);
+    }
+    EXPECT_EQ(!CheckTvInvariants(db_).empty(), c.refused);
+    db_.AbortLevel();
+
+    // First in its block (it names the block's week), and after a good one.
+    for (bool first : {true, false}) {
+      SCOPED_TRACE(first ? "first" : "second");
+      db_.BeginLevel();
+      const int before = count(), weeks = db_.lUpdates().Count();
+      const ProgrammeRecord bad{c.begin, c.end, 0, "case", ""};
+      const ProgrammeRecord good = Per(next_monday_ + 0.1, "good");
+      std::string reply;
+      AppendProgrammes(reply, name, first ? std::vector{bad, good} : std::vector{good, bad});
+      std::string error;
+      Import(reply, kNullOid, {}, &error);
+      EXPECT_EQ(error, c.refused ? W("Неверный формат данных в выбранном файле с телепрограммой.") : "");
+      EXPECT_EQ(count(), c.refused ? before : before + 2);
+      if (c.refused) {
+        EXPECT_EQ(db_.lUpdates().Count(), weeks);
+      }
+      EXPECT_EQ(CheckTvInvariants(db_), std::vector<std::string>{});
+      db_.AbortLevel();
+    }
+  }
 }
 
 TEST_F(UpdateThreadTest, TerminationAbortsTheOpenBlockAndStillEnds) {
