@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 
 #include "updates/container.h"
@@ -12,6 +13,31 @@
 #include "updates/update_error.h"
 
 namespace zlt {
+
+namespace {
+
+// A block's container decoded and its records read, as the import will read
+// them. Returns the channel description of a "ZLTc" block.
+std::optional<ChannelRecord> ReadBlock(const Block& block) {
+  switch (block.kind) {
+    case BlockKind::kChannel:
+      return ParseChannelRecord(DecompressContainer(block.container));
+    case BlockKind::kProgrammes: {
+      const std::string records = DecompressContainer(block.container);
+      ProgrammeReader reader(records);
+      ProgrammeRecord record;
+      while (reader.Next(record)) {
+      }
+      return std::nullopt;
+    }
+    case BlockKind::kAttachment:
+    case BlockKind::kUnknown:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 UpdateScan ScanUpdateData(std::string_view data, const ScanHooks& hooks) {
   auto progress = [&](size_t position) {
@@ -30,25 +56,24 @@ UpdateScan ScanUpdateData(std::string_view data, const ScanHooks& hooks) {
   Block block;
   while (reader.Next(block)) {
     progress(block.offset + 4);
-    switch (block.kind) {
-      case BlockKind::kChannel: {
-        ScannedChannel channel;
-        channel.name = ParseChannelHead(DecompressContainer(block.container)).name;
-        channel.checked = hooks.channel_exists && hooks.channel_exists(channel.name);
-        channel.enabled = loaded.count(channel.name) == 0;
-        scan.channels.push_back(std::move(channel));
-        break;
-      }
-      case BlockKind::kProgrammes:
-      case BlockKind::kAttachment:
-        break;
-      case BlockKind::kUnknown:
-        throw UpdateError::Format();
+    if (block.kind == BlockKind::kUnknown) throw UpdateError::Format();
+    if (std::optional<ChannelRecord> described = ReadBlock(block)) {
+      ScannedChannel channel;
+      channel.name = std::move(described->name);
+      channel.checked = hooks.channel_exists && hooks.channel_exists(channel.name);
+      channel.enabled = loaded.count(channel.name) == 0;
+      scan.channels.push_back(std::move(channel));
     }
     if (hooks.breathe) hooks.breathe();
   }
   progress(data.size());
   return scan;
+}
+
+void CheckReplyData(std::string_view data) {
+  BlockReader reader(data);
+  Block block;
+  while (reader.Next(block) && block.kind != BlockKind::kUnknown) ReadBlock(block);
 }
 
 std::string ReadUpdateFile(const std::string& path) {

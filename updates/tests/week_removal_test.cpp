@@ -33,7 +33,7 @@ class WeekRemovalTest : public ::testing::Test {
                      {{sunday_late_, sunday_late_ + 2.0 / 24, 0, "across midnight", ""},
                       {next_monday_, next_monday_ + 5.0 / 1440, 0, "at the limit", ""},
                       {next_monday_ + 5.0 / 1440, next_monday_ + 1.0 / 24, 0, "after", ""}});
-    TUpdateThread(db_, data, FindOrCreateWeekRecord(db_, next_monday_), 6).RunHere();
+    TUpdateThread(db_, data, TUpdateThread::Source::File(next_monday_), 6).RunHere();
   }
   std::vector<std::string> Texts() {
     std::vector<std::string> out;
