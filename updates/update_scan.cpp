@@ -1,10 +1,12 @@
 #include "updates/update_scan.h"
 
-#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <set>
 
@@ -77,13 +79,47 @@ void CheckReplyData(std::string_view data) {
 }
 
 std::string ReadUpdateFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    throw UpdateError(UpdateError::Kind::kIo,
-                      "Cannot open " + path + ": " + std::strerror(errno));
+  auto refuse = [&](const std::string& why) {
+    throw UpdateError(UpdateError::Kind::kIo, "Cannot read " + path + ": " + why);
+  };
+  auto too_large = [&] {
+    refuse("larger than the " + std::to_string(kMaxUpdateFileSize) + " bytes an update file may have");
+  };
+  auto check = [&](const struct stat& st) {
+    if (!S_ISREG(st.st_mode)) refuse("not a regular file");
+    if (uintmax_t(st.st_size) > kMaxUpdateFileSize) too_large();
+  };
+  // Checked before opening, so that no device is opened, and again on the
+  // open file, which is the one read whatever the path names meanwhile.
+  // O_NONBLOCK: opening a FIFO does not wait for a writer.
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    throw UpdateError(UpdateError::Kind::kIo, "Cannot open " + path + ": " + std::strerror(errno));
   }
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw UpdateError(UpdateError::Kind::kIo, "Cannot read " + path);
+  check(st);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw UpdateError(UpdateError::Kind::kIo, "Cannot open " + path + ": " + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  if (::fstat(fd, &st) != 0) refuse(std::strerror(errno));
+  check(st);
+
+  // The file may grow while it is read: the bound holds for what is read.
+  std::string data;
+  data.reserve(size_t(st.st_size));
+  char buffer[1 << 16];
+  while (true) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      refuse(std::strerror(errno));
+    }
+    if (n == 0) break;
+    if (size_t(n) > kMaxUpdateFileSize - data.size()) too_large();
+    data.append(buffer, size_t(n));
+  }
   return data;
 }
 

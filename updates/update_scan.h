@@ -60,7 +60,15 @@ UpdateScan ScanUpdateData(std::string_view data, const ScanHooks& hooks = {});
 // ScanUpdateData does for the blocks it reads.
 void CheckReplyData(std::string_view data);
 
-// Reads the whole file; throws UpdateError(kIo) when it cannot be read.
+// The largest update file read: a generous bound (a week of a hundred
+// channels is about half a megabyte) that keeps a wrong file from filling
+// memory.
+constexpr size_t kMaxUpdateFileSize = size_t{256} << 20;
+
+// Reads the whole file. Throws UpdateError(kIo) when it cannot be opened or
+// read, and without reading a byte when it is not a regular file (a FIFO is
+// not waited for, a device not opened) or is larger than
+// kMaxUpdateFileSize.
 std::string ReadUpdateFile(const std::string& path);
 
 // ReadUpdateFile, then ScanUpdateData.

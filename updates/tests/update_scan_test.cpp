@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <set>
 #include <string>
@@ -284,6 +290,44 @@ TEST_F(UpdateFileTest, FileErrors) {
   const auto format = ErrorOf([&] { LoadUpdateFile(bad); });
   ASSERT_TRUE(format.has_value());
   EXPECT_EQ(format->kind(), UpdateError::Kind::kFormat);
+}
+
+// Only a regular file of at most kMaxUpdateFileSize bytes is read: anything
+// else is refused at once, without waiting for a writer or reading a byte.
+TEST_F(UpdateFileTest, OnlyRegularFilesOfABoundedSizeAreRead) {
+  const std::string fifo = (dir_ / "fifo.zlt_l").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = (dir_ / "folder.zlt_l").string();
+  std::filesystem::create_directory(folder);
+  // Sparse: no block of it is written, so only a reader would see its size.
+  const std::string huge = Write("huge.zlt_l", "");
+  std::filesystem::resize_file(huge, kMaxUpdateFileSize + 1);
+
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"a FIFO", fifo, "not a regular file"},
+      {"a directory", folder, "not a regular file"},
+      {"a device", "/dev/zero", "not a regular file"},
+      {"one byte over the limit", huge,
+       "larger than the " + std::to_string(kMaxUpdateFileSize) + " bytes an update file may have"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto reading = std::async(std::launch::async, [&] { return ErrorOf([&] { ReadUpdateFile(c.path); }); });
+    if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      // Still waiting for a writer: give it one so that the test can end.
+      ::close(::open(c.path.c_str(), O_WRONLY | O_NONBLOCK));
+      ADD_FAILURE() << "the read blocked";
+    }
+    const std::optional<UpdateError> error = reading.get();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), UpdateError::Kind::kIo);
+    EXPECT_EQ(error->what(), "Cannot read " + c.path + ": " + c.why);
+  }
 }
 
 }  // namespace
