@@ -44,8 +44,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/oid.h"
 #include "base/datetime.h"
+#include "engine/oid.h"
 #include "tvdata/tv_base.h"
 #include "updates/blocks.h"
 
