@@ -105,8 +105,7 @@ const Master& OurMaster() {
     for (int w = 0; w < kWeeks; ++w) {
       TTVBase db;
       OpenTv(db, m.path);
-      const Oid week_record = FindOrCreateWeekRecord(db, Monday(w));
-      TUpdateThread thread(db, std::string(Weeks()[w]), week_record, kGlobalZone, {});
+      TUpdateThread thread(db, std::string(Weeks()[w]), TUpdateThread::Source::File(Monday(w)), kGlobalZone, {});
       thread.RunHere();
       db.CloseFile(true);
       if (!thread.error().empty()) throw std::runtime_error("import stopped: " + thread.error());

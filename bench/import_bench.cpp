@@ -151,8 +151,7 @@ void BM_ImportWeek(benchmark::State& state) {
       {
         TTVBase db;
         OpenTv(db, path);
-        const Oid week_record = FindOrCreateWeekRecord(db, week.week);
-        TUpdateThread thread(db, std::move(data), week_record, kGlobalZone, {});
+        TUpdateThread thread(db, std::move(data), TUpdateThread::Source::File(week.week), kGlobalZone, {});
         thread.RunHere();
         db.CloseFile(true);
         error = thread.error();

@@ -82,7 +82,7 @@ Ours& Our() {
       TTVBase db;
       OpenTv(db, o->path);
       TUpdateThread thread(db, sample::MakeSampleUpdate(Monday(), kChannels).data,
-                           FindOrCreateWeekRecord(db, Monday()), kStoredZone, {});
+                           TUpdateThread::Source::File(Monday()), kStoredZone, {});
       thread.RunHere();
       if (!thread.error().empty()) throw std::runtime_error("import stopped: " + thread.error());
       tGroup group(&db);

@@ -1,5 +1,6 @@
 #include "tvdata/tv_check.h"
 
+#include <cmath>
 #include <exception>
 #include <map>
 #include <memory>
@@ -93,7 +94,10 @@ class Checker {
         if (p->chanel->target() != c_oid)
           Problem(p_oid, "programme names channel " + OidText(p->chanel->target()) + " but is listed by " +
                              OidText(c_oid));
-        if (p->dEnd < p->dBegin) Problem(p_oid, "programme ends before it begins");
+        if (!std::isfinite(p->dBegin) || !std::isfinite(p->dEnd))
+          Problem(p_oid, "programme's start or end is not a finite date");
+        else if (p->dEnd < p->dBegin)
+          Problem(p_oid, "programme ends before it begins");
         if (p->alarm) with_alarm_.insert(p_oid);
       }
       for (Oid w_oid : Elements(*c->lWeeks, c_oid, "the channel's lWeeks")) channel_weeks_.insert({c_oid, w_oid});

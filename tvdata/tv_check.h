@@ -4,7 +4,8 @@
 //   - every root list holds objects of its class; the class records have the
 //     guide's sizes;
 //   - every programme is in exactly one channel's List and names that
-//     channel;
+//     channel; its start and end are finite and the end is not before the
+//     start (the import refuses any other);
 //   - every week is a Monday at time 0, the weeks are in ascending order, and
 //     a week's lUpdated and its channels' lWeeks mirror each other;
 //   - every group entry is in exactly one group and names a listed channel;

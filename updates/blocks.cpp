@@ -39,7 +39,9 @@ UpdateHeader ParseUpdateHeader(std::string_view data) {
   const int month = digits[4] * 10 + digits[5];
   const int day = digits[6] * 10 + digits[7];
   UpdateHeader header;
-  if (!TryEncodeDate(year, month, day, header.week)) throw UpdateError::Format();
+  if (!TryEncodeDate(year, month, day, header.week) || DayOfWeekMon1(header.week) != 1) {
+    throw UpdateError::Format();
+  }
   header.account_tag = std::string(data.substr(kAccountTagOffset, kAccountTagSize));
   return header;
 }

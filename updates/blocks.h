@@ -5,7 +5,7 @@
 //
 // Update file header, 62 bytes:
 //   0   22  "Zeltravia_Update_file_" (compared byte for byte)
-//   22  8   the week's first day as ASCII digits: yyyymmdd
+//   22  8   the week's first day, a Monday, as ASCII digits: yyyymmdd
 //   30  32  account tag, written by the service and not interpreted here
 //
 // Blocks follow one another to the end of the data, each starting with a
@@ -43,7 +43,8 @@ struct UpdateHeader {
 
 // Throws UpdateError::Format() when the data do not start with the magic
 // text, are shorter than the 62-byte header, or the eight date characters
-// are not digits of a valid date.
+// are not digits of a valid date or name a day other than a Monday (a week
+// record names its Monday).
 UpdateHeader ParseUpdateHeader(std::string_view data);
 
 // The 62-byte header. The tag is padded with spaces to 32 bytes; a longer

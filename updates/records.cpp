@@ -1,5 +1,6 @@
 #include "updates/records.h"
 
+#include <cmath>
 #include <stdexcept>
 
 #include "base/le_bytes.h"
@@ -87,6 +88,11 @@ bool ProgrammeReader::Next(ProgrammeRecord& record) {
   const uint8_t* p = Bytes(data_) + pos_;
   record.begin = GetF64(p);
   record.end = GetF64(p + kEndOffset);
+  // The database check's rule, compared on the stored values as it does; a
+  // programme of no length is allowed.
+  if (!std::isfinite(record.begin) || !std::isfinite(record.end) || record.end < record.begin) {
+    throw UpdateError::Format();
+  }
   record.genre = p[kGenreOffset];
   const size_t desc_length = GetU16(p + kDescLengthOffset);
   const size_t picture_length = GetU16(p + kPictureLengthOffset);

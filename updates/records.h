@@ -15,7 +15,8 @@
 //   +G   X    extra part, not used by the guide
 //
 // Programme records (a decoded "ZLTl" container), one after another to the
-// end of the data:
+// end of the data; start and end are finite, the end not before the start
+// (the rule the database check holds its programmes to):
 //   0    8    start
 //   8    8    end
 //   16   1    genre code
@@ -84,7 +85,8 @@ class ProgrammeReader {
   // the end of the data is left empty, and the rest of the data is taken as
   // read (the record is still returned; the next call returns false). Throws
   // UpdateError(kTruncated) when fewer than 24 bytes, but more than none,
-  // are left for a record's head.
+  // are left for a record's head, and UpdateError::Format() for a record
+  // whose start or end is infinite or NaN, or whose end is before its start.
   bool Next(ProgrammeRecord& record);
 
   size_t position() const { return pos_; }

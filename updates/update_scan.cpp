@@ -1,10 +1,13 @@
 #include "updates/update_scan.h"
 
-#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <set>
 
 #include "updates/container.h"
@@ -12,6 +15,31 @@
 #include "updates/update_error.h"
 
 namespace zlt {
+
+namespace {
+
+// A block's container decoded and its records read, as the import will read
+// them. Returns the channel description of a "ZLTc" block.
+std::optional<ChannelRecord> ReadBlock(const Block& block) {
+  switch (block.kind) {
+    case BlockKind::kChannel:
+      return ParseChannelRecord(DecompressContainer(block.container));
+    case BlockKind::kProgrammes: {
+      const std::string records = DecompressContainer(block.container);
+      ProgrammeReader reader(records);
+      ProgrammeRecord record;
+      while (reader.Next(record)) {
+      }
+      return std::nullopt;
+    }
+    case BlockKind::kAttachment:
+    case BlockKind::kUnknown:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 UpdateScan ScanUpdateData(std::string_view data, const ScanHooks& hooks) {
   auto progress = [&](size_t position) {
@@ -30,20 +58,13 @@ UpdateScan ScanUpdateData(std::string_view data, const ScanHooks& hooks) {
   Block block;
   while (reader.Next(block)) {
     progress(block.offset + 4);
-    switch (block.kind) {
-      case BlockKind::kChannel: {
-        ScannedChannel channel;
-        channel.name = ParseChannelHead(DecompressContainer(block.container)).name;
-        channel.checked = hooks.channel_exists && hooks.channel_exists(channel.name);
-        channel.enabled = loaded.count(channel.name) == 0;
-        scan.channels.push_back(std::move(channel));
-        break;
-      }
-      case BlockKind::kProgrammes:
-      case BlockKind::kAttachment:
-        break;
-      case BlockKind::kUnknown:
-        throw UpdateError::Format();
+    if (block.kind == BlockKind::kUnknown) throw UpdateError::Format();
+    if (std::optional<ChannelRecord> described = ReadBlock(block)) {
+      ScannedChannel channel;
+      channel.name = std::move(described->name);
+      channel.checked = hooks.channel_exists && hooks.channel_exists(channel.name);
+      channel.enabled = loaded.count(channel.name) == 0;
+      scan.channels.push_back(std::move(channel));
     }
     if (hooks.breathe) hooks.breathe();
   }
@@ -51,14 +72,54 @@ UpdateScan ScanUpdateData(std::string_view data, const ScanHooks& hooks) {
   return scan;
 }
 
+void CheckReplyData(std::string_view data) {
+  BlockReader reader(data);
+  Block block;
+  while (reader.Next(block) && block.kind != BlockKind::kUnknown) ReadBlock(block);
+}
+
 std::string ReadUpdateFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    throw UpdateError(UpdateError::Kind::kIo,
-                      "Cannot open " + path + ": " + std::strerror(errno));
+  auto refuse = [&](const std::string& why) {
+    throw UpdateError(UpdateError::Kind::kIo, "Cannot read " + path + ": " + why);
+  };
+  auto too_large = [&] {
+    refuse("larger than the " + std::to_string(kMaxUpdateFileSize) + " bytes an update file may have");
+  };
+  auto check = [&](const struct stat& st) {
+    if (!S_ISREG(st.st_mode)) refuse("not a regular file");
+    if (uintmax_t(st.st_size) > kMaxUpdateFileSize) too_large();
+  };
+  // Checked before opening, so that no device is opened, and again on the
+  // open file, which is the one read whatever the path names meanwhile.
+  // O_NONBLOCK: opening a FIFO does not wait for a writer.
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    throw UpdateError(UpdateError::Kind::kIo, "Cannot open " + path + ": " + std::strerror(errno));
   }
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw UpdateError(UpdateError::Kind::kIo, "Cannot read " + path);
+  check(st);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw UpdateError(UpdateError::Kind::kIo, "Cannot open " + path + ": " + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  if (::fstat(fd, &st) != 0) refuse(std::strerror(errno));
+  check(st);
+
+  // The file may grow while it is read: the bound holds for what is read.
+  std::string data;
+  data.reserve(size_t(st.st_size));
+  char buffer[1 << 16];
+  while (true) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      refuse(std::strerror(errno));
+    }
+    if (n == 0) break;
+    if (size_t(n) > kMaxUpdateFileSize - data.size()) too_large();
+    data.append(buffer, size_t(n));
+  }
   return data;
 }
 

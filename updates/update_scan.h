@@ -45,13 +45,30 @@ struct UpdateScan {
   std::vector<ScannedChannel> channels;
 };
 
-// Scans update-file data. Throws UpdateError: kFormat for a wrong header or a
-// block of unknown kind, kSizeMismatch / kCrc / kTruncated for a "ZLTc"
-// container that cannot be decoded or a block that runs past the end.
-// Containers of "ZLTl" blocks are not decoded.
+// Scans update-file data. Every container is decoded and its records read
+// as the import reads them (updates/records.h), so that data the import
+// would stop on part-way are refused before anything is imported. Throws
+// UpdateError: kFormat for a wrong header, a block of unknown kind or a
+// programme record the reader refuses; kSizeMismatch / kCrc / kTruncated
+// for a container that cannot be decoded, records cut short or a block that
+// runs past the end.
 UpdateScan ScanUpdateData(std::string_view data, const ScanHooks& hooks = {});
 
-// Reads the whole file; throws UpdateError(kIo) when it cannot be read.
+// Reads a server reply as the import will: its blocks from offset 0, every
+// container decoded and its records read, up to the end or to a block of
+// unknown kind (where the import stops quietly). Throws UpdateError as
+// ScanUpdateData does for the blocks it reads.
+void CheckReplyData(std::string_view data);
+
+// The largest update file read: a generous bound (a week of a hundred
+// channels is about half a megabyte) that keeps a wrong file from filling
+// memory.
+constexpr size_t kMaxUpdateFileSize = size_t{256} << 20;
+
+// Reads the whole file. Throws UpdateError(kIo) when it cannot be opened or
+// read, and without reading a byte when it is not a regular file (a FIFO is
+// not waited for, a device not opened) or is larger than
+// kMaxUpdateFileSize.
 std::string ReadUpdateFile(const std::string& path);
 
 // ReadUpdateFile, then ScanUpdateData.

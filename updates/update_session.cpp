@@ -47,6 +47,7 @@ void UpdateSession::ScanData(std::string data, const ScanFeedback& feedback) {
 
 void UpdateSession::TakeReply(std::string data) {
   if (thread_) throw std::logic_error("UpdateSession: the import has begun");
+  CheckReplyData(data);
   scan_ = UpdateScan{};
   data_ = std::move(data);
   has_data_ = true;
@@ -76,9 +77,10 @@ std::unique_ptr<TUpdateThread> UpdateSession::MakeThread(int global_zone, Progre
     for (const ScannedChannel& c : scan_.channels)
       if (c.checked && c.enabled) chosen->insert(c.name);
     selection = [chosen](const std::string& n) { return chosen->count(n) > 0; };
-    week_record_ = FindOrCreateWeekRecord(*db_, scan_.week);
   }
-  auto thread = std::make_unique<TUpdateThread>(*db_, std::move(data_), week_record_, global_zone, std::move(selection));
+  const TUpdateThread::Source source =
+      reply_ ? TUpdateThread::Source::Reply() : TUpdateThread::Source::File(scan_.week);
+  auto thread = std::make_unique<TUpdateThread>(*db_, std::move(data_), source, global_zone, std::move(selection));
   thread->SetReportHandler(std::move(progress));
   thread->SetEndHandler(std::move(finished));
   if (cancel_) thread->Terminate();
@@ -109,5 +111,9 @@ bool UpdateSession::import_started() const { return thread_ != nullptr; }
 bool UpdateSession::import_finished() const { return thread_ && thread_->finished(); }
 
 std::string UpdateSession::import_error() const { return thread_ ? thread_->error() : std::string(); }
+
+Oid UpdateSession::week_record() const {
+  return thread_ && thread_->finished() ? thread_->file_week_record() : kNullOid;
+}
 
 }  // namespace zlt

@@ -6,6 +6,9 @@
 //      its week read and its described channels listed. A server reply
 //      (TakeReply): no header and no list; every channel in it takes part and
 //      each block of programmes goes into the week of its first programme.
+//      Either way every container is decoded and its records read first
+//      (updates/update_scan.h), so data the import would stop on part-way
+//      are refused whole before anything is imported.
 //   2. The choice (update file only). channels() in file order, each with
 //        enabled  false when a channel of that name is already loaded for the
 //                 week (the channels of its week record, tvdata/weeks.h);
@@ -15,15 +18,16 @@
 //      SetChecked changes it. A channel takes part when a line of its name
 //      is checked and enabled.
 //   3. The import (once per session). RunImport in the calling thread or
-//      StartImport in a worker: an update file's week record is found or
-//      created first (in the calling thread), then TUpdateThread reads the
-//      data (updates/update_thread.h) and reports its progress. Cancel() asks
-//      it to stop between blocks and programmes; the block being written is
-//      rolled back, what was committed stays.
+//      StartImport in a worker: TUpdateThread reads the data
+//      (updates/update_thread.h) and reports its progress; the week record
+//      is found or created with the first block recorded in it, so an import
+//      that records nothing leaves none. Cancel() asks it to stop between
+//      blocks and programmes; the block being written is rolled back, what
+//      was committed stays.
 //
-// Errors: the scan throws UpdateError (kIo, kFormat, kSizeMismatch, kCrc,
-// kTruncated) and leaves the session as it was; engine errors of the
-// database pass through. An import that stops on bad data or a database
+// Errors: the scan and TakeReply throw UpdateError (kIo, kFormat,
+// kSizeMismatch, kCrc, kTruncated) and leave the session as it was; engine
+// errors of the database pass through. An import that stops on a database
 // error does not throw: import_error() says why.
 //
 // Without a database a file can be scanned but not imported: nothing exists
@@ -74,7 +78,8 @@ class UpdateSession {
   void ScanFile(const std::string& path, const ScanFeedback& feedback = {});
   // Scans an update file's bytes and keeps them for the import.
   void ScanData(std::string data, const ScanFeedback& feedback = {});
-  // Takes a server reply's bytes for the import; no scan.
+  // Checks a server reply's bytes (CheckReplyData) and keeps them for the
+  // import.
   void TakeReply(std::string data);
   // Each replaces the data and choice taken before; after the import began
   // they throw std::logic_error.
@@ -94,8 +99,7 @@ class UpdateSession {
 
   // The import, in the calling thread; the progress callback runs here.
   // Requires a database and data; once per session (std::logic_error
-  // otherwise). Engine errors while finding or creating the week record
-  // are thrown before the import starts.
+  // otherwise).
   void RunImport(int global_zone, Progress progress = {});
   // The same in a worker thread; `progress` and `finished` run there
   // (`finished` once, whatever happened).
@@ -110,9 +114,9 @@ class UpdateSession {
   // Why the import stopped early (CP1251: the data's or the database's
   // message), empty when it did not.
   std::string import_error() const;
-  // An update file's week record (after the import began); kNullOid for a
-  // reply.
-  Oid week_record() const { return week_record_; }
+  // After the import finished: an update file's week record when the
+  // import recorded a channel in it; else, and for a reply, kNullOid.
+  Oid week_record() const;
 
  private:
   std::unique_ptr<TUpdateThread> MakeThread(int global_zone, Progress progress, Finished finished);
@@ -122,7 +126,6 @@ class UpdateSession {
   bool has_data_ = false;
   bool reply_ = false;
   UpdateScan scan_;
-  Oid week_record_ = kNullOid;
   std::atomic<bool> cancel_{false};
   std::unique_ptr<TUpdateThread> thread_;
 };

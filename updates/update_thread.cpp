@@ -9,6 +9,7 @@
 #include "base/cp1251.h"
 #include "engine/list_sort.h"
 #include "tvdata/favourites.h"
+#include "tvdata/weeks.h"
 #include "updates/blocks.h"
 #include "updates/container.h"
 #include "updates/records.h"
@@ -30,8 +31,6 @@ struct TUpdateThread::RunState {
   std::vector<Oid> oids;
   // The account's favourites active on import.
   std::vector<Favourite> favourites;
-  // File import: the week record every channel goes into.
-  std::unique_ptr<tUpdates> file_week;
 
   // The first known channel of that name, kNullOid when there is none.
   Oid Find(const std::string& name) const {
@@ -40,10 +39,10 @@ struct TUpdateThread::RunState {
   }
 };
 
-TUpdateThread::TUpdateThread(TTVBase& db, std::string data, Oid week_record, int global_zone, Selection selection)
+TUpdateThread::TUpdateThread(TTVBase& db, std::string data, Source source, int global_zone, Selection selection)
     : db_(db),
       data_(std::move(data)),
-      week_record_(week_record),
+      source_(source),
       global_zone_(global_zone),
       selection_(std::move(selection)) {}
 
@@ -90,12 +89,10 @@ bool TUpdateThread::Selected(const std::string& name) const { return !selection_
 
 void TUpdateThread::Import() {
   RunState run;
-  const bool file_import = week_record_ != kNullOid;
-  if (file_import) run.file_week = LoadTvObject<tUpdates>(db_, week_record_);
   LoadKnownChannels(run);
   LoadActiveFavourites(run);
 
-  const size_t start = std::min(file_import ? kUpdateHeaderSize : size_t(0), data_.size());
+  const size_t start = std::min(source_.file_week ? kUpdateHeaderSize : size_t(0), data_.size());
   BlockReader reader(data_, start);
   Block block;
   while (true) {
@@ -165,19 +162,21 @@ void TUpdateThread::ImportProgrammes(RunState& run, const Block& block, size_t p
   if (!Selected(name) || channel == kNullOid) return;
   Report(Utf8ToCp1251("Добавляется программа передач для канала ") + name + "...", position);
   const std::string records = DecompressContainer(block.container);
+  Oid week_record = kNullOid;
   db_.BeginLevel();
   try {
     tChanel c(&db_);
     c.SetOid(channel);
     c.Load();
-    const std::optional<TDateTime> week = AddProgrammes(run, c, records);
-    RecordWeek(run, c, week);
+    const std::optional<TDateTime> first_start = AddProgrammes(run, c, records);
+    week_record = RecordWeek(c, first_start);
     SortList(*c.List, {"dBegin"});
     db_.CommitLevel();
   } catch (...) {
     db_.AbortLevel();
     throw;
   }
+  if (source_.file_week) file_week_record_ = week_record;
 }
 
 // The channel's group entries in another zone: they get reminders of their
@@ -193,7 +192,7 @@ std::vector<Oid> TUpdateThread::OtherZoneEntries(const tChanel& c) {
 }
 
 // The block's programmes appended to the channel, with their reminders;
-// returns the week of the first one (none for an empty block).
+// returns the start of the first one (none for an empty block).
 std::optional<TDateTime> TUpdateThread::AddProgrammes(const RunState& run, tChanel& c, const std::string& records) {
   const std::vector<Oid> other_zone_entries = run.favourites.empty() ? std::vector<Oid>{} : OtherZoneEntries(c);
   auto add_alarm = [&](Oid owner, const tPer& p) {
@@ -204,7 +203,7 @@ std::optional<TDateTime> TUpdateThread::AddProgrammes(const RunState& run, tChan
     db_.lAlarm().Append(a);
   };
 
-  std::optional<TDateTime> week;
+  std::optional<TDateTime> first_start;
   ProgrammeReader programmes(records);
   ProgrammeRecord r;
   while (programmes.Next(r)) {
@@ -212,7 +211,7 @@ std::optional<TDateTime> TUpdateThread::AddProgrammes(const RunState& run, tChan
     // The programme is written once, complete; its reminders need its OID,
     // and appending it links its channel.
     tPer p(&db_);
-    if (!week) week = ProgrammeBlockWeek(r.begin);
+    if (!first_start) first_start = r.begin;
     p.dBegin = r.begin;
     p.dEnd = r.end;
     p.genre = r.genre;
@@ -227,18 +226,30 @@ std::optional<TDateTime> TUpdateThread::AddProgrammes(const RunState& run, tChan
     }
     c.List->Append(p);
   }
-  return week;
+  return first_start;
 }
 
-// The channel recorded in its week: the file's week record, or for a server
-// reply the record of the week of the block's first programme (a block
-// without programmes names no week; nothing is recorded).
-void TUpdateThread::RecordWeek(RunState& run, tChanel& c, std::optional<TDateTime> week) {
-  if (run.file_week) {
-    run.file_week->lUpdated->Append(c);
-  } else if (week) {
-    LoadTvObject<tUpdates>(db_, FindOrCreateWeekRecord(db_, *week))->lUpdated->Append(c);
+// The channel recorded in its week, in the block's transaction: the file's
+// week, or for a server reply the week of the block's first programme (a
+// reply's block without programmes names no week; nothing is recorded).
+// Returns the week record, kNullOid when there is none. The reply's Monday
+// is counted on the date (WeekStart): the block's week (ProgrammeBlockWeek)
+// keeps the start's time of day, and before 30.12.1899 its date part alone
+// could be another day than the Monday.
+Oid TUpdateThread::RecordWeek(tChanel& c, std::optional<TDateTime> first_start) {
+  TDateTime monday;
+  if (source_.file_week) {
+    monday = *source_.file_week;
+  } else if (first_start) {
+    monday = WeekStart(ProgrammeBlockWeek(*first_start));
+  } else {
+    return kNullOid;
   }
+  const int weeks = db_.lUpdates().Count();
+  const Oid record = FindOrCreateWeekRecord(db_, monday);
+  if (db_.lUpdates().Count() != weeks) SortList(db_.lUpdates(), {"Weeks"});
+  LoadTvObject<tUpdates>(db_, record)->lUpdated->Append(c);
+  return record;
 }
 
 }  // namespace zlt

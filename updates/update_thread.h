@@ -9,17 +9,21 @@
 //           (tvdata/favourites.h; one set per matching line), for the
 //           channel and for each group entry of it in another zone; the
 //           channel recorded in its week; the channel's List sorted by
-//           start. A block is imported whole or not at all.
+//           start. A block is imported whole or not at all: a record the
+//           reader refuses (updates/records.h) rolls it back.
 //   "ZLTa"  skipped.
 // An unknown block kind ends the reading quietly (the closing steps are not
 // done); otherwise "lUpdates" is sorted by week and the final report made.
 // A block for a channel that is not selected, or unknown to the database
 // and not described earlier in the same data, is skipped.
 //
-// File import (a week record given): reading starts after the 62-byte
-// header, each channel goes into that week record. Server reply (no week
-// record): reading starts at 0, the week record of the block's week is
-// found or created (FindOrCreateWeekRecord, tvdata/weeks.h).
+// File import (Source::File): reading starts after the 62-byte header, each
+// channel goes into the record of the file's week. Server reply: reading
+// starts at 0, each channel goes into the record of its block's week. The
+// record is found or created (FindOrCreateWeekRecord, tvdata/weeks.h) in the
+// transaction of the block that records the channel, so a run that records
+// nothing leaves no record behind; a new record is sorted into "lUpdates"
+// there and then, so a run that ends early leaves the weeks in order.
 //
 // Lifecycle: constructed suspended with its own copy of the data; the caller
 // sets the handlers and calls Resume(). Report and end handlers run in the
@@ -40,9 +44,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/datetime.h"
 #include "engine/oid.h"
 #include "tvdata/tv_base.h"
-#include "tvdata/weeks.h"  // FindOrCreateWeekRecord: the week record a file import goes into
 #include "updates/blocks.h"
 
 namespace zlt {
@@ -56,9 +60,19 @@ class TUpdateThread {
   // enabled entries). Unset: every name takes part.
   using Selection = std::function<bool(const std::string& name)>;
 
-  // `week_record`: the file's tUpdates (file import) or kNullOid (server
-  // reply). `global_zone`: the zone new channels get.
-  TUpdateThread(TTVBase& db, std::string data, Oid week_record, int global_zone, Selection selection = {});
+  // What the data are.
+  struct Source {
+    // An update file's data (its header included) for its header's week, a
+    // Monday.
+    static Source File(TDateTime week) { return Source{week}; }
+    // A server reply: blocks alone.
+    static Source Reply() { return Source{}; }
+
+    std::optional<TDateTime> file_week;
+  };
+
+  // `global_zone`: the zone new channels get.
+  TUpdateThread(TTVBase& db, std::string data, Source source, int global_zone, Selection selection = {});
   ~TUpdateThread();
   TUpdateThread(const TUpdateThread&) = delete;
   TUpdateThread& operator=(const TUpdateThread&) = delete;
@@ -82,6 +96,9 @@ class TUpdateThread {
   // The last report.
   const std::string& progress_text() const { return progress_text_; }
   int percent() const { return percent_; }
+  // File import, after the end: the record of the file's week once a block
+  // recorded a channel in it, else kNullOid (always for a server reply).
+  Oid file_week_record() const { return file_week_record_; }
 
  private:
   struct RunState;  // what one run keeps between blocks (update_thread.cpp)
@@ -95,7 +112,7 @@ class TUpdateThread {
   void ImportProgrammes(RunState& run, const Block& block, size_t position);
   std::optional<TDateTime> AddProgrammes(const RunState& run, tChanel& c, const std::string& records);
   std::vector<Oid> OtherZoneEntries(const tChanel& c);
-  void RecordWeek(RunState& run, tChanel& c, std::optional<TDateTime> week);
+  Oid RecordWeek(tChanel& c, std::optional<TDateTime> first_start);
 
   bool Selected(const std::string& name) const;
   // Throws the internal stop signal once Terminate() was called.
@@ -104,7 +121,7 @@ class TUpdateThread {
 
   TTVBase& db_;
   const std::string data_;
-  const Oid week_record_;
+  const Source source_;
   const int global_zone_;
   const Selection selection_;
   ReportHandler report_;
@@ -115,6 +132,7 @@ class TUpdateThread {
   std::string error_;
   std::string progress_text_;
   int percent_ = 0;
+  Oid file_week_record_ = kNullOid;
 };
 
 }  // namespace zlt

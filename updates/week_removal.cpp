@@ -5,6 +5,7 @@
 #include "base/cp1251.h"
 #include "query/oql_query.h"
 #include "tvdata/programme_query.h"
+#include "tvdata/weeks.h"
 
 namespace zlt {
 
@@ -26,17 +27,12 @@ std::string WeekProgrammesQuery(TDateTime monday) {
   return ProgrammeWindowQuery(monday, monday + 7) + ";";
 }
 
-bool DeleteWeek(TTVBase& db, TDateTime monday, const WeekRemovalProgress& progress) {
+WeekDeletion DeleteWeek(TTVBase& db, TDateTime monday, const WeekRemovalProgress& progress) {
   Call(progress.week_text, Utf8ToCp1251("Удаляется программа передач на неделю с ") +
                                FormatDateTime("dd.mm.yyyy", monday) + Utf8ToCp1251(" по ") +
                                FormatDateTime("dd.mm.yyyy", monday + 6));
-  Oid week_oid = kNullOid;
-  for (Oid w : db.lUpdates().ElementOids())
-    if (LoadTvObject<tUpdates>(db, w)->Weeks == monday) {
-      week_oid = w;
-      break;
-    }
-  if (week_oid == kNullOid) return true;
+  const Oid week_oid = FindWeekRecord(db, monday);
+  if (week_oid == kNullOid) return WeekDeletion::kNoSuchWeek;
   auto week = LoadTvObject<tUpdates>(db, week_oid);
   const std::vector<Oid> channels = week->lUpdated->ElementOids();
   const int count = int(channels.size());
@@ -45,7 +41,7 @@ bool DeleteWeek(TTVBase& db, TDateTime monday, const WeekRemovalProgress& progre
     auto c = LoadTvObject<tChanel>(db, channels[size_t(b - 1)]);
     Call(progress.channel_text, Utf8ToCp1251("Удаляется канал ") + c->name);
     Call(progress.channels, count - b + 1, count);
-    if (Breathe(progress)) return false;
+    if (Breathe(progress)) return WeekDeletion::kStopped;
     std::shared_ptr<v_d_Collection> result = Query(*c, query);
     // Every result is deleted: its text and picture go with it, and its
     // relationship takes it off the channel's list.
@@ -53,7 +49,7 @@ bool DeleteWeek(TTVBase& db, TDateTime monday, const WeekRemovalProgress& progre
     const int n = int(found.size());
     for (int k = 1; k <= n; ++k) {
       Call(progress.programmes, k, n);
-      if (Breathe(progress)) return false;
+      if (Breathe(progress)) return WeekDeletion::kStopped;
       const std::shared_ptr<d_Object>& per = found[size_t(k - 1)];
       result->Remove(*per);
       per->DeletePersistent();
@@ -63,14 +59,14 @@ bool DeleteWeek(TTVBase& db, TDateTime monday, const WeekRemovalProgress& progre
   week->lMemo->ClearList();
   db.lUpdates().RemoveElement(*week);
   week->DeletePersistent();
-  return true;
+  return WeekDeletion::kDeleted;
 }
 
 bool DeleteWeeks(TTVBase& db, const std::vector<TDateTime>& mondays, const WeekRemovalProgress& progress) {
   db.BeginLevel();
   try {
     for (TDateTime monday : mondays) {
-      if (!DeleteWeek(db, monday, progress)) {
+      if (DeleteWeek(db, monday, progress) == WeekDeletion::kStopped) {
         db.AbortLevel();
         return false;
       }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "base/le_bytes.h"
 #include "engine/file_format.h"
@@ -94,6 +95,30 @@ TEST_F(TvCheckTest, EachBrokenRuleIsReported) {
          return per;
        },
        "listed by two channels"},
+      {"programme ends before it begins",
+       [&] {
+         auto p = LoadTvObject<tPer>(db_, FirstPer(0));
+         p->dEnd = p->dBegin - 1.0 / 1440;
+         p->Store();
+         return p->oid();
+       },
+       "ends before it begins"},
+      {"programme start not a number",
+       [&] {
+         auto p = LoadTvObject<tPer>(db_, FirstPer(1));
+         p->dBegin = std::numeric_limits<double>::quiet_NaN();
+         p->Store();
+         return p->oid();
+       },
+       "not a finite date"},
+      {"programme end infinite",
+       [&] {
+         auto p = LoadTvObject<tPer>(db_, FirstPer(0));
+         p->dEnd = std::numeric_limits<double>::infinity();
+         p->Store();
+         return p->oid();
+       },
+       "not a finite date"},
       {"week not a Monday",
        [&] {
          auto w = LoadTvObject<tUpdates>(db_, Week());

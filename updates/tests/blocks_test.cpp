@@ -51,6 +51,8 @@ TEST(UpdateHeaderTest, RefusedHeaders) {
       {"no such day", with(22, "20240230")},
       {"month 13", with(22, "20241301")},
       {"year 0", with(22, "00000101")},
+      {"a Tuesday", with(22, "20240305")},
+      {"a Sunday", with(22, "20240303")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

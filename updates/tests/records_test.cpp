@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -176,6 +177,44 @@ TEST(ProgrammeRecordTest, CutHeadIsAnError) {
     const auto error = ErrorOf([&] { ParseProgrammes(data + std::string(extra, '\0')); });
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->kind(), UpdateError::Kind::kTruncated);
+  }
+}
+
+// The times of a record are the ones the database check accepts: finite,
+// the end not before the start (a programme of no length is allowed).
+TEST(ProgrammeRecordTest, TimesTheDatabaseCannotHoldAreRefused) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const TDateTime t = EncodeDateTime(2024, 3, 4, 6, 0, 0);
+  struct Case {
+    const char* name;
+    TDateTime begin, end;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"an hour", t, t + 1.0 / 24, false},
+      {"no length", t, t, false},
+      {"ends before it begins", t, t - 1.0 / 1440, true},
+      {"start NaN", nan, t, true},
+      {"end NaN", t, nan, true},
+      {"end infinite", t, inf, true},
+      {"start minus infinity", -inf, t, true},
+      {"both infinite", inf, inf, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The bad record comes second: the one before it is read, then the
+    // reader refuses.
+    const std::string data = EncodeProgrammes({SampleProgrammes()[0], {c.begin, c.end, 3, "x", ""}});
+    ProgrammeReader reader(data);
+    ProgrammeRecord p;
+    ASSERT_TRUE(reader.Next(p));
+    const auto error = ErrorOf([&] { reader.Next(p); });
+    EXPECT_EQ(error.has_value(), c.refused);
+    if (error) {
+      EXPECT_EQ(error->kind(), UpdateError::Kind::kFormat);
+      EXPECT_EQ(error->what(), testing::FormatText());
+    }
   }
 }
 

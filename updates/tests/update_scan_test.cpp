@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -126,14 +133,6 @@ TEST_F(UpdateScanTest, ProgressAndBreathingFollowTheBlocks) {
   EXPECT_EQ(breaths_, 3);
 }
 
-// The programmes of a scanned file are not decoded: a damaged "ZLTl"
-// container does not stop the scan (the import meets it).
-TEST_F(UpdateScanTest, ProgrammeContainersAreNotDecoded) {
-  std::string data = Header();
-  AppendProgrammesBlock(data, "Any", "not a container");
-  EXPECT_TRUE(Scan(data).channels.empty());
-}
-
 TEST_F(UpdateScanTest, Refusals) {
   const std::string good_container = CompressContainer(EncodeChannelRecord(Channel("Первый")));
   std::string bad_crc = good_container;
@@ -155,6 +154,26 @@ TEST_F(UpdateScanTest, Refusals) {
   cut.resize(cut.size() - 10);
   std::string short_head = Header();
   AppendChannelBlock(short_head, CompressContainer("too short for a channel head"));
+  // Every container is read as the import reads it, whatever comes before:
+  // a good channel and a good week of programmes, then the damage.
+  std::string good = Header();
+  AppendChannel(good, Channel("Первый"));
+  AppendProgrammes(good, Utf8ToCp1251("Первый"), {{45000.25, 45000.3, 0, "News", ""}});
+  std::string programmes_crc = good;
+  std::string programmes_container = CompressContainer(EncodeProgrammes({{45001.25, 45001.3, 0, "Film", ""}}));
+  programmes_container[8] ^= 1;
+  AppendProgrammesBlock(programmes_crc, "Any", programmes_container);
+  std::string not_a_container = good;
+  AppendProgrammesBlock(not_a_container, "Any", "not a container");
+  std::string backwards = good;
+  AppendProgrammes(backwards, "Any", {{45001.25, 45001.3, 0, "Film", ""}, {45001.3, 45001.25, 0, "Backwards", ""}});
+  std::string records_cut = good;
+  AppendProgrammesBlock(records_cut, "Any",
+                        CompressContainer(EncodeProgrammes({{45001.25, 45001.3, 0, "Film", ""}}) + "12345"));
+  std::string channel_text_cut = good;
+  std::string cut_record = EncodeChannelRecord(Channel("Второй"));
+  cut_record.pop_back();
+  AppendChannelBlock(channel_text_cut, CompressContainer(cut_record));
 
   struct Case {
     const char* name;
@@ -170,6 +189,12 @@ TEST_F(UpdateScanTest, Refusals) {
        "Decompression Error: Size Mismatch !"},
       {"block cut", cut, UpdateError::Kind::kTruncated, ""},
       {"channel head cut", short_head, UpdateError::Kind::kTruncated, ""},
+      {"programmes with wrong CRC", programmes_crc, UpdateError::Kind::kCrc, "CRC Decompression Error !"},
+      {"programmes not a container", not_a_container, UpdateError::Kind::kSizeMismatch,
+       "Decompression Error: Size Mismatch !"},
+      {"programme ending before it begins", backwards, UpdateError::Kind::kFormat, FormatText()},
+      {"programme record cut", records_cut, UpdateError::Kind::kTruncated, ""},
+      {"channel logo cut", channel_text_cut, UpdateError::Kind::kTruncated, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,6 +203,44 @@ TEST_F(UpdateScanTest, Refusals) {
     EXPECT_EQ(error->kind(), c.kind);
     if (!c.text.empty()) {
       EXPECT_EQ(error->what(), c.text);
+    }
+  }
+}
+
+// A server reply is read as the import reads it: every container decoded and
+// its records read up to the first block of unknown kind, where the import
+// stops.
+TEST_F(UpdateScanTest, ServerReplies) {
+  std::string good;
+  AppendChannel(good, Channel("Первый"));
+  AppendProgrammes(good, Utf8ToCp1251("Первый"), {{45000.25, 45000.3, 0, "News", ""}});
+  std::string damaged = CompressContainer(EncodeProgrammes({{45001.25, 45001.3, 0, "Film", ""}}));
+  damaged[8] ^= 1;
+  std::string crc = good;
+  AppendProgrammesBlock(crc, "Any", damaged);
+  std::string backwards = good;
+  AppendProgrammes(backwards, "Any", {{45001.3, 45001.25, 0, "Backwards", ""}});
+  std::string after_unknown = good + "ZLTx";
+  AppendProgrammesBlock(after_unknown, "Any", damaged);
+
+  struct Case {
+    const char* name;
+    std::string data;
+    std::optional<UpdateError::Kind> error;
+  };
+  const Case cases[] = {
+      {"good", good, std::nullopt},
+      {"empty", "", std::nullopt},
+      {"a damaged container after good blocks", crc, UpdateError::Kind::kCrc},
+      {"a programme ending before it begins", backwards, UpdateError::Kind::kFormat},
+      {"a damaged container after an unknown kind", after_unknown, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto error = ErrorOf([&] { CheckReplyData(c.data); });
+    ASSERT_EQ(error.has_value(), c.error.has_value());
+    if (error) {
+      EXPECT_EQ(error->kind(), *c.error);
     }
   }
 }
@@ -227,6 +290,44 @@ TEST_F(UpdateFileTest, FileErrors) {
   const auto format = ErrorOf([&] { LoadUpdateFile(bad); });
   ASSERT_TRUE(format.has_value());
   EXPECT_EQ(format->kind(), UpdateError::Kind::kFormat);
+}
+
+// Only a regular file of at most kMaxUpdateFileSize bytes is read: anything
+// else is refused at once, without waiting for a writer or reading a byte.
+TEST_F(UpdateFileTest, OnlyRegularFilesOfABoundedSizeAreRead) {
+  const std::string fifo = (dir_ / "fifo.zlt_l").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = (dir_ / "folder.zlt_l").string();
+  std::filesystem::create_directory(folder);
+  // Sparse: no block of it is written, so only a reader would see its size.
+  const std::string huge = Write("huge.zlt_l", "");
+  std::filesystem::resize_file(huge, kMaxUpdateFileSize + 1);
+
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"a FIFO", fifo, "not a regular file"},
+      {"a directory", folder, "not a regular file"},
+      {"a device", "/dev/zero", "not a regular file"},
+      {"one byte over the limit", huge,
+       "larger than the " + std::to_string(kMaxUpdateFileSize) + " bytes an update file may have"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto reading = std::async(std::launch::async, [&] { return ErrorOf([&] { ReadUpdateFile(c.path); }); });
+    if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      // Still waiting for a writer: give it one so that the test can end.
+      ::close(::open(c.path.c_str(), O_WRONLY | O_NONBLOCK));
+      ADD_FAILURE() << "the read blocked";
+    }
+    const std::optional<UpdateError> error = reading.get();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), UpdateError::Kind::kIo);
+    EXPECT_EQ(error->what(), "Cannot read " + c.path + ": " + c.why);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,8 @@
 #include "tvdata/tv_template.h"
 #include "tvdata/weeks.h"
 #include "updates/blocks.h"
+#include "updates/container.h"
+#include "updates/records.h"
 #include "updates/tests/update_test_util.h"
 
 namespace zlt {
@@ -156,7 +159,9 @@ TEST_F(UpdateSessionTest, CancelStopsTheImportBetweenBlocks) {
   EXPECT_EQ(ProgrammesOf(known_[0]), before0);
   EXPECT_EQ(ProgrammesOf(known_[1]), before1);
   EXPECT_EQ(db_.Level(), 0);
-  EXPECT_EQ(LoadedIn(session.week_record()), std::vector<std::string>{});
+  // Nothing was recorded for the week: it has no record.
+  EXPECT_EQ(session.week_record(), kNullOid);
+  EXPECT_EQ(FindWeekRecord(db_, next_monday_), kNullOid);
   EXPECT_EQ(CheckTvInvariants(db_), std::vector<std::string>{});
 }
 
@@ -191,6 +196,45 @@ TEST_F(UpdateSessionTest, AServerReplyImportsEveryChannelIntoItsWeek) {
   const Oid week = FindWeekRecord(db_, next_monday_);
   ASSERT_NE(week, kNullOid);
   EXPECT_EQ(LoadedIn(week), std::vector<std::string>{known_[1]});
+}
+
+// Data the import would stop on part-way are refused before the import:
+// a file by its scan, a server reply when it is taken. Nothing is imported.
+TEST_F(UpdateSessionTest, DataWithADamagedBlockAreRefusedWhole) {
+  std::string bad_crc = CompressContainer(EncodeProgrammes({ProgrammeRecord{next_monday_ + 1.3, next_monday_ + 1.4, 0, "x", ""}}));
+  bad_crc[8] ^= 1;
+  struct Damage {
+    const char* name;
+    std::function<void(std::string&)> append;  // after a good block
+    UpdateError::Kind kind;
+  };
+  const Damage damages[] = {
+      {"a container failing its CRC", [&](std::string& d) { AppendProgrammesBlock(d, known_[1], bad_crc); },
+       UpdateError::Kind::kCrc},
+      {"a programme ending before it begins",
+       [&](std::string& d) {
+         AppendProgrammes(d, known_[1], {ProgrammeRecord{next_monday_ + 1.4, next_monday_ + 1.3, 0, "x", ""}});
+       },
+       UpdateError::Kind::kFormat},
+  };
+  for (const Damage& damage : damages) {
+    for (bool reply : {false, true}) {
+      SCOPED_TRACE(std::string(damage.name) + (reply ? ", server reply" : ", update file"));
+      std::string data = reply ? std::string() : EncodeUpdateHeader(next_monday_, "account");
+      AppendProgrammes(data, known_[0], {ProgrammeRecord{next_monday_ + 0.3, next_monday_ + 0.35, 1, W("Утро"), ""}});
+      damage.append(data);
+      const int before0 = ProgrammesOf(known_[0]);
+      UpdateSession session(&db_);
+      const std::optional<UpdateError> error =
+          testing::ErrorOf([&] { reply ? session.TakeReply(data) : session.ScanData(data); });
+      ASSERT_TRUE(error);
+      EXPECT_EQ(error->kind(), damage.kind);
+      EXPECT_FALSE(session.has_data());
+      EXPECT_THROW(session.RunImport(4), std::logic_error);
+      EXPECT_EQ(ProgrammesOf(known_[0]), before0);
+      EXPECT_EQ(FindWeekRecord(db_, next_monday_), kNullOid);
+    }
+  }
 }
 
 TEST_F(UpdateSessionTest, ScanErrorsAndMisuse) {

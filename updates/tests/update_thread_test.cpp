@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 #include "base/cp1251.h"
@@ -14,6 +15,7 @@
 #include "tvdata/tv_check.h"
 #include "tvdata/tv_settings.h"
 #include "tvdata/tv_template.h"
+#include "tvdata/weeks.h"
 #include "updates/blocks.h"
 #include "updates/container.h"
 
@@ -30,9 +32,10 @@ class UpdateThreadTest : public ::testing::Test {
     ASSERT_TRUE(db_.OpenFile(file_, std::string(kTvAccessWord)));
   }
   // Runs an import in this thread; returns the report texts.
-  std::vector<std::string> Import(const std::string& data, Oid week = kNullOid,
-                                  TUpdateThread::Selection selection = {}, std::string* error = nullptr) {
-    TUpdateThread t(db_, data, week, 4, std::move(selection));
+  std::vector<std::string> Import(const std::string& data, TUpdateThread::Source source = TUpdateThread::Source::Reply(),
+                                  TUpdateThread::Selection selection = {}, std::string* error = nullptr,
+                                  Oid* file_week_record = nullptr) {
+    TUpdateThread t(db_, data, source, 4, std::move(selection));
     std::vector<std::string> reports;
     bool ended = false;
     t.SetReportHandler([&](const std::string& text, int) { reports.push_back(Cp1251ToUtf8(text)); });
@@ -40,6 +43,7 @@ class UpdateThreadTest : public ::testing::Test {
     t.RunHere();
     EXPECT_TRUE(ended);
     if (error) *error = t.error();
+    if (file_week_record) *file_week_record = t.file_week_record();
     return reports;
   }
   Oid ChannelNamed(const std::string& name) {
@@ -79,12 +83,16 @@ TEST_F(UpdateThreadTest, FileImportCreatesTheChannelAndItsWeek) {
                    {Per(next_monday_ + 0.5, W("Обед")), Per(next_monday_ + 0.25, W("Утро")),
                     Per(next_monday_ + 1.75, W("Вечер вторника"))});
   data += "tail";  // up to five stray bytes are ignored
-  const Oid week = FindOrCreateWeekRecord(db_, next_monday_);
-  EXPECT_EQ(FindOrCreateWeekRecord(db_, next_monday_), week);
+  ASSERT_EQ(FindWeekRecord(db_, next_monday_), kNullOid);
 
-  EXPECT_EQ(Import(data, week),
+  Oid recorded = kNullOid;
+  EXPECT_EQ(Import(data, TUpdateThread::Source::File(next_monday_), {}, nullptr, &recorded),
             (std::vector<std::string>{"Добавляется канал Новый...", "Добавляется программа передач для канала Новый...",
                                       "Добавление выбранных каналов закончено."}));
+  const Oid week = FindWeekRecord(db_, next_monday_);
+  ASSERT_NE(week, kNullOid);
+  EXPECT_EQ(recorded, week);
+  EXPECT_EQ(LoadTvObject<tUpdates>(db_, week)->Weeks, next_monday_);
   const Oid c_oid = ChannelNamed(name);
   ASSERT_NE(c_oid, kNullOid);
   EXPECT_EQ(db_.lChanel().ElementOids().back(), c_oid);
@@ -110,9 +118,10 @@ TEST_F(UpdateThreadTest, FileImportSkipsWhatIsNotSelectedOrUnknown) {
   AppendProgrammes(data, W("Чужой"), {Per(next_monday_ + 0.3, "x")});
   AppendProgrammes(data, W("Никому не известный"), {Per(next_monday_ + 0.3, "y")});
   AppendProgrammes(data, known, {Per(next_monday_ + 0.3, "z")});
-  const Oid week = FindOrCreateWeekRecord(db_, next_monday_);
   const int before = LoadTvObject<tChanel>(db_, db_.lChanel().ElementOids()[0])->List->Count();
-  auto reports = Import(data, week, [&](const std::string& n) { return n == known; });
+  auto reports = Import(data, TUpdateThread::Source::File(next_monday_), [&](const std::string& n) { return n == known; });
+  const Oid week = FindWeekRecord(db_, next_monday_);
+  ASSERT_NE(week, kNullOid);
   EXPECT_EQ(reports.size(), 2u);
   EXPECT_EQ(ChannelNamed(W("Чужой")), kNullOid);
   EXPECT_EQ(LoadTvObject<tChanel>(db_, db_.lChanel().ElementOids()[0])->List->Count(), before + 1);
@@ -214,10 +223,130 @@ TEST_F(UpdateThreadTest, EarlyEnds) {
   AppendProgrammesBlock(bad, name, container);
   AppendProgrammes(bad, name, {Per(next_monday_ + 0.6, "never")});
   std::string error;
-  Import(bad, kNullOid, {}, &error);
+  Import(bad, TUpdateThread::Source::Reply(), {}, &error);
   EXPECT_EQ(error, "CRC Decompression Error !");
   EXPECT_EQ(LoadTvObject<tChanel>(db_, c_oid)->List->Count(), before + 4);
   EXPECT_EQ(db_.Level(), 0);
+  EXPECT_EQ(CheckTvInvariants(db_), std::vector<std::string>{});
+}
+
+// The import takes exactly the programmes the database check accepts: one
+// it would report refuses its whole block with the wrong-format message,
+// and what is taken leaves the database sound, its week record included.
+TEST_F(UpdateThreadTest, TheImportRefusesWhatTheCheckReports) {
+  const Oid c_oid = db_.lChanel().ElementOids()[0];
+  const std::string name = LoadTvObject<tChanel>(db_, c_oid)->name;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const TDateTime t = next_monday_ + 0.25;
+  struct Case {
+    const char* name;
+    TDateTime begin, end;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"an hour", t, t + 1.0 / 24, false},
+      {"no length", t, t, false},
+      {"Sunday 31.12.1899 noon, its Monday before day 0", 1.5, 1.75, false},
+      {"ends before it begins", t, t - 1.0 / 1440, true},
+      {"start NaN", nan, t, true},
+      {"both NaN", nan, nan, true},
+      {"end infinite", t, inf, true},
+      {"start minus infinity", -inf, t, true},
+  };
+  auto count = [&] { return LoadTvObject<tChanel>(db_, c_oid)->List->Count(); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    db_.BeginLevel();
+    {
+      tPer p(&db_);
+      p.dBegin = c.begin;
+      p.dEnd = c.end;
+      p.CreatePersistent();
+      LoadTvObject<tChanel>(db_, c_oid)->List->Append(p);
+    }
+    EXPECT_EQ(!CheckTvInvariants(db_).empty(), c.refused);
+    db_.AbortLevel();
+
+    // First in its block (it names the block's week), and after a good one.
+    for (bool first : {true, false}) {
+      SCOPED_TRACE(first ? "first" : "second");
+      db_.BeginLevel();
+      const int before = count(), weeks = db_.lUpdates().Count();
+      const ProgrammeRecord bad{c.begin, c.end, 0, "case", ""};
+      const ProgrammeRecord good = Per(next_monday_ + 0.1, "good");
+      std::string reply;
+      AppendProgrammes(reply, name, first ? std::vector{bad, good} : std::vector{good, bad});
+      std::string error;
+      Import(reply, TUpdateThread::Source::Reply(), {}, &error);
+      EXPECT_EQ(error, c.refused ? W("Неверный формат данных в выбранном файле с телепрограммой.") : "");
+      EXPECT_EQ(count(), c.refused ? before : before + 2);
+      if (c.refused) {
+        EXPECT_EQ(db_.lUpdates().Count(), weeks);
+      }
+      EXPECT_EQ(CheckTvInvariants(db_), std::vector<std::string>{});
+      db_.AbortLevel();
+    }
+  }
+}
+
+// A file import's week record is made with the first block recorded in it,
+// in that block's transaction: a run that records nothing leaves none.
+TEST_F(UpdateThreadTest, AFileImportMakesItsWeekRecordOnlyForWhatItRecords) {
+  const std::string name = W("Новый");
+  std::string described = EncodeUpdateHeader(next_monday_);
+  AppendChannel(described, Chan(name));
+  std::string damaged = CompressContainer(EncodeProgrammes({Per(next_monday_ + 0.5, "c")}));
+  damaged[8] ^= 0x55;  // the stored CRC
+  std::string bad_first_block = described;
+  AppendProgrammesBlock(bad_first_block, name, damaged);
+  std::string backwards = described;
+  AppendProgrammes(backwards, name, {{next_monday_ + 0.5, next_monday_ + 0.4, 0, "backwards", ""}});
+  struct Case {
+    const char* name;
+    std::string data;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"channel descriptions only", described, ""},
+      {"its first block of programmes damaged", bad_first_block, "CRC Decompression Error !"},
+      {"its first programme ending before it begins", backwards, nullptr},
+  };
+  const int weeks = db_.lUpdates().Count();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    Oid recorded = 1;
+    Import(c.data, TUpdateThread::Source::File(next_monday_), {}, &error, &recorded);
+    EXPECT_EQ(error, c.error ? std::string(c.error) : W("Неверный формат данных в выбранном файле с телепрограммой."));
+    EXPECT_EQ(recorded, kNullOid);
+    EXPECT_EQ(FindWeekRecord(db_, next_monday_), kNullOid);
+    EXPECT_EQ(db_.lUpdates().Count(), weeks);
+    EXPECT_NE(ChannelNamed(name), kNullOid);  // a description is stored at once
+    EXPECT_EQ(CheckTvInvariants(db_), std::vector<std::string>{});
+  }
+}
+
+// A week record made by the import goes into its place in "lUpdates" at
+// once: a run that ends early leaves the weeks in order.
+TEST_F(UpdateThreadTest, ANewWeekRecordIsSortedInAtOnce) {
+  const Oid c_oid = db_.lChanel().ElementOids()[0];
+  const std::string name = LoadTvObject<tChanel>(db_, c_oid)->name;
+  const TDateTime week_before = EncodeDate(2026, 12, 7);  // before the template's week
+  ASSERT_EQ(db_.lUpdates().Count(), 1);
+  ASSERT_LT(week_before, LoadTvObject<tUpdates>(db_, db_.lUpdates().ElementOids()[0])->Weeks);
+  std::string reply;
+  AppendProgrammes(reply, name, {Per(week_before + 0.3, "earlier")});
+  AppendProgrammes(reply, name, {Per(next_monday_ + 0.3, "later")});
+  TUpdateThread t(db_, reply, TUpdateThread::Source::Reply(), 6);
+  int blocks = 0;
+  t.SetReportHandler([&](const std::string&, int) {
+    if (++blocks == 2) t.Terminate();
+  });
+  t.RunHere();
+  EXPECT_TRUE(t.terminated());
+  ASSERT_EQ(db_.lUpdates().Count(), 2);
+  EXPECT_EQ(db_.lUpdates().ElementOids()[0], FindWeekRecord(db_, week_before));
   EXPECT_EQ(CheckTvInvariants(db_), std::vector<std::string>{});
 }
 
@@ -230,7 +359,7 @@ TEST_F(UpdateThreadTest, TerminationAbortsTheOpenBlockAndStillEnds) {
   AppendProgrammes(reply, name, {Per(next_monday_ + 0.4, "second a"), Per(next_monday_ + 0.5, "second b")});
   AppendProgrammes(reply, name, {Per(next_monday_ + 0.6, "third")});
 
-  TUpdateThread t(db_, reply, kNullOid, 6);
+  TUpdateThread t(db_, reply, TUpdateThread::Source::Reply(), 6);
   int blocks = 0;
   std::thread::id worker;
   bool ended = false;
@@ -258,7 +387,7 @@ TEST_F(UpdateThreadTest, ProgressPercentFollowsTheReadPosition) {
   AppendProgrammes(reply, name, {Per(next_monday_ + 0.3, "one")});
   const size_t first_end = reply.size();
   AppendProgrammes(reply, name, {Per(next_monday_ + 0.4, "two")});
-  TUpdateThread t(db_, reply, kNullOid, 6);
+  TUpdateThread t(db_, reply, TUpdateThread::Source::Reply(), 6);
   std::vector<int> percents;
   t.SetReportHandler([&](const std::string&, int p) { percents.push_back(p); });
   t.RunHere();

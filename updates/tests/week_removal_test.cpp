@@ -33,7 +33,7 @@ class WeekRemovalTest : public ::testing::Test {
                      {{sunday_late_, sunday_late_ + 2.0 / 24, 0, "across midnight", ""},
                       {next_monday_, next_monday_ + 5.0 / 1440, 0, "at the limit", ""},
                       {next_monday_ + 5.0 / 1440, next_monday_ + 1.0 / 24, 0, "after", ""}});
-    TUpdateThread(db_, data, FindOrCreateWeekRecord(db_, next_monday_), 6).RunHere();
+    TUpdateThread(db_, data, TUpdateThread::Source::File(next_monday_), 6).RunHere();
   }
   std::vector<std::string> Texts() {
     std::vector<std::string> out;
@@ -125,8 +125,43 @@ TEST_F(WeekRemovalTest, StoppingRollsEverythingBack) {
   EXPECT_EQ(CheckTvInvariants(db_), std::vector<std::string>{});
 }
 
-TEST_F(WeekRemovalTest, AWeekWithoutRecordIsDoneAtOnce) {
-  EXPECT_TRUE(DeleteWeek(db_, EncodeDate(2027, 1, 4), {}));
+// The week's record is the one of the Monday's date (FindWeekRecord),
+// whatever time of day it keeps; a week without one is told apart.
+TEST_F(WeekRemovalTest, TheRecordIsFoundByItsDate) {
+  struct Case {
+    const char* name;
+    TDateTime stored;  // the Weeks of the second record
+    TDateTime asked;
+    WeekDeletion result;
+  };
+  const Case cases[] = {
+      {"the Monday", next_monday_, next_monday_, WeekDeletion::kDeleted},
+      {"a record keeping a time of day", next_monday_ + 0.25, next_monday_, WeekDeletion::kDeleted},
+      {"a week without a record", next_monday_, next_monday_ + 7, WeekDeletion::kNoSuchWeek},
+  };
+  const Oid record = db_.lUpdates().ElementOids()[1];
+  const size_t programmes = Texts().size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    db_.BeginLevel();
+    auto w = LoadTvObject<tUpdates>(db_, record);
+    w->Weeks = c.stored;
+    w->Store();
+    EXPECT_EQ(DeleteWeek(db_, c.asked, {}), c.result);
+    const bool deleted = c.result == WeekDeletion::kDeleted;
+    EXPECT_EQ(db_.lUpdates().Count(), deleted ? 1 : 2);
+    EXPECT_EQ(db_.ElementType(record) == qdbfmt::kTypeObject, !deleted);
+    EXPECT_EQ(Texts().size() < programmes, deleted);
+    db_.AbortLevel();
+  }
+}
+
+TEST_F(WeekRemovalTest, StoppingOneWeekIsToldApart) {
+  WeekRemovalProgress p;
+  p.stop = [] { return true; };
+  db_.BeginLevel();
+  EXPECT_EQ(DeleteWeek(db_, next_monday_, p), WeekDeletion::kStopped);
+  db_.AbortLevel();
   EXPECT_EQ(db_.lUpdates().Count(), 2);
 }
 
