@@ -57,32 +57,49 @@ Oid NewText(d_Database& db, const std::string& value) {
 
 Oid NewList(d_Database& db, const std::vector<Oid>& elements) { return NewListOf(db, elements); }
 
+// The element types a reference or list attribute may name as its targets
+// by keyword.
+bool IsTargetElementType(int type) {
+  switch (type) {
+    case kTypeChStr: case kTypeDate: case kTypeSMemo: case kTypeList: case kTypeAMemo: case kTypeString: return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 int AttributeWidth(int code, int length) {
   switch (NormalizeTypeCode(code)) {
-    case 2: case 5: case 10: return 1;
-    case 1: case 3: return 2;
-    case 4: case 8: case 9: case 13: case 14: case 15: case 16: case 17: case 18: case 19: case 20:
-    case 21: case 24: case 26: case 27: case 28: case 29: return 4;
-    case 7: case 25: case 33: return 8;
-    case 11: return length + 1;
-    case 12: return 11;
+    case kAttrByte: case kAttrBoolean: case kAttrChar: return 1;
+    case kAttrInt16: case kAttrUInt16: return 2;
+    case kAttrInt32: case kAttrUInt32: case kAttrFloat: return 4;
+    case kAttrLongText: case kAttrString: case kAttrTextArray: case kAttrArray: case kAttrChStr: case kAttrDate:
+    case kAttrMemo: case kAttrRef: case kAttrList: case kAttrStruct: case kAttrInverseRef: case kAttrAMemo:
+    case kAttrStructRef: case kAttrExpression: return 4;  // an OID
+    case kAttrDouble: case kAttrDateTime: case kAttrInt64: return 8;
+    case kAttrShortString: return length + 1;
+    case kAttrDateText: return 11;
     default: return 0;
   }
 }
 
 bool IsScalarTypeCode(int code) {
   switch (NormalizeTypeCode(code)) {
-    case 1: case 2: case 3: case 4: case 5: case 7: case 8: case 9: case 10: case 11: case 12: case 15:
-    case 16: case 18: case 21: case 24: case 25: case 28: case 29: case 33: return true;
+    case kAttrInt16: case kAttrByte: case kAttrUInt16: case kAttrInt32: case kAttrBoolean: case kAttrDouble:
+    case kAttrLongText: case kAttrString: case kAttrChar: case kAttrShortString: case kAttrDateText: case kAttrChStr:
+    case kAttrDate: case kAttrRef: case kAttrInverseRef: case kAttrFloat: case kAttrDateTime: case kAttrUInt32:
+    case kAttrExpression: case kAttrInt64: return true;
     default: return false;
   }
 }
 
 bool IsObjectTypeCode(int code) {
-  int c = NormalizeTypeCode(code);
-  return c == 9 || (c >= 13 && c <= 21) || c == 26 || c == 27 || c == 29;
+  switch (NormalizeTypeCode(code)) {
+    case kAttrString: case kAttrTextArray: case kAttrArray: case kAttrChStr: case kAttrDate: case kAttrMemo:
+    case kAttrRef: case kAttrList: case kAttrStruct: case kAttrInverseRef: case kAttrAMemo: case kAttrStructRef:
+    case kAttrExpression: return true;
+    default: return false;
+  }
 }
 
 // ---------------------------------------------------------------- the project model
@@ -175,7 +192,8 @@ std::unique_ptr<TqdbProject> TqdbProject::Load(d_Database& db) {
       attr.name = ReadText(db, GetU32(&r[0]));
       attr.code = NormalizeTypeCode(r[4]);
       attr.param = GetU32(&r[5]);
-      attr.length = attr.code == 11 ? int(attr.param & 0xFFFF) : attr.code == 14 ? int(attr.param & 0xFF) : 0;
+      if (attr.code == kAttrShortString) attr.length = int(attr.param & 0xFFFF);
+      if (attr.code == kAttrArray) attr.length = int(attr.param & 0xFF);
       attr.comment = ReadText(db, GetU32(&r[9]));
       attr.secret = r[13] != 0;
       attr.direct_type = r[14];
@@ -239,8 +257,7 @@ std::unique_ptr<TqdbProject> TqdbProject::Load(d_Database& db) {
         if (a.direct_type == kTypeObject) a.allowed = p->AllowedClassSet(class_number(a.param));
         continue;
       }
-      int c = a.code;
-      if (c != 18 && c != 19 && c != 21 && c != 27) continue;
+      if (!IsRefCode(a.code) && a.code != kAttrList) continue;
       if (a.param == kNullOid) {
         a.any_class = true;
         continue;
@@ -257,7 +274,7 @@ std::unique_ptr<TqdbProject> TqdbProject::Load(d_Database& db) {
           // Other names are element type keywords, of the kinds a reference
           // or list may hold.
           int type = ElementTypeOfKeyword(name);
-          if (type == 3 || type == 5 || type == 6 || type == 7 || type == 15 || type == 21) a.allowed_type = type;
+          if (IsTargetElementType(type)) a.allowed_type = type;
         }
       }
     }
@@ -372,9 +389,9 @@ void SchemaBuilder::Write(d_Database& db, const std::string& project_name) {
       PutU32(rec, NewText(db, a.name));
       rec[4] = uint8_t(a.code);
       Oid param = kNullOid;
-      if (a.code == 11) param = uint32_t(a.length & 0xFFFF);
-      else if (a.code == 14) param = uint32_t(a.length & 0xFF);
-      else if (a.code == 20 || a.direct_type == kTypeObject) param = def_of(a.target_class);
+      if (a.code == kAttrShortString) param = uint32_t(a.length & 0xFFFF);
+      else if (a.code == kAttrArray) param = uint32_t(a.length & 0xFF);
+      else if (a.code == kAttrStruct || a.direct_type == kTypeObject) param = def_of(a.target_class);
       else if (!a.target_names.empty()) {
         std::vector<Oid> names;
         for (const std::string& n : a.target_names) names.push_back(NewText(db, n));
@@ -414,7 +431,7 @@ void SchemaBuilder::Write(d_Database& db, const std::string& project_name) {
     uint8_t rec[kVarSize] = {};
     PutU32(rec, NewText(db, v.name));
     rec[4] = uint8_t(v.code);
-    PutU32(rec + 5, (v.code == 20 || v.direct_type == kTypeObject) ? def_of(v.target_class) : kNullOid);
+    PutU32(rec + 5, (v.code == kAttrStruct || v.direct_type == kTypeObject) ? def_of(v.target_class) : kNullOid);
     rec[9] = v.root_name.empty() ? 0 : 1;
     PutU32(rec + 10, NewText(db, v.root_name));
     PutU32(rec + 14, NewText(db, v.text));
