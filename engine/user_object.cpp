@@ -23,6 +23,22 @@ using qdbfmt::kTypeObject;
 
 // ---------------------------------------------------------------- string store
 
+namespace {
+
+// Writes the value of `value` into the element `oid` names, or into a new
+// element whose OID `oid` then takes when it is null.
+void StoreAt(d_Value& value, Oid& oid) {
+  if (oid == kNullOid) {
+    value.CreatePersistent();
+    oid = value.oid();
+  } else {
+    value.SetOid(oid);
+    value.Store();
+  }
+}
+
+}  // namespace
+
 std::string ReadString(d_Database* db, Oid oid) {
   if (!db || oid == kNullOid) return {};
   d_String s(db);
@@ -34,13 +50,7 @@ std::string ReadString(d_Database* db, Oid oid) {
 void WriteString(d_Database& db, Oid& oid, const std::string& text) {
   d_String s(&db);
   s.set_value(text);
-  if (oid == kNullOid) {
-    s.CreatePersistent();
-    oid = s.oid();
-  } else {
-    s.SetOid(oid);
-    s.Store();
-  }
+  StoreAt(s, oid);
 }
 
 TextArray ReadLines(d_Database* db, Oid oid) {
@@ -55,13 +65,7 @@ void WriteLines(d_Database& db, Oid& oid, const TextArray& lines) {
   if (lines.empty()) return;
   d_SMemo m(&db);
   m.set_lines(lines);
-  if (oid == kNullOid) {
-    m.CreatePersistent();
-    oid = m.oid();
-  } else {
-    m.SetOid(oid);
-    m.Store();
-  }
+  StoreAt(m, oid);
 }
 
 // ---------------------------------------------------------------- user_d_Object: declarations
