@@ -179,11 +179,7 @@ void TQDB_ph::ReleaseUnused(Oid oid) {
   try {
     Cell c;
     GetCell(oid, c);
-    std::memset(c.b, 0, kCellSize);
-    c.b[kOffType] = kTypeFree;
-    PutU32(c.b + kOffNextFree, FreeHead());
-    PutCell(oid, c);
-    SetHeaderOid(kHdrFreeHead, oid);
+    PushFree(oid, c);
   } catch (...) {
   }
 }
@@ -193,6 +189,10 @@ void TQDB_ph::FreeCell(Oid oid) {
   Cell c;
   GetCell(oid, c);
   if (oid == kHeaderOid || c.b[kOffType] <= kTypeFree) Fail(53);
+  PushFree(oid, c);
+}
+
+void TQDB_ph::PushFree(Oid oid, Cell& c) {
   std::memset(c.b, 0, kCellSize);
   c.b[kOffType] = kTypeFree;
   PutU32(c.b + kOffNextFree, FreeHead());

@@ -21,10 +21,27 @@ namespace {
 // bytes. A stated length beyond this cannot be genuine.
 uint64_t MaxShrinkExpansion(uint64_t stream_bytes) { return (stream_bytes * 8 / 9 + 1) * (8192 - 256); }
 
+// Payload bytes the first cell holds in the long or the short length form.
+uint32_t FirstCellBytes(bool long_form) { return long_form ? kLongFirstBytes : kShortFirstBytes; }
+
+// Continuation cells a payload of `length` bytes needs after its first cell.
+uint64_t ContinuationCells(uint64_t length, bool long_form) {
+  const uint32_t first_bytes = FirstCellBytes(long_form);
+  return length <= first_bytes ? 0 : (length - first_bytes + kContBytes - 1) / kContBytes;
+}
+
 }  // namespace
 
 uint32_t TQDB_ph::StoredLength(const Cell& first) const {
   return (first.b[kOffFlags] & kFlagLongLength) ? GetU32(first.b + kOffLength) : GetU16(first.b + kOffLength);
+}
+
+void TQDB_ph::ReadContinuation(const Cell& first, Oid next, Cell& c) {
+  if (next == kNullOid) Fail(61);
+  if (!IsValidOid(next)) Fail(54);
+  GetCell(next, c);
+  if (!(c.b[kOffFlags] & kFlagContinuation)) Fail(58);
+  if (c.b[kOffType] != first.b[kOffType]) Fail(53);
 }
 
 bool TQDB_ph::CheckFirstCell(const Cell& first, int cls, int type) {
@@ -50,20 +67,15 @@ bool TQDB_ph::CheckAccess(Oid oid, int cls, int type) {
 std::vector<Oid> TQDB_ph::ChainCells(const Cell& first) {
   uint64_t length = StoredLength(first);
   if (length > kMaxPayload) Fail(57);
-  uint32_t first_bytes = (first.b[kOffFlags] & kFlagLongLength) ? kLongFirstBytes : kShortFirstBytes;
-  uint64_t need = length <= first_bytes ? 0 : (length - first_bytes + kContBytes - 1) / kContBytes;
+  uint64_t need = ContinuationCells(length, first.b[kOffFlags] & kFlagLongLength);
   // A chain cannot have more cells than the file: a length beyond that is damage.
   if (need > page_count_ * kCellsPerPage) Fail(61);
   std::vector<Oid> cells;
   cells.reserve(need);
   Oid next = GetU32(first.b + kOffNext);
   for (uint64_t i = 0; i < need; ++i) {
-    if (next == kNullOid) Fail(61);
-    if (!IsValidOid(next)) Fail(54);
     Cell c;
-    GetCell(next, c);
-    if (!(c.b[kOffFlags] & kFlagContinuation)) Fail(58);
-    if (c.b[kOffType] != first.b[kOffType]) Fail(53);
+    ReadContinuation(first, next, c);
     cells.push_back(next);
     next = GetU32(c.b + kOffNext);
   }
@@ -80,9 +92,7 @@ std::vector<Oid> TQDB_ph::ChainCells(const Cell& first) {
 void TQDB_ph::CollectStored(const Cell& first, std::string& stored) {
   uint64_t length = StoredLength(first);
   if (length > kMaxPayload) Fail(57);
-  bool long_form = first.b[kOffFlags] & kFlagLongLength;
-  uint32_t first_bytes = long_form ? kLongFirstBytes : kShortFirstBytes;
-  uint64_t need = length <= first_bytes ? 0 : (length - first_bytes + kContBytes - 1) / kContBytes;
+  uint64_t need = ContinuationCells(length, first.b[kOffFlags] & kFlagLongLength);
   if (need > page_count_ * kCellsPerPage) Fail(61);
   stored.resize(length);
   CopyPayload(first, length, reinterpret_cast<uint8_t*>(stored.data()));
@@ -90,17 +100,13 @@ void TQDB_ph::CollectStored(const Cell& first, std::string& stored) {
 
 void TQDB_ph::CopyPayload(const Cell& first, uint64_t want, uint8_t* out) {
   bool long_form = first.b[kOffFlags] & kFlagLongLength;
-  size_t n = std::min<uint64_t>(want, long_form ? kLongFirstBytes : kShortFirstBytes);
+  size_t n = std::min<uint64_t>(want, FirstCellBytes(long_form));
   if (n) std::memcpy(out, first.b + (long_form ? kLongPayloadOff : kShortPayloadOff), n);
   size_t pos = n;
   Oid next = GetU32(first.b + kOffNext);
   while (pos < want) {
-    if (next == kNullOid) Fail(61);
-    if (!IsValidOid(next)) Fail(54);
     Cell c;
-    GetCell(next, c);
-    if (!(c.b[kOffFlags] & kFlagContinuation)) Fail(58);
-    if (c.b[kOffType] != first.b[kOffType]) Fail(53);
+    ReadContinuation(first, next, c);
     size_t k = std::min<uint64_t>(want - pos, kContBytes);
     std::memcpy(out + pos, c.b + kContPayloadOff, k);
     pos += k;
@@ -190,8 +196,8 @@ void TQDB_ph::WriteChain(Oid first_oid, std::vector<Oid>& cells, const uint8_t* 
                          bool compressed, int cls, int type) {
   if (length > kMaxPayload) Fail(59);
   bool long_form = length >= kShortLengthLimit;
-  uint32_t first_bytes = long_form ? kLongFirstBytes : kShortFirstBytes;
-  uint64_t need = length <= first_bytes ? 0 : (length - first_bytes + kContBytes - 1) / kContBytes;
+  uint32_t first_bytes = FirstCellBytes(long_form);
+  uint64_t need = ContinuationCells(length, long_form);
   size_t reused = cells.size();
   if (cells.size() < need) cells.reserve(need);
   try {
@@ -333,8 +339,7 @@ ElementInfo TQDB_ph::Info(int user, Oid oid) {
   info.length = StoredLength(c);
   // Callers size their buffers by this answer: a length no chain in this
   // file could hold, or one a compressed stream cannot reach, is damage.
-  uint32_t first_bytes = (c.b[kOffFlags] & kFlagLongLength) ? kLongFirstBytes : kShortFirstBytes;
-  uint64_t need = info.length <= first_bytes ? 0 : (uint64_t(info.length) - first_bytes + kContBytes - 1) / kContBytes;
+  uint64_t need = ContinuationCells(info.length, c.b[kOffFlags] & kFlagLongLength);
   Oid saved_oid = oid_in_work_;
   oid_in_work_ = oid;
   if (info.length > kMaxPayload) Fail(57);
