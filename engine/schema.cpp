@@ -366,6 +366,20 @@ int TqdbProject::AttrByName(int cls, const std::string& name) const {
 
 std::bitset<256> TqdbProject::AllowedClassSet(int cls) const { return ClassAndDescendants(classes_, cls); }
 
+int TqdbProject::SingleRootClass(const std::bitset<256>& allowed) const {
+  int root = 0, roots = 0;
+  for (size_t c = 1; c < allowed.size(); ++c) {
+    if (!allowed.test(c)) continue;
+    const TqdbClass* k = Class(int(c));
+    const int super = k ? k->super : 0;
+    if (super == 0 || !allowed.test(size_t(super))) {
+      root = int(c);
+      ++roots;
+    }
+  }
+  return roots == 1 && AllowedClassSet(root) == allowed ? root : 0;
+}
+
 ClassRelations TqdbProject::Relations() const {
   ClassRelations rel;
   for (size_t i = 0; i < classes_.size(); ++i) {

@@ -100,6 +100,10 @@ class TqdbProject {
   int AttrByName(int cls, const std::string& name) const;
   // The class and every class derived from it.
   std::bitset<256> AllowedClassSet(int cls) const;
+  // The one class a set of allowed classes stands for: the set's only class
+  // whose superclass lies outside it, when the set is exactly that class and
+  // its descendants; 0 otherwise.
+  int SingleRootClass(const std::bitset<256>& allowed) const;
   ClassRelations Relations() const;
 
  private:

@@ -181,23 +181,11 @@ void WriteMember(d_Database& db, const TqdbAttr& attr, int code, uint8_t* p, con
 }
 
 // The in-memory typing of a list attribute: one class with its descendants
-// (the set's only class whose superclass lies outside it, when the set is
-// exactly that class and its descendants), else one element type, else none.
+// (TqdbProject::SingleRootClass), else one element type, else none.
 void TypeList(d_Database& db, const TqdbAttr& attr, d_List& list) {
   int type = 0, cls = 0;
   if (attr.allowed.any()) {
-    const TqdbProject& project = db.Project();
-    int root = 0, roots = 0;
-    for (size_t c = 1; c < attr.allowed.size(); ++c) {
-      if (!attr.allowed.test(c)) continue;
-      const TqdbClass* k = project.Class(int(c));
-      int super = k ? k->super : 0;
-      if (super == 0 || !attr.allowed.test(size_t(super))) {
-        root = int(c);
-        ++roots;
-      }
-    }
-    if (roots == 1 && project.AllowedClassSet(root) == attr.allowed) {
+    if (int root = db.Project().SingleRootClass(attr.allowed)) {
       type = kTypeObject;
       cls = root;
     }

@@ -32,23 +32,6 @@ bool IsTextElementCode(int code) {
   }
 }
 
-// The one class a set of allowed classes stands for: the set's only class
-// whose superclass lies outside it, when the set is exactly that class and
-// its descendants.
-int SingleRootClass(const TqdbProject& project, const std::bitset<256>& allowed) {
-  int root = 0, roots = 0;
-  for (size_t c = 1; c < allowed.size(); ++c) {
-    if (!allowed.test(c)) continue;
-    const TqdbClass* k = project.Class(int(c));
-    const int super = k ? k->super : 0;
-    if (super == 0 || !allowed.test(size_t(super))) {
-      root = int(c);
-      ++roots;
-    }
-  }
-  return roots == 1 && project.AllowedClassSet(root) == allowed ? root : 0;
-}
-
 TqdValue ValueOf(const Variant& v, int code) {
   if ((code == kAttrDateText || code == kAttrDate) && v.Is(Variant::Kind::kText)) {
     // Dates kept as "dd.mm.yyyy" texts compare as dates.
@@ -97,7 +80,7 @@ ExpKind KindOfCode(int code) {
 TElemDesc ListElements(d_Database& db, const TqdbAttr& attr) {
   TElemDesc d;
   if (attr.allowed.any()) {
-    if (int cls = SingleRootClass(db.Project(), attr.allowed)) {
+    if (int cls = db.Project().SingleRootClass(attr.allowed)) {
       d.type = kTypeObject;
       d.cls = cls;
     } else {
@@ -117,7 +100,7 @@ int TargetClass(d_Database& db, const TqdbAttr& attr) {
       if (classes[i].def_oid == attr.param) return int(i + 1);
     return 0;
   }
-  if (attr.allowed.any()) return SingleRootClass(project, attr.allowed);
+  if (attr.allowed.any()) return project.SingleRootClass(attr.allowed);
   return attr.target_class;
 }
 

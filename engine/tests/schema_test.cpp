@@ -141,6 +141,26 @@ TEST_F(SchemaTest, RelationshipsAndAllowedTargets) {
   EXPECT_EQ(per_set.count(), 2u);
 }
 
+TEST_F(SchemaTest, SingleRootClassOfAnAllowedSet) {
+  WriteSample();  // tPer (2) has the derived tFilm (3); the others stand alone
+  std::unique_ptr<TqdbProject> p = TqdbProject::Load(db_);
+  struct Case {
+    std::vector<int> classes;
+    int root;
+  } cases[] = {
+      {{2, 3}, 2},     // a class with all its descendants
+      {{3}, 3},        // a leaf alone
+      {{2}, 0},        // a class without its descendant
+      {{1, 2, 3}, 0},  // two roots
+      {{}, 0},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::bitset<256> set;
+    for (int k : cases[i].classes) set.set(size_t(k));
+    EXPECT_EQ(p->SingleRootClass(set), cases[i].root) << "case " << i;
+  }
+}
+
 TEST_F(SchemaTest, RelatedClassesReadThroughTheKernel) {
   WriteSample();
   uint8_t record[64] = {1, 2, 3};
