@@ -64,9 +64,11 @@ enum class AttrKind { Inline, Member, List, Reference };
 
 AttrKind KindOf(int code) {
   switch (code) {
-    case 18: case 21: case 27: return AttrKind::Reference;
-    case 19: return AttrKind::List;
-    case 8: case 9: case 13: case 14: case 15: case 16: case 17: case 20: case 26: case 29: return AttrKind::Member;
+    case kAttrRef: case kAttrInverseRef: case kAttrStructRef: return AttrKind::Reference;
+    case kAttrList: return AttrKind::List;
+    case kAttrLongText: case kAttrString: case kAttrTextArray: case kAttrArray: case kAttrChStr: case kAttrDate:
+    case kAttrMemo: case kAttrStruct: case kAttrAMemo: case kAttrExpression:
+      return AttrKind::Member;
     default: return AttrKind::Inline;
   }
 }

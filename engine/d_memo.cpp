@@ -36,42 +36,34 @@ void CipherBlock(std::string& payload, std::string_view word) {
 void d_SMemo::SetValue(const Variant& v) {
   switch (v.kind()) {
     case Variant::Kind::kUnassigned: return ResetValue();
-    case Variant::Kind::kTextArray: lines_ = v.AsTexts(); return;
-    case Variant::Kind::kText: lines_ = SplitLines(v.AsText()); return;
+    case Variant::Kind::kTextArray: value_ = v.AsTexts(); return;
+    case Variant::Kind::kText: value_ = SplitLines(v.AsText()); return;
     default: RejectValue(v);
   }
 }
 
-int d_SMemo::ElementType() const { return kTypeSMemo; }
-
 std::string d_SMemo::Text() const {
   std::string out = "(";
-  for (size_t i = 0; i < lines_.size(); ++i) {
+  for (size_t i = 0; i < value_.size(); ++i) {
     if (i) out += ',';
-    out += '\'' + lines_[i] + '\'';
+    out += '\'' + value_[i] + '\'';
   }
   return out + ')';
 }
 
-void d_SMemo::AssignTo(d_Object& other) const {
-  if (d_SMemo* t = dynamic_cast<d_SMemo*>(&other)) t->lines_ = lines_;
-}
-
-std::unique_ptr<d_Object> d_SMemo::NewInstance() const { return std::make_unique<d_SMemo>(db_); }
-
 std::string d_SMemo::Payload() const {
   std::string out;
-  for (size_t i = 0; i < lines_.size(); ++i) {
+  for (size_t i = 0; i < value_.size(); ++i) {
     // A zero byte would end the text early on the next load.
-    if (lines_[i].find('\0') != std::string::npos) throw qdb_Error("#0 detected", 0);
+    if (value_[i].find('\0') != std::string::npos) throw qdb_Error("#0 detected", 0);
     if (i) out += kLineBreak;
-    out += lines_[i];
+    out += value_[i];
   }
   out += '\0';
   return out;
 }
 
-void d_SMemo::SetPayload(std::string_view bytes) { lines_ = SplitLines(bytes.substr(0, bytes.find('\0'))); }
+void d_SMemo::SetPayload(std::string_view bytes) { value_ = SplitLines(bytes.substr(0, bytes.find('\0'))); }
 
 void d_SMemo::Cipher(std::string& payload, std::string_view word) const { CipherBlock(payload, word); }
 

@@ -23,32 +23,24 @@ namespace zlt {
 // Lines of text. No line may hold a zero byte: the store refuses it with
 // qdb_Error "#0 detected". No lines and one empty line store alike and load
 // as no lines.
-class d_SMemo : public d_Value {
+class d_SMemo : public d_ValueOf<d_SMemo, TextArray, qdbfmt::kTypeSMemo, 0> {
  public:
-  using d_Value::d_Value;
+  using d_ValueOf::d_ValueOf;
 
-  const TextArray& lines() const { return lines_; }
-  void set_lines(TextArray lines) { lines_ = std::move(lines); }
-  void AddLine(std::string line) { lines_.push_back(std::move(line)); }
+  const TextArray& lines() const { return value_; }
+  void set_lines(TextArray lines) { value_ = std::move(lines); }
+  void AddLine(std::string line) { value_.push_back(std::move(line)); }
 
   // A text array; SetValue also takes a text, split at CR LF.
-  Variant GetValue() const override { return lines_; }
+  Variant GetValue() const override { return value_; }
   void SetValue(const Variant& v) override;
-  int ElementType() const override;
   // "('line 1','line 2')"; "()" for no lines.
   std::string Text() const override;
-  void AssignTo(d_Object& other) const override;
-  std::unique_ptr<d_Object> NewInstance() const override;
 
  protected:
   std::string Payload() const override;
   void SetPayload(std::string_view bytes) override;
-  size_t ReadSize() const override { return 0; }
   void Cipher(std::string& payload, std::string_view word) const override;
-  void ResetValue() override { lines_.clear(); }
-
- private:
-  TextArray lines_;
 };
 
 // Raw bytes with a kind byte telling the application what they are.
@@ -84,7 +76,7 @@ class d_AMemo : public d_Value {
   }
 
  private:
-  int element_type_ = 15;
+  int element_type_ = qdbfmt::kTypeAMemo;
   std::string data_;
   uint8_t kind_ = 0;
 };

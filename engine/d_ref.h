@@ -22,7 +22,7 @@
 //           inverse reference is set to the owner and the target rewritten.
 // Nothing is done for a null target, a target that is no application object
 // of the declared class (or one derived from it), or an inverse attribute
-// that is neither a list (code 19) nor a reference (18, 21, 27). The inverse
+// that is neither a list (kAttrList) nor a reference (IsRefCode). The inverse
 // side is changed without maintenance of its own, so nothing recurses.
 // In-memory instances of the target are not refreshed: reload them.
 //

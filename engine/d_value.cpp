@@ -39,12 +39,6 @@ void CipherShortString(std::string& payload, std::string_view word) {
   payload.replace(1, n, chars);
 }
 
-// Copies the value into `other` when it is a T (or derives from one).
-template <typename T, typename Fn>
-void AssignIf(d_Object& other, Fn copy) {
-  if (T* t = dynamic_cast<T*>(&other)) copy(*t);
-}
-
 const std::string& TextOf(const Variant& v, bool& ok) {
   static const std::string empty;
   ok = v.IsUnassigned() || v.Is(Variant::Kind::kText);
@@ -127,14 +121,6 @@ void d_ChStr::SetValue(const Variant& v) {
   set_value(text);
 }
 
-int d_ChStr::ElementType() const { return kTypeChStr; }
-
-void d_ChStr::AssignTo(d_Object& other) const {
-  AssignIf<d_ChStr>(other, [&](d_ChStr& t) { t.value_ = value_; });
-}
-
-std::unique_ptr<d_Object> d_ChStr::NewInstance() const { return std::make_unique<d_ChStr>(db_); }
-
 std::string d_ChStr::Payload() const { return ShortStringPayload(value_); }
 
 void d_ChStr::SetPayload(std::string_view bytes) { value_ = ShortStringChars(bytes); }
@@ -157,18 +143,10 @@ void d_Date::SetValue(const Variant& v) {
   set_value(text);
 }
 
-int d_Date::ElementType() const { return kTypeDate; }
-
 std::string d_Date::Text() const {
   TDateTime date;
   return GetDate(date) ? value_ : "?";
 }
-
-void d_Date::AssignTo(d_Object& other) const {
-  AssignIf<d_Date>(other, [&](d_Date& t) { t.value_ = value_; });
-}
-
-std::unique_ptr<d_Object> d_Date::NewInstance() const { return std::make_unique<d_Date>(db_); }
 
 std::string d_Date::Payload() const { return ShortStringPayload(value_); }
 
@@ -184,14 +162,6 @@ void d_String::SetValue(const Variant& v) {
   if (!ok) RejectValue(v);
   value_ = text;
 }
-
-int d_String::ElementType() const { return kTypeString; }
-
-void d_String::AssignTo(d_Object& other) const {
-  AssignIf<d_String>(other, [&](d_String& t) { t.value_ = value_; });
-}
-
-std::unique_ptr<d_Object> d_String::NewInstance() const { return std::make_unique<d_String>(db_); }
 
 std::string d_String::Payload() const {
   std::string out = value_.substr(0, value_.find('\0'));
@@ -217,14 +187,6 @@ void d_Integer::SetValue(const Variant& v) {
   value_ = int32_t(*i);
 }
 
-int d_Integer::ElementType() const { return kTypeInteger; }
-
-void d_Integer::AssignTo(d_Object& other) const {
-  AssignIf<d_Integer>(other, [&](d_Integer& t) { t.value_ = value_; });
-}
-
-std::unique_ptr<d_Object> d_Integer::NewInstance() const { return std::make_unique<d_Integer>(db_); }
-
 std::string d_Integer::Payload() const {
   std::string out;
   AppendU32(out, uint32_t(value_));
@@ -243,14 +205,6 @@ void d_Int64::SetValue(const Variant& v) {
   if (!i) RejectValue(v);
   value_ = *i;
 }
-
-int d_Int64::ElementType() const { return kTypeInt64; }
-
-void d_Int64::AssignTo(d_Object& other) const {
-  AssignIf<d_Int64>(other, [&](d_Int64& t) { t.value_ = value_; });
-}
-
-std::unique_ptr<d_Object> d_Int64::NewInstance() const { return std::make_unique<d_Int64>(db_); }
 
 std::string d_Int64::Payload() const {
   std::string out;
@@ -271,19 +225,11 @@ void d_Double::SetValue(const Variant& v) {
   value_ = *d;
 }
 
-int d_Double::ElementType() const { return kTypeDouble; }
-
 std::string d_Double::Text() const {
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, value_, std::chars_format::general, 15);
   return std::string(buf, r.ptr);
 }
-
-void d_Double::AssignTo(d_Object& other) const {
-  AssignIf<d_Double>(other, [&](d_Double& t) { t.value_ = value_; });
-}
-
-std::unique_ptr<d_Object> d_Double::NewInstance() const { return std::make_unique<d_Double>(db_); }
 
 std::string d_Double::Payload() const {
   std::string out;
@@ -306,14 +252,6 @@ void d_Boolean::SetValue(const Variant& v) {
   if (!v.Is(Variant::Kind::kBoolean)) RejectValue(v);
   value_ = v.AsBoolean();
 }
-
-int d_Boolean::ElementType() const { return kTypeBoolean; }
-
-void d_Boolean::AssignTo(d_Object& other) const {
-  AssignIf<d_Boolean>(other, [&](d_Boolean& t) { t.value_ = value_; });
-}
-
-std::unique_ptr<d_Object> d_Boolean::NewInstance() const { return std::make_unique<d_Boolean>(db_); }
 
 std::string d_Boolean::Payload() const { return std::string(1, value_ ? '\1' : '\0'); }
 

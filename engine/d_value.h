@@ -37,6 +37,7 @@
 
 #include "base/datetime.h"
 #include "engine/d_object.h"
+#include "engine/file_format.h"
 #include "engine/variant.h"
 
 namespace zlt {
@@ -99,39 +100,55 @@ class d_Value : public d_ElementObject {
   [[noreturn]] void RejectValue(const Variant& v) const;
 };
 
+// What every single-valued class below shares: its value (of type T), the
+// element type it is kept in, how many bytes Load reads (0: as many as the
+// element holds), making a new instance and copying the value. `Self` is
+// the class itself: NewInstance makes one, and AssignTo copies into a Self
+// (or a class derived from it; the only classes deriving from this base are
+// Self and its subclasses).
+template <typename Self, typename T, int kType, size_t kReadSize>
+class d_ValueOf : public d_Value {
+ public:
+  using d_Value::d_Value;
+
+  int ElementType() const override { return kType; }
+  void AssignTo(d_Object& other) const override {
+    if (auto* t = dynamic_cast<d_ValueOf*>(&other)) t->value_ = value_;
+  }
+  std::unique_ptr<d_Object> NewInstance() const override { return std::make_unique<Self>(db_); }
+
+ protected:
+  size_t ReadSize() const override { return kReadSize; }
+  void ResetValue() override { value_ = T(); }
+
+  T value_{};
+};
+
 // A short text of at most 255 characters; longer texts are cut.
-class d_ChStr : public d_Value {
+class d_ChStr : public d_ValueOf<d_ChStr, std::string, qdbfmt::kTypeChStr, 256> {
  public:
   static constexpr size_t kMaxLength = 255;
-  using d_Value::d_Value;
+  using d_ValueOf::d_ValueOf;
 
   const std::string& value() const { return value_; }
   void set_value(std::string_view text);
 
   Variant GetValue() const override { return value_; }
   void SetValue(const Variant& v) override;
-  int ElementType() const override;
   std::string Text() const override { return '"' + value_ + '"'; }
-  void AssignTo(d_Object& other) const override;
-  std::unique_ptr<d_Object> NewInstance() const override;
 
  protected:
   std::string Payload() const override;
   void SetPayload(std::string_view bytes) override;
-  size_t ReadSize() const override { return 256; }
   void Cipher(std::string& payload, std::string_view word) const override;
-  void ResetValue() override { value_.clear(); }
-
- private:
-  std::string value_;
 };
 
 // A date kept as the text "dd.mm.yyyy" (at most 10 characters; longer texts
 // are cut). Its text form is "?" when the text is no valid date.
-class d_Date : public d_Value {
+class d_Date : public d_ValueOf<d_Date, std::string, qdbfmt::kTypeDate, 256> {
  public:
   static constexpr size_t kMaxLength = 10;
-  using d_Value::d_Value;
+  using d_ValueOf::d_ValueOf;
 
   const std::string& value() const { return value_; }
   void set_value(std::string_view text);
@@ -141,52 +158,36 @@ class d_Date : public d_Value {
   // Text; SetValue takes a text or a date-time.
   Variant GetValue() const override { return value_; }
   void SetValue(const Variant& v) override;
-  int ElementType() const override;
   std::string Text() const override;
-  void AssignTo(d_Object& other) const override;
-  std::unique_ptr<d_Object> NewInstance() const override;
 
  protected:
   std::string Payload() const override;
   void SetPayload(std::string_view bytes) override;
-  size_t ReadSize() const override { return 256; }
   void Cipher(std::string& payload, std::string_view word) const override;
-  void ResetValue() override { value_.clear(); }
-
- private:
-  std::string value_;
 };
 
 // A text of any length. The stored form ends at the first zero byte, so a
 // value holding one comes back cut there.
-class d_String : public d_Value {
+class d_String : public d_ValueOf<d_String, std::string, qdbfmt::kTypeString, 0> {
  public:
-  using d_Value::d_Value;
+  using d_ValueOf::d_ValueOf;
 
   const std::string& value() const { return value_; }
   void set_value(std::string_view text) { value_ = text; }
 
   Variant GetValue() const override { return value_; }
   void SetValue(const Variant& v) override;
-  int ElementType() const override;
   std::string Text() const override { return '"' + value_ + '"'; }
-  void AssignTo(d_Object& other) const override;
-  std::unique_ptr<d_Object> NewInstance() const override;
 
  protected:
   std::string Payload() const override;
   void SetPayload(std::string_view bytes) override;
-  size_t ReadSize() const override { return 0; }
   void Cipher(std::string& payload, std::string_view word) const override;
-  void ResetValue() override { value_.clear(); }
-
- private:
-  std::string value_;
 };
 
-class d_Integer : public d_Value {
+class d_Integer : public d_ValueOf<d_Integer, int32_t, qdbfmt::kTypeInteger, 4> {
  public:
-  using d_Value::d_Value;
+  using d_ValueOf::d_ValueOf;
 
   int32_t value() const { return value_; }
   void set_value(int32_t v) { value_ = v; }
@@ -194,24 +195,16 @@ class d_Integer : public d_Value {
   // Takes an integer or a whole number within the int32 range.
   Variant GetValue() const override { return int64_t{value_}; }
   void SetValue(const Variant& v) override;
-  int ElementType() const override;
   std::string Text() const override { return std::to_string(value_); }
-  void AssignTo(d_Object& other) const override;
-  std::unique_ptr<d_Object> NewInstance() const override;
 
  protected:
   std::string Payload() const override;
   void SetPayload(std::string_view bytes) override;
-  size_t ReadSize() const override { return 4; }
-  void ResetValue() override { value_ = 0; }
-
- private:
-  int32_t value_ = 0;
 };
 
-class d_Int64 : public d_Value {
+class d_Int64 : public d_ValueOf<d_Int64, int64_t, qdbfmt::kTypeInt64, 8> {
  public:
-  using d_Value::d_Value;
+  using d_ValueOf::d_ValueOf;
 
   int64_t value() const { return value_; }
   void set_value(int64_t v) { value_ = v; }
@@ -219,25 +212,17 @@ class d_Int64 : public d_Value {
   // Takes an integer or a whole number within the int64 range.
   Variant GetValue() const override { return value_; }
   void SetValue(const Variant& v) override;
-  int ElementType() const override;
   std::string Text() const override { return std::to_string(value_); }
-  void AssignTo(d_Object& other) const override;
-  std::unique_ptr<d_Object> NewInstance() const override;
 
  protected:
   std::string Payload() const override;
   void SetPayload(std::string_view bytes) override;
-  size_t ReadSize() const override { return 8; }
-  void ResetValue() override { value_ = 0; }
-
- private:
-  int64_t value_ = 0;
 };
 
 // Text form: up to 15 significant digits, "." as the decimal point.
-class d_Double : public d_Value {
+class d_Double : public d_ValueOf<d_Double, double, qdbfmt::kTypeDouble, 8> {
  public:
-  using d_Value::d_Value;
+  using d_ValueOf::d_ValueOf;
 
   double value() const { return value_; }
   void set_value(double v) { value_ = v; }
@@ -245,18 +230,11 @@ class d_Double : public d_Value {
   // Takes an integer, a number or a date-time.
   Variant GetValue() const override { return value_; }
   void SetValue(const Variant& v) override;
-  int ElementType() const override;
   std::string Text() const override;
-  void AssignTo(d_Object& other) const override;
-  std::unique_ptr<d_Object> NewInstance() const override;
 
  protected:
   std::string Payload() const override;
   void SetPayload(std::string_view bytes) override;
-  size_t ReadSize() const override { return 8; }
-  void ResetValue() override { value_ = 0; }
-
-  double value_ = 0;
 };
 
 // A d_Double holding a TDateTime; its value is a date-time and its text form
@@ -270,28 +248,20 @@ class d_DateTime : public d_Double {
   std::unique_ptr<d_Object> NewInstance() const override;
 };
 
-class d_Boolean : public d_Value {
+class d_Boolean : public d_ValueOf<d_Boolean, bool, qdbfmt::kTypeBoolean, 1> {
  public:
-  using d_Value::d_Value;
+  using d_ValueOf::d_ValueOf;
 
   bool value() const { return value_; }
   void set_value(bool v) { value_ = v; }
 
   Variant GetValue() const override { return value_; }
   void SetValue(const Variant& v) override;
-  int ElementType() const override;
   std::string Text() const override { return value_ ? "true" : "false"; }
-  void AssignTo(d_Object& other) const override;
-  std::unique_ptr<d_Object> NewInstance() const override;
 
  protected:
   std::string Payload() const override;
   void SetPayload(std::string_view bytes) override;
-  size_t ReadSize() const override { return 1; }
-  void ResetValue() override { value_ = false; }
-
- private:
-  bool value_ = false;
 };
 
 // The names of the element types, as the tools and the schema language use

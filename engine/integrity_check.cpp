@@ -88,7 +88,7 @@ std::string ATypeText(int type) {
 }
 
 // Attribute codes whose 4 record bytes are the OID of another element.
-bool HoldsOid(int code) { return code == 8 || IsObjectTypeCode(code); }
+bool HoldsOid(int code) { return code == kAttrLongText || IsObjectTypeCode(code); }
 
 // Holds the kernel's exclusive lock unless the caller already does.
 class ExclusiveLock {
@@ -593,14 +593,14 @@ class Checker {
       return What(target) + ", not " + ATypeText(*types.begin());
     };
     switch (a.code) {
-      case 8: case 9: return expect({kTypeString});
-      case 13: case 17: return expect({kTypeSMemo});
-      case 15: return expect({kTypeChStr});
-      case 16: return expect({kTypeDate});
-      case 26: return expect({kTypeAMemo, kTypeBlob});
-      case 19: return expect({kTypeList});
-      case 29: return expect({kTypeExpression});
-      case 20: {
+      case kAttrLongText: case kAttrString: return expect({kTypeString});
+      case kAttrTextArray: case kAttrMemo: return expect({kTypeSMemo});
+      case kAttrChStr: return expect({kTypeChStr});
+      case kAttrDate: return expect({kTypeDate});
+      case kAttrAMemo: return expect({kTypeAMemo, kTypeBlob});
+      case kAttrList: return expect({kTypeList});
+      case kAttrExpression: return expect({kTypeExpression});
+      case kAttrStruct: {
         if (k != kTypeObject) return What(target) + ", not a structure object";
         auto it = class_of_def_.find(a.param);
         int cls = it == class_of_def_.end() ? 0 : it->second;
@@ -610,7 +610,7 @@ class Checker {
                  std::to_string(cls);
         return {};
       }
-      case 18: case 21: case 27: {
+      case kAttrRef: case kAttrInverseRef: case kAttrStructRef: {
         if (a.any_class || (a.allowed.none() && a.allowed_type == 0)) return {};
         if (k == kTypeObject && a.allowed.any() && a.allowed.test(size_t(ClassOf(target)))) return {};
         if (a.allowed_type != 0 && k == a.allowed_type && (k != kTypeObject || a.allowed.none())) return {};

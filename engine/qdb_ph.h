@@ -175,7 +175,6 @@ class TQDB_ph {
   // Cells.
   void GetCell(Oid oid, Cell& c);
   void PutCell(Oid oid, const Cell& c);
-  void WriteCellChecked(Oid oid, const Cell& c);
   Oid HeaderOid(uint32_t off) const;
   void SetHeaderOid(uint32_t off, Oid oid);
   uint8_t HeaderByte(uint32_t off) const;
@@ -185,6 +184,9 @@ class TQDB_ph {
   Oid AllocateCell();
   void FreeCell(Oid oid);
   void ReleaseUnused(Oid oid);
+  // Turns `oid` into an empty free cell at the head of the free list (`c` is
+  // the caller's cell buffer, overwritten).
+  void PushFree(Oid oid, Cell& c);
   void Grow();
   void Reserve(uint64_t from_page, uint64_t to_page);
   // Writes free pages (reserve mark) over mapped, preallocated space.
@@ -198,6 +200,10 @@ class TQDB_ph {
   // mode refuses a class mismatch.
   bool CheckFirstCell(const Cell& first, int cls, int type);
   uint32_t StoredLength(const Cell& first) const;
+  // Reads the continuation cell `next` of the chain that starts with `first`
+  // into `c`. Raises 61 where the chain ends early, 54 for an invalid OID,
+  // 58 for a cell that is no continuation, 53 for one of another type.
+  void ReadContinuation(const Cell& first, Oid next, Cell& c);
   // Collects the stored (possibly compressed) payload of a first cell.
   void CollectStored(const Cell& first, std::string& stored);
   // Copies the first `want` payload bytes, checking every continuation cell.

@@ -1,7 +1,6 @@
 #include "engine/schema.h"
 
 #include <algorithm>
-#include <functional>
 #include <map>
 
 #include "base/cp1251.h"
@@ -57,32 +56,292 @@ Oid NewText(d_Database& db, const std::string& value) {
 
 Oid NewList(d_Database& db, const std::vector<Oid>& elements) { return NewListOf(db, elements); }
 
+// The element types a reference or list attribute may name as its targets
+// by keyword.
+bool IsTargetElementType(int type) {
+  switch (type) {
+    case kTypeChStr: case kTypeDate: case kTypeSMemo: case kTypeList: case kTypeAMemo: case kTypeString: return true;
+    default: return false;
+  }
+}
+
+// The class and every class derived from it (TqdbProject::AllowedClassSet).
+std::bitset<256> ClassAndDescendants(const std::vector<TqdbClass>& classes, int cls) {
+  std::bitset<256> set;
+  if (cls < 1 || size_t(cls) > classes.size()) return set;
+  for (size_t i = 0; i < classes.size(); ++i) {
+    // Walk up from class i+1; the chain is bounded by the number of classes.
+    int c = int(i + 1);
+    for (size_t steps = 0; c != 0 && steps <= classes.size(); ++steps) {
+      if (c == cls) {
+        set.set(i + 1);
+        break;
+      }
+      c = classes[size_t(c) - 1].super;
+    }
+  }
+  return set;
+}
+
+// ---------------------------------------------------------------- the steps of TqdbProject::Load
+
+struct ProjectRecord {
+  std::string name, text;
+  Oid class_list = kNullOid, variable_list = kNullOid, constant_list = kNullOid;
+};
+
+ProjectRecord ReadProjectRecord(d_Database& db, Oid project) {
+  std::vector<uint8_t> rec = ReadRecord(db, project, kTypeProject, kProjectSize);
+  ProjectRecord r;
+  r.name = ReadText(db, GetU32(&rec[0]));
+  r.text = ReadText(db, GetU32(&rec[20]));
+  r.class_list = GetU32(&rec[12]);
+  r.variable_list = GetU32(&rec[16]);
+  r.constant_list = GetU32(&rec[8]);
+  return r;
+}
+
+// The number of each class definition: its position in the class list.
+class ClassNumbers {
+ public:
+  explicit ClassNumbers(std::vector<Oid> defs) : defs_(std::move(defs)) {
+    if (defs_.size() > size_t(kMaxClasses)) Broken("more than 255 classes");
+    for (size_t i = 0; i < defs_.size(); ++i) number_of_[defs_[i]] = int(i + 1);
+  }
+  const std::vector<Oid>& defs() const { return defs_; }
+  // 0 for a null OID; an OID that is no class definition of the list is damage.
+  int Of(Oid def) const {
+    if (def == kNullOid) return 0;
+    auto it = number_of_.find(def);
+    if (it == number_of_.end()) Broken("reference to an unknown class definition " + OidText(def));
+    return it->second;
+  }
+
+ private:
+  std::vector<Oid> defs_;
+  std::map<Oid, int> number_of_;
+};
+
+// The attributes each class declares itself (index class number - 1), and
+// the relationships among them, resolved once every class is known.
+struct OwnAttributes {
+  struct PendingRelation {
+    int cls, attr;  // indexes into `of`
+    Oid other_class, inverse_def;
+  };
+  std::vector<std::vector<TqdbAttr>> of;
+  std::vector<PendingRelation> pending;
+};
+
+// An attribute record: the attribute as declared, and the other side of its
+// relationship (null OIDs when it has none).
+struct AttrDef {
+  TqdbAttr attr;
+  Oid other_class = kNullOid, inverse_def = kNullOid;
+};
+
+AttrDef ReadAttrDef(d_Database& db, Oid def) {
+  std::vector<uint8_t> r = ReadRecord(db, def, kTypeAttrDef, kAttrSize);
+  AttrDef d;
+  TqdbAttr& attr = d.attr;
+  attr.def_oid = def;
+  attr.name = ReadText(db, GetU32(&r[0]));
+  attr.code = NormalizeTypeCode(r[4]);
+  attr.param = GetU32(&r[5]);
+  if (attr.code == kAttrShortString) attr.length = int(attr.param & 0xFFFF);
+  if (attr.code == kAttrArray) attr.length = int(attr.param & 0xFF);
+  attr.comment = ReadText(db, GetU32(&r[9]));
+  attr.secret = r[13] != 0;
+  attr.direct_type = r[14];
+  attr.width = AttributeWidth(attr.code, attr.length);
+  d.other_class = GetU32(&r[15]);
+  d.inverse_def = GetU32(&r[19]);
+  return d;
+}
+
+// The class records in list order (`classes` gets them without their
+// attribute lists) with their own attributes.
+OwnAttributes ReadClasses(d_Database& db, const ClassNumbers& numbers, std::vector<TqdbClass>& classes) {
+  const std::vector<Oid>& class_defs = numbers.defs();
+  OwnAttributes own;
+  own.of.resize(class_defs.size());
+  for (size_t i = 0; i < class_defs.size(); ++i) {
+    std::vector<uint8_t> c = ReadRecord(db, class_defs[i], kTypeClassDef, kClassSize);
+    TqdbClass cls;
+    cls.name = ReadText(db, GetU32(&c[0]));
+    cls.kind = c[4];
+    cls.def_oid = class_defs[i];
+    cls.super = numbers.Of(GetU32(&c[5]));
+    cls.comment = ReadText(db, GetU32(&c[13]));
+    for (Oid a : ListOids(db, GetU32(&c[9]))) {
+      AttrDef d = ReadAttrDef(db, a);
+      if (d.other_class) own.pending.push_back({int(i), int(own.of[i].size()), d.other_class, d.inverse_def});
+      own.of[i].push_back(std::move(d.attr));
+    }
+    classes.push_back(std::move(cls));
+  }
+  return own;
+}
+
+// A superclass chain must end: a loop is damage.
+void CheckSuperclassChains(const std::vector<TqdbClass>& classes) {
+  for (size_t i = 0; i < classes.size(); ++i) {
+    int c = classes[i].super;
+    for (size_t steps = 0; c != 0; ++steps) {
+      if (steps > classes.size()) Broken("superclass loop at class " + classes[i].name);
+      c = classes[size_t(c) - 1].super;
+    }
+  }
+}
+
+// The attributes of class `number`: the inherited ones first (recursively),
+// then its own.
+std::vector<TqdbAttr> AllAttributes(const OwnAttributes& own, const std::vector<TqdbClass>& classes, int number) {
+  std::vector<TqdbAttr> out;
+  int super = classes[size_t(number) - 1].super;
+  if (super) {
+    out = AllAttributes(own, classes, super);
+    for (TqdbAttr& a : out) a.inherited = true;
+  }
+  for (const TqdbAttr& a : own.of[size_t(number) - 1]) out.push_back(a);
+  return out;
+}
+
+// Every class's attribute list with offsets (packed from 1) and its record size.
+void LayOutAttributes(const OwnAttributes& own, std::vector<TqdbClass>& classes) {
+  for (size_t i = 0; i < classes.size(); ++i) {
+    TqdbClass& cls = classes[i];
+    cls.attrs = AllAttributes(own, classes, int(i + 1));
+    int offset = 1;
+    for (TqdbAttr& a : cls.attrs) {
+      a.offset = offset;
+      offset += a.width;
+    }
+    cls.record_size = offset - 1;
+  }
+}
+
+// Relationship targets and inverse attribute numbers.
+void ResolveRelationships(const ClassNumbers& numbers, const OwnAttributes& own, std::vector<TqdbClass>& classes) {
+  for (const OwnAttributes::PendingRelation& r : own.pending) {
+    int target = numbers.Of(r.other_class);
+    int inverse = 0;
+    if (r.inverse_def && target) {
+      const std::vector<TqdbAttr>& attrs = classes[size_t(target) - 1].attrs;
+      for (size_t k = 0; k < attrs.size(); ++k)
+        if (attrs[k].def_oid == r.inverse_def) inverse = int(k + 1);
+    }
+    // The attribute appears in its class and, inherited, in every class below.
+    for (TqdbClass& cls : classes)
+      for (TqdbAttr& a : cls.attrs)
+        if (a.def_oid == own.of[size_t(r.cls)][size_t(r.attr)].def_oid) {
+          a.target_class = target;
+          a.inverse_attr = inverse;
+        }
+  }
+}
+
+// The allowed targets of references and lists: a direct element type (with
+// its class for objects), else the classes and element type keywords of the
+// name list its parameter holds; no list allows any class.
+void ResolveAllowedTargets(d_Database& db, const ClassNumbers& numbers, std::vector<TqdbClass>& classes) {
+  for (TqdbClass& cls : classes) {
+    for (TqdbAttr& a : cls.attrs) {
+      if (a.direct_type) {
+        a.allowed_type = a.direct_type;
+        if (a.direct_type == kTypeObject) a.allowed = ClassAndDescendants(classes, numbers.Of(a.param));
+        continue;
+      }
+      if (!IsRefCode(a.code) && a.code != kAttrList) continue;
+      if (a.param == kNullOid) {
+        a.any_class = true;
+        continue;
+      }
+      for (Oid name_oid : ListOids(db, a.param)) {
+        std::string name = ReadText(db, name_oid);
+        bool matched = false;
+        for (size_t k = 0; k < classes.size(); ++k)
+          if (SameTextCp1251(classes[k].name, name)) {
+            a.allowed |= ClassAndDescendants(classes, int(k + 1));
+            matched = true;
+          }
+        if (!matched) {
+          // Other names are element type keywords, of the kinds a reference
+          // or list may hold.
+          int type = ElementTypeOfKeyword(name);
+          if (IsTargetElementType(type)) a.allowed_type = type;
+        }
+      }
+    }
+  }
+}
+
+// The stored roots among the variables; other variables are left out.
+std::vector<TqdbVar> ReadVariables(d_Database& db, Oid list) {
+  std::vector<TqdbVar> vars;
+  for (Oid v : ListOids(db, list)) {
+    std::vector<uint8_t> r = ReadRecord(db, v, kTypeVarDef, kVarSize);
+    if (!r[9]) continue;  // only stored roots
+    TqdbVar var;
+    var.name = ReadText(db, GetU32(&r[0]));
+    var.code = NormalizeTypeCode(r[4]);
+    var.param = GetU32(&r[5]);
+    var.root_name = ReadText(db, GetU32(&r[10]));
+    var.text = ReadText(db, GetU32(&r[14]));
+    var.direct_type = r[18];
+    vars.push_back(std::move(var));
+  }
+  return vars;
+}
+
+std::vector<TqdbConst> ReadConstants(d_Database& db, Oid list) {
+  std::vector<TqdbConst> consts;
+  for (Oid k : ListOids(db, list)) {
+    std::vector<uint8_t> r = ReadRecord(db, k, kTypeConstDef, kConstSize);
+    TqdbConst c;
+    c.name = ReadText(db, GetU32(&r[0]));
+    c.text = ReadText(db, GetU32(&r[4]));
+    c.kind = r[8];
+    c.value = GetI32(&r[9]);
+    consts.push_back(std::move(c));
+  }
+  return consts;
+}
+
 }  // namespace
 
 int AttributeWidth(int code, int length) {
   switch (NormalizeTypeCode(code)) {
-    case 2: case 5: case 10: return 1;
-    case 1: case 3: return 2;
-    case 4: case 8: case 9: case 13: case 14: case 15: case 16: case 17: case 18: case 19: case 20:
-    case 21: case 24: case 26: case 27: case 28: case 29: return 4;
-    case 7: case 25: case 33: return 8;
-    case 11: return length + 1;
-    case 12: return 11;
+    case kAttrByte: case kAttrBoolean: case kAttrChar: return 1;
+    case kAttrInt16: case kAttrUInt16: return 2;
+    case kAttrInt32: case kAttrUInt32: case kAttrFloat: return 4;
+    case kAttrLongText: case kAttrString: case kAttrTextArray: case kAttrArray: case kAttrChStr: case kAttrDate:
+    case kAttrMemo: case kAttrRef: case kAttrList: case kAttrStruct: case kAttrInverseRef: case kAttrAMemo:
+    case kAttrStructRef: case kAttrExpression: return 4;  // an OID
+    case kAttrDouble: case kAttrDateTime: case kAttrInt64: return 8;
+    case kAttrShortString: return length + 1;
+    case kAttrDateText: return 11;
     default: return 0;
   }
 }
 
 bool IsScalarTypeCode(int code) {
   switch (NormalizeTypeCode(code)) {
-    case 1: case 2: case 3: case 4: case 5: case 7: case 8: case 9: case 10: case 11: case 12: case 15:
-    case 16: case 18: case 21: case 24: case 25: case 28: case 29: case 33: return true;
+    case kAttrInt16: case kAttrByte: case kAttrUInt16: case kAttrInt32: case kAttrBoolean: case kAttrDouble:
+    case kAttrLongText: case kAttrString: case kAttrChar: case kAttrShortString: case kAttrDateText: case kAttrChStr:
+    case kAttrDate: case kAttrRef: case kAttrInverseRef: case kAttrFloat: case kAttrDateTime: case kAttrUInt32:
+    case kAttrExpression: case kAttrInt64: return true;
     default: return false;
   }
 }
 
 bool IsObjectTypeCode(int code) {
-  int c = NormalizeTypeCode(code);
-  return c == 9 || (c >= 13 && c <= 21) || c == 26 || c == 27 || c == 29;
+  switch (NormalizeTypeCode(code)) {
+    case kAttrString: case kAttrTextArray: case kAttrArray: case kAttrChStr: case kAttrDate: case kAttrMemo:
+    case kAttrRef: case kAttrList: case kAttrStruct: case kAttrInverseRef: case kAttrAMemo: case kAttrStructRef:
+    case kAttrExpression: return true;
+    default: return false;
+  }
 }
 
 // ---------------------------------------------------------------- the project model
@@ -105,21 +364,20 @@ int TqdbProject::AttrByName(int cls, const std::string& name) const {
   return 0;
 }
 
-std::bitset<256> TqdbProject::AllowedClassSet(int cls) const {
-  std::bitset<256> set;
-  if (!Class(cls)) return set;
-  for (size_t i = 0; i < classes_.size(); ++i) {
-    // Walk up from class i+1; the chain is bounded by the number of classes.
-    int c = int(i + 1);
-    for (size_t steps = 0; c != 0 && steps <= classes_.size(); ++steps) {
-      if (c == cls) {
-        set.set(i + 1);
-        break;
-      }
-      c = classes_[size_t(c) - 1].super;
+std::bitset<256> TqdbProject::AllowedClassSet(int cls) const { return ClassAndDescendants(classes_, cls); }
+
+int TqdbProject::SingleRootClass(const std::bitset<256>& allowed) const {
+  int root = 0, roots = 0;
+  for (size_t c = 1; c < allowed.size(); ++c) {
+    if (!allowed.test(c)) continue;
+    const TqdbClass* k = Class(int(c));
+    const int super = k ? k->super : 0;
+    if (super == 0 || !allowed.test(size_t(super))) {
+      root = int(c);
+      ++roots;
     }
   }
-  return set;
+  return roots == 1 && AllowedClassSet(root) == allowed ? root : 0;
 }
 
 ClassRelations TqdbProject::Relations() const {
@@ -138,151 +396,17 @@ std::unique_ptr<TqdbProject> TqdbProject::Load(d_Database& db) {
   auto p = std::make_unique<TqdbProject>();
   Oid project = KernelGetProject(db.db_handle(), db.user_handle());
   if (project == kNullOid) return p;
-  std::vector<uint8_t> rec = ReadRecord(db, project, kTypeProject, kProjectSize);
-  p->name_ = ReadText(db, GetU32(&rec[0]));
-  p->text_ = ReadText(db, GetU32(&rec[20]));
-
-  std::vector<Oid> class_defs = ListOids(db, GetU32(&rec[12]));
-  if (class_defs.size() > size_t(kMaxClasses)) Broken("more than 255 classes");
-  std::map<Oid, int> number_of;
-  for (size_t i = 0; i < class_defs.size(); ++i) number_of[class_defs[i]] = int(i + 1);
-  auto class_number = [&](Oid def) {
-    if (def == kNullOid) return 0;
-    auto it = number_of.find(def);
-    if (it == number_of.end()) Broken("reference to an unknown class definition " + OidText(def));
-    return it->second;
-  };
-
-  // Own attributes per class, then the classes with their superclasses.
-  std::vector<std::vector<TqdbAttr>> own(class_defs.size());
-  struct PendingRelation {
-    int cls, attr;
-    Oid other_class, inverse_def;
-  };
-  std::vector<PendingRelation> pending;
-  for (size_t i = 0; i < class_defs.size(); ++i) {
-    std::vector<uint8_t> c = ReadRecord(db, class_defs[i], kTypeClassDef, kClassSize);
-    TqdbClass cls;
-    cls.name = ReadText(db, GetU32(&c[0]));
-    cls.kind = c[4];
-    cls.def_oid = class_defs[i];
-    cls.super = class_number(GetU32(&c[5]));
-    cls.comment = ReadText(db, GetU32(&c[13]));
-    for (Oid a : ListOids(db, GetU32(&c[9]))) {
-      std::vector<uint8_t> r = ReadRecord(db, a, kTypeAttrDef, kAttrSize);
-      TqdbAttr attr;
-      attr.def_oid = a;
-      attr.name = ReadText(db, GetU32(&r[0]));
-      attr.code = NormalizeTypeCode(r[4]);
-      attr.param = GetU32(&r[5]);
-      attr.length = attr.code == 11 ? int(attr.param & 0xFFFF) : attr.code == 14 ? int(attr.param & 0xFF) : 0;
-      attr.comment = ReadText(db, GetU32(&r[9]));
-      attr.secret = r[13] != 0;
-      attr.direct_type = r[14];
-      attr.width = AttributeWidth(attr.code, attr.length);
-      Oid other = GetU32(&r[15]);
-      if (other) pending.push_back({int(i), int(own[i].size()), other, GetU32(&r[19])});
-      own[i].push_back(std::move(attr));
-    }
-    p->classes_.push_back(std::move(cls));
-  }
-  // A superclass chain must end: a loop is damage.
-  for (size_t i = 0; i < p->classes_.size(); ++i) {
-    int c = p->classes_[i].super;
-    for (size_t steps = 0; c != 0; ++steps) {
-      if (steps > p->classes_.size()) Broken("superclass loop at class " + p->classes_[i].name);
-      c = p->classes_[size_t(c) - 1].super;
-    }
-  }
-  // Attribute lists: inherited ones first (recursively), then the own ones.
-  std::function<std::vector<TqdbAttr>(int)> all_attrs = [&](int number) {
-    std::vector<TqdbAttr> out;
-    int super = p->classes_[size_t(number) - 1].super;
-    if (super) {
-      out = all_attrs(super);
-      for (TqdbAttr& a : out) a.inherited = true;
-    }
-    for (const TqdbAttr& a : own[size_t(number) - 1]) out.push_back(a);
-    return out;
-  };
-  for (size_t i = 0; i < p->classes_.size(); ++i) {
-    TqdbClass& cls = p->classes_[i];
-    cls.attrs = all_attrs(int(i + 1));
-    int offset = 1;
-    for (TqdbAttr& a : cls.attrs) {
-      a.offset = offset;
-      offset += a.width;
-    }
-    cls.record_size = offset - 1;
-  }
-  // Relationship targets and allowed target classes.
-  for (const PendingRelation& r : pending) {
-    int target = class_number(r.other_class);
-    int inverse = 0;
-    if (r.inverse_def && target) {
-      const std::vector<TqdbAttr>& attrs = p->classes_[size_t(target) - 1].attrs;
-      for (size_t k = 0; k < attrs.size(); ++k)
-        if (attrs[k].def_oid == r.inverse_def) inverse = int(k + 1);
-    }
-    // The attribute appears in its class and, inherited, in every class below.
-    for (TqdbClass& cls : p->classes_)
-      for (TqdbAttr& a : cls.attrs)
-        if (a.def_oid == own[size_t(r.cls)][size_t(r.attr)].def_oid) {
-          a.target_class = target;
-          a.inverse_attr = inverse;
-        }
-  }
-  for (TqdbClass& cls : p->classes_) {
-    for (TqdbAttr& a : cls.attrs) {
-      if (a.direct_type) {
-        a.allowed_type = a.direct_type;
-        if (a.direct_type == kTypeObject) a.allowed = p->AllowedClassSet(class_number(a.param));
-        continue;
-      }
-      int c = a.code;
-      if (c != 18 && c != 19 && c != 21 && c != 27) continue;
-      if (a.param == kNullOid) {
-        a.any_class = true;
-        continue;
-      }
-      for (Oid name_oid : ListOids(db, a.param)) {
-        std::string name = ReadText(db, name_oid);
-        bool matched = false;
-        for (size_t k = 0; k < p->classes_.size(); ++k)
-          if (SameTextCp1251(p->classes_[k].name, name)) {
-            a.allowed |= p->AllowedClassSet(int(k + 1));
-            matched = true;
-          }
-        if (!matched) {
-          // Other names are element type keywords, of the kinds a reference
-          // or list may hold.
-          int type = ElementTypeOfKeyword(name);
-          if (type == 3 || type == 5 || type == 6 || type == 7 || type == 15 || type == 21) a.allowed_type = type;
-        }
-      }
-    }
-  }
-  for (Oid v : ListOids(db, GetU32(&rec[16]))) {
-    std::vector<uint8_t> r = ReadRecord(db, v, kTypeVarDef, kVarSize);
-    if (!r[9]) continue;  // only stored roots
-    TqdbVar var;
-    var.name = ReadText(db, GetU32(&r[0]));
-    var.code = NormalizeTypeCode(r[4]);
-    var.param = GetU32(&r[5]);
-    var.root_name = ReadText(db, GetU32(&r[10]));
-    var.text = ReadText(db, GetU32(&r[14]));
-    var.direct_type = r[18];
-    p->vars_.push_back(std::move(var));
-  }
-  for (Oid k : ListOids(db, GetU32(&rec[8]))) {
-    std::vector<uint8_t> r = ReadRecord(db, k, kTypeConstDef, kConstSize);
-    TqdbConst c;
-    c.name = ReadText(db, GetU32(&r[0]));
-    c.text = ReadText(db, GetU32(&r[4]));
-    c.kind = r[8];
-    c.value = GetI32(&r[9]);
-    p->consts_.push_back(std::move(c));
-  }
+  const ProjectRecord rec = ReadProjectRecord(db, project);
+  p->name_ = rec.name;
+  p->text_ = rec.text;
+  const ClassNumbers numbers(ListOids(db, rec.class_list));
+  const OwnAttributes own = ReadClasses(db, numbers, p->classes_);
+  CheckSuperclassChains(p->classes_);
+  LayOutAttributes(own, p->classes_);
+  ResolveRelationships(numbers, own, p->classes_);
+  ResolveAllowedTargets(db, numbers, p->classes_);
+  p->vars_ = ReadVariables(db, rec.variable_list);
+  p->consts_ = ReadConstants(db, rec.constant_list);
   return p;
 }
 
@@ -372,9 +496,9 @@ void SchemaBuilder::Write(d_Database& db, const std::string& project_name) {
       PutU32(rec, NewText(db, a.name));
       rec[4] = uint8_t(a.code);
       Oid param = kNullOid;
-      if (a.code == 11) param = uint32_t(a.length & 0xFFFF);
-      else if (a.code == 14) param = uint32_t(a.length & 0xFF);
-      else if (a.code == 20 || a.direct_type == kTypeObject) param = def_of(a.target_class);
+      if (a.code == kAttrShortString) param = uint32_t(a.length & 0xFFFF);
+      else if (a.code == kAttrArray) param = uint32_t(a.length & 0xFF);
+      else if (a.code == kAttrStruct || a.direct_type == kTypeObject) param = def_of(a.target_class);
       else if (!a.target_names.empty()) {
         std::vector<Oid> names;
         for (const std::string& n : a.target_names) names.push_back(NewText(db, n));
@@ -414,7 +538,7 @@ void SchemaBuilder::Write(d_Database& db, const std::string& project_name) {
     uint8_t rec[kVarSize] = {};
     PutU32(rec, NewText(db, v.name));
     rec[4] = uint8_t(v.code);
-    PutU32(rec + 5, (v.code == 20 || v.direct_type == kTypeObject) ? def_of(v.target_class) : kNullOid);
+    PutU32(rec + 5, (v.code == kAttrStruct || v.direct_type == kTypeObject) ? def_of(v.target_class) : kNullOid);
     rec[9] = v.root_name.empty() ? 0 : 1;
     PutU32(rec + 10, NewText(db, v.root_name));
     PutU32(rec + 14, NewText(db, v.text));

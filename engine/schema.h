@@ -34,18 +34,18 @@ namespace zlt {
 class d_Database;
 
 // The width in a record of an attribute of type `code` (`length` is the
-// maximum length of an inline string, code 11); 0 for an invalid code.
+// maximum length of a kAttrShortString); 0 for an invalid code.
 int AttributeWidth(int code, int length);
 bool IsScalarTypeCode(int code);
 bool IsObjectTypeCode(int code);
 
 struct TqdbAttr {
   std::string name;
-  int code = 0;
+  int code = 0;  // an AttrType, normalized (NormalizeTypeCode)
   bool inherited = false;
   int offset = 0;  // from 1
   int width = 0;
-  int length = 0;         // inline string length (code 11) or array element kind (code 14)
+  int length = 0;         // kAttrShortString's length or kAttrArray's element kind
   Oid param = kNullOid;   // the raw type parameter
   int direct_type = 0;    // target element type given directly, 0 = by name list
   std::bitset<256> allowed;  // allowed target classes
@@ -70,7 +70,7 @@ struct TqdbClass {
 
 struct TqdbVar {
   std::string name;
-  int code = 0;
+  int code = 0;  // an AttrType, normalized
   Oid param = kNullOid;
   std::string root_name;
   std::string text;
@@ -100,6 +100,10 @@ class TqdbProject {
   int AttrByName(int cls, const std::string& name) const;
   // The class and every class derived from it.
   std::bitset<256> AllowedClassSet(int cls) const;
+  // The one class a set of allowed classes stands for: the set's only class
+  // whose superclass lies outside it, when the set is exactly that class and
+  // its descendants; 0 otherwise.
+  int SingleRootClass(const std::bitset<256>& allowed) const;
   ClassRelations Relations() const;
 
  private:
@@ -121,10 +125,10 @@ class SchemaBuilder {
  public:
   struct Attr {
     std::string name{};
-    int code = 0;
+    int code = 0;  // an AttrType
     int length = 0;           // inline string length or array element kind
-    int direct_type = 0;      // target element type (9: `target_class` names the class)
-    int target_class = 0;     // for direct_type 9, or code 20's structure class
+    int direct_type = 0;      // target element type (kTypeObject: `target_class` names the class)
+    int target_class = 0;     // for direct_type kTypeObject, or kAttrStruct's structure class
     std::vector<std::string> target_names{};  // allowed targets by name, when no direct type
     int relation_class = 0;   // other side of a relationship
     std::string inverse{};      // inverse attribute's name there
@@ -133,10 +137,10 @@ class SchemaBuilder {
   };
   struct Var {
     std::string name{};
-    int code = 0;
+    int code = 0;  // an AttrType
     std::string root_name{};
     int direct_type = 0;
-    int target_class = 0;     // code 20 structure class, or direct_type 9's class
+    int target_class = 0;     // kAttrStruct's structure class, or direct_type kTypeObject's class
     std::string text{};
   };
 

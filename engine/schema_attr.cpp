@@ -139,11 +139,11 @@ std::string DateText(const TqdbAttr& attr, const Variant& v) {
 // A new value object for an object-coded text attribute; null for others.
 std::unique_ptr<d_Value> NewMemberValue(d_Database& db, int code) {
   switch (code) {
-    case 8: case 9: return std::make_unique<d_String>(&db);
-    case 15: return std::make_unique<d_ChStr>(&db);
-    case 16: return std::make_unique<d_Date>(&db);
-    case 13: case 17: return std::make_unique<d_SMemo>(&db);
-    case 26: return std::make_unique<d_AMemo>(&db);
+    case kAttrLongText: case kAttrString: return std::make_unique<d_String>(&db);
+    case kAttrChStr: return std::make_unique<d_ChStr>(&db);
+    case kAttrDate: return std::make_unique<d_Date>(&db);
+    case kAttrTextArray: case kAttrMemo: return std::make_unique<d_SMemo>(&db);
+    case kAttrAMemo: return std::make_unique<d_AMemo>(&db);
     default: return nullptr;
   }
 }
@@ -153,7 +153,7 @@ std::unique_ptr<d_Value> NewMemberValue(d_Database& db, int code) {
 void WriteMember(d_Database& db, const TqdbAttr& attr, int code, uint8_t* p, const Variant& value) {
   std::unique_ptr<d_Value> obj = NewMemberValue(db, code);
   Oid oid = GetU32(p);
-  if (code == 26) {
+  if (code == kAttrAMemo) {
     // Only a text memo (kind 0) holds a text; its kind byte is kept.
     if (oid != kNullOid) {
       obj->SetOid(oid);
@@ -175,29 +175,17 @@ void WriteMember(d_Database& db, const TqdbAttr& attr, int code, uint8_t* p, con
     return;
   }
   // An empty memo needs no element, as with the line-writing helpers.
-  if ((code == 13 || code == 17) && static_cast<d_SMemo&>(*obj).lines().empty()) return;
+  if ((code == kAttrTextArray || code == kAttrMemo) && static_cast<d_SMemo&>(*obj).lines().empty()) return;
   obj->CreatePersistent();
   PutU32(p, obj->oid());
 }
 
 // The in-memory typing of a list attribute: one class with its descendants
-// (the set's only class whose superclass lies outside it, when the set is
-// exactly that class and its descendants), else one element type, else none.
+// (TqdbProject::SingleRootClass), else one element type, else none.
 void TypeList(d_Database& db, const TqdbAttr& attr, d_List& list) {
   int type = 0, cls = 0;
   if (attr.allowed.any()) {
-    const TqdbProject& project = db.Project();
-    int root = 0, roots = 0;
-    for (size_t c = 1; c < attr.allowed.size(); ++c) {
-      if (!attr.allowed.test(c)) continue;
-      const TqdbClass* k = project.Class(int(c));
-      int super = k ? k->super : 0;
-      if (super == 0 || !attr.allowed.test(size_t(super))) {
-        root = int(c);
-        ++roots;
-      }
-    }
-    if (roots == 1 && project.AllowedClassSet(root) == attr.allowed) {
+    if (int root = db.Project().SingleRootClass(attr.allowed)) {
       type = kTypeObject;
       cls = root;
     }
@@ -270,14 +258,14 @@ Oid Mapped(const std::map<Oid, Oid>& map, Oid old, const char* what) {
 }
 
 // The type parameter of an attribute or variable in the target: a class
-// definition (code 20, or targets given directly as element type 9) goes
+// definition (kAttrStruct, or targets given directly as kTypeObject) goes
 // through the class mapping; a name list of allowed targets (reference and
 // list codes without a direct type) is copied; other parameters are numbers.
 Oid CopyParam(d_Database& source, d_Database& target, const std::map<Oid, Oid>& classes, int code,
               int direct_type, Oid param) {
   code = NormalizeTypeCode(code);
-  if (code == 20 || direct_type == kTypeObject) return Mapped(classes, param, "class definition");
-  if (direct_type == 0 && (code == 18 || code == 19 || code == 21 || code == 27))
+  if (code == kAttrStruct || direct_type == kTypeObject) return Mapped(classes, param, "class definition");
+  if (direct_type == 0 && (IsRefCode(code) || code == kAttrList))
     return CopyListByValue(source, target, param);
   return param;
 }
@@ -290,32 +278,33 @@ Variant ReadAttribute(d_Database& db, const TqdbAttr& attr, const uint8_t* recor
   Span s = Locate(attr, record_size);
   const uint8_t* p = record + s.start;
   switch (NormalizeTypeCode(attr.code)) {
-    case 1: return int64_t{int16_t(GetU16(p))};
-    case 2: return int64_t{p[0]};
-    case 3: return int64_t{GetU16(p)};
-    case 4: return int64_t{GetI32(p)};
-    case 28: return int64_t{GetU32(p)};
-    case 33: return GetI64(p);
-    case 5: return p[0] != 0;
-    case 7: return GetF64(p);
-    case 24: return double(std::bit_cast<float>(GetU32(p)));
-    case 25: return DateTimeValue{GetF64(p)};
-    case 10: return p[0] ? std::string(1, char(p[0])) : std::string();
-    case 11: return PrintableDecipher(InlineChars(p, s.width - 1), db.AccessWord());
-    case 12: return InlineChars(p, kDateTextLength);
-    case 8: case 9: return LoadedValue<d_String>(db, GetU32(p))->value();
-    case 15: return LoadedValue<d_ChStr>(db, GetU32(p))->value();
-    case 16: return LoadedValue<d_Date>(db, GetU32(p))->value();
-    case 13: return LoadedValue<d_SMemo>(db, GetU32(p))->lines();
-    case 17: return JoinLines(LoadedValue<d_SMemo>(db, GetU32(p))->lines());
-    case 26: {
+    case kAttrInt16: return int64_t{int16_t(GetU16(p))};
+    case kAttrByte: return int64_t{p[0]};
+    case kAttrUInt16: return int64_t{GetU16(p)};
+    case kAttrInt32: return int64_t{GetI32(p)};
+    case kAttrUInt32: return int64_t{GetU32(p)};
+    case kAttrInt64: return GetI64(p);
+    case kAttrBoolean: return p[0] != 0;
+    case kAttrDouble: return GetF64(p);
+    case kAttrFloat: return double(std::bit_cast<float>(GetU32(p)));
+    case kAttrDateTime: return DateTimeValue{GetF64(p)};
+    case kAttrChar: return p[0] ? std::string(1, char(p[0])) : std::string();
+    case kAttrShortString: return PrintableDecipher(InlineChars(p, s.width - 1), db.AccessWord());
+    case kAttrDateText: return InlineChars(p, kDateTextLength);
+    case kAttrLongText: case kAttrString: return LoadedValue<d_String>(db, GetU32(p))->value();
+    case kAttrChStr: return LoadedValue<d_ChStr>(db, GetU32(p))->value();
+    case kAttrDate: return LoadedValue<d_Date>(db, GetU32(p))->value();
+    case kAttrTextArray: return LoadedValue<d_SMemo>(db, GetU32(p))->lines();
+    case kAttrMemo: return JoinLines(LoadedValue<d_SMemo>(db, GetU32(p))->lines());
+    case kAttrAMemo: {
       Oid oid = GetU32(p);
       if (oid == kNullOid) return std::string();
       std::unique_ptr<d_AMemo> memo = LoadedValue<d_AMemo>(db, oid);
       return memo->kind() == 0 ? Variant(memo->data()) : Variant();
     }
-    case 18: case 19: case 20: case 21: case 27: return int64_t{GetU32(p)};
-    default: return {};  // 14 arrays, 29 stored expressions
+    case kAttrRef: case kAttrList: case kAttrStruct: case kAttrInverseRef: case kAttrStructRef:
+      return int64_t{GetU32(p)};
+    default: return {};  // arrays, stored expressions
   }
 }
 
@@ -325,37 +314,40 @@ void WriteAttribute(d_Database& db, const TqdbAttr& attr, uint8_t* record, size_
   uint8_t* p = record + s.start;
   int code = NormalizeTypeCode(attr.code);
   switch (code) {
-    case 1: return PutU16(p, uint16_t(WholeIn(attr, value, INT16_MIN, INT16_MAX)));
-    case 2: p[0] = uint8_t(WholeIn(attr, value, 0, UINT8_MAX)); return;
-    case 3: return PutU16(p, uint16_t(WholeIn(attr, value, 0, UINT16_MAX)));
-    case 4: return PutI32(p, int32_t(WholeIn(attr, value, INT32_MIN, INT32_MAX)));
-    case 28: return PutU32(p, uint32_t(WholeIn(attr, value, 0, UINT32_MAX)));
-    case 33: return PutI64(p, WholeIn(attr, value, INT64_MIN, INT64_MAX));
-    case 5:
+    case kAttrInt16: return PutU16(p, uint16_t(WholeIn(attr, value, INT16_MIN, INT16_MAX)));
+    case kAttrByte: p[0] = uint8_t(WholeIn(attr, value, 0, UINT8_MAX)); return;
+    case kAttrUInt16: return PutU16(p, uint16_t(WholeIn(attr, value, 0, UINT16_MAX)));
+    case kAttrInt32: return PutI32(p, int32_t(WholeIn(attr, value, INT32_MIN, INT32_MAX)));
+    case kAttrUInt32: return PutU32(p, uint32_t(WholeIn(attr, value, 0, UINT32_MAX)));
+    case kAttrInt64: return PutI64(p, WholeIn(attr, value, INT64_MIN, INT64_MAX));
+    case kAttrBoolean:
       if (value.Is(Variant::Kind::kBoolean)) p[0] = value.AsBoolean() ? 1 : 0;
       else p[0] = uint8_t(WholeIn(attr, value, 0, 1));
       return;
-    case 7: return PutF64(p, ExactNumber(attr, value));
-    case 24: {
+    case kAttrDouble: return PutF64(p, ExactNumber(attr, value));
+    case kAttrFloat: {
       double d = ExactNumber(attr, value);
       if (std::isfinite(d) && std::fabs(d) > double(FLT_MAX)) Refuse(attr, "the number is beyond single precision");
       return PutU32(p, std::bit_cast<uint32_t>(float(d)));
     }
-    case 25: return PutF64(p, ExactNumber(attr, value));
-    case 10: {
+    case kAttrDateTime: return PutF64(p, ExactNumber(attr, value));
+    case kAttrChar: {
       std::string text = TextValue(attr, value);
       p[0] = text.empty() ? 0 : uint8_t(text[0]);
       return;
     }
-    case 11: {
+    case kAttrShortString: {
       // The length byte limits the characters to 255 whatever the declared length.
       size_t room = s.width - 1;
       std::string text = TextValue(attr, value).substr(0, std::min<size_t>(room, 255));
       return PutInline(p, room, PrintableEncipher(text, db.AccessWord()));
     }
-    case 12: return PutInline(p, kDateTextLength, DateText(attr, value).substr(0, kDateTextLength));
-    case 8: case 9: case 13: case 15: case 16: case 17: case 26: return WriteMember(db, attr, code, p, value);
-    case 18: case 21: case 27: return PutU32(p, uint32_t(WholeIn(attr, value, 0, UINT32_MAX)));
+    case kAttrDateText: return PutInline(p, kDateTextLength, DateText(attr, value).substr(0, kDateTextLength));
+    case kAttrLongText: case kAttrString: case kAttrTextArray: case kAttrChStr: case kAttrDate: case kAttrMemo:
+    case kAttrAMemo:
+      return WriteMember(db, attr, code, p, value);
+    case kAttrRef: case kAttrInverseRef: case kAttrStructRef:
+      return PutU32(p, uint32_t(WholeIn(attr, value, 0, UINT32_MAX)));
     default: Refuse(attr, "cannot be written through the schema");
   }
 }
@@ -366,14 +358,14 @@ std::unique_ptr<d_Object> MakeMemberObject(d_Database& db, const TqdbAttr& attr,
   int code = NormalizeTypeCode(attr.code);
   std::unique_ptr<d_Object> obj = NewMemberValue(db, code);
   // References (d_Ref) and embedded structures are made elsewhere.
-  if (!obj && code == 19) obj = std::make_unique<d_List>(&db);
+  if (!obj && code == kAttrList) obj = std::make_unique<d_List>(&db);
   if (!obj) return nullptr;
   Oid oid = GetU32(record + s.start);
   if (oid != kNullOid) {
     obj->SetOid(oid);
     obj->Load();
   }
-  if (code == 19) TypeList(db, attr, static_cast<d_List&>(*obj));
+  if (code == kAttrList) TypeList(db, attr, static_cast<d_List&>(*obj));
   return obj;
 }
 

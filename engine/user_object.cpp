@@ -23,6 +23,22 @@ using qdbfmt::kTypeObject;
 
 // ---------------------------------------------------------------- string store
 
+namespace {
+
+// Writes the value of `value` into the element `oid` names, or into a new
+// element whose OID `oid` then takes when it is null.
+void StoreAt(d_Value& value, Oid& oid) {
+  if (oid == kNullOid) {
+    value.CreatePersistent();
+    oid = value.oid();
+  } else {
+    value.SetOid(oid);
+    value.Store();
+  }
+}
+
+}  // namespace
+
 std::string ReadString(d_Database* db, Oid oid) {
   if (!db || oid == kNullOid) return {};
   d_String s(db);
@@ -34,13 +50,7 @@ std::string ReadString(d_Database* db, Oid oid) {
 void WriteString(d_Database& db, Oid& oid, const std::string& text) {
   d_String s(&db);
   s.set_value(text);
-  if (oid == kNullOid) {
-    s.CreatePersistent();
-    oid = s.oid();
-  } else {
-    s.SetOid(oid);
-    s.Store();
-  }
+  StoreAt(s, oid);
 }
 
 TextArray ReadLines(d_Database* db, Oid oid) {
@@ -55,13 +65,7 @@ void WriteLines(d_Database& db, Oid& oid, const TextArray& lines) {
   if (lines.empty()) return;
   d_SMemo m(&db);
   m.set_lines(lines);
-  if (oid == kNullOid) {
-    m.CreatePersistent();
-    oid = m.oid();
-  } else {
-    m.SetOid(oid);
-    m.Store();
-  }
+  StoreAt(m, oid);
 }
 
 // ---------------------------------------------------------------- user_d_Object: declarations
@@ -483,7 +487,9 @@ namespace {
 // Codes whose record field names an element MakeMemberObject reads.
 bool IsElementCode(int code) {
   switch (code) {
-    case 8: case 9: case 13: case 15: case 16: case 17: case 19: case 26: return true;
+    case kAttrLongText: case kAttrString: case kAttrTextArray: case kAttrChStr: case kAttrDate: case kAttrMemo:
+    case kAttrList: case kAttrAMemo:
+      return true;
     default: return false;
   }
 }
@@ -492,13 +498,13 @@ bool IsElementCode(int code) {
 // without one.
 std::unique_ptr<d_Value> ValueObjectFor(d_Database* db, int code) {
   switch (code) {
-    case 1: case 2: case 3: case 4: return std::make_unique<d_Integer>(db);
-    case 28: case 33: return std::make_unique<d_Int64>(db);
-    case 5: return std::make_unique<d_Boolean>(db);
-    case 7: case 24: return std::make_unique<d_Double>(db);
-    case 25: return std::make_unique<d_DateTime>(db);
-    case 10: case 11: return std::make_unique<d_ChStr>(db);
-    case 12: return std::make_unique<d_Date>(db);
+    case kAttrInt16: case kAttrByte: case kAttrUInt16: case kAttrInt32: return std::make_unique<d_Integer>(db);
+    case kAttrUInt32: case kAttrInt64: return std::make_unique<d_Int64>(db);
+    case kAttrBoolean: return std::make_unique<d_Boolean>(db);
+    case kAttrDouble: case kAttrFloat: return std::make_unique<d_Double>(db);
+    case kAttrDateTime: return std::make_unique<d_DateTime>(db);
+    case kAttrChar: case kAttrShortString: return std::make_unique<d_ChStr>(db);
+    case kAttrDateText: return std::make_unique<d_Date>(db);
     default: return nullptr;
   }
 }
@@ -564,7 +570,7 @@ void s_user_d_Object::RefreshSlot(int attr_no) {
   if (!a) return slot.reset();
   if (IsRefCode(a->code)) {
     if (auto* r = dynamic_cast<d_Ref*>(slot.get())) return r->SetTargetOnly(OidAt(attr_no));
-  } else if (IsElementCode(a->code) || a->code == 20) {
+  } else if (IsElementCode(a->code) || a->code == kAttrStruct) {
     Oid oid = OidAt(attr_no);
     if (oid == kNullOid) return slot.reset();
     slot->SetOid(oid);
@@ -628,7 +634,7 @@ std::unique_ptr<d_Object> s_user_d_Object::MakeMember(const TqdbAttr& a) {
     r->SetTargetOnly(oid);
     r->SetRelationship(a.target_class, a.inverse_attr);
     m = std::move(r);
-  } else if (a.code == 20) {
+  } else if (a.code == kAttrStruct) {
     // The structure's class is the one whose definition the parameter names.
     const std::vector<TqdbClass>& classes = db.Project().classes();
     int cls = 0;

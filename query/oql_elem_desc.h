@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/file_format.h"
 #include "query/qd_value.h"
 
 namespace zlt {
@@ -24,13 +25,13 @@ struct TElemDesc {
   // Set for the elements of a list result (v_d_Struct): their fields.
   std::shared_ptr<const TStructDesc> fields;
   // Set for the value objects a result makes from attribute values: the
-  // kind of those values (a date-time is held by a type 25 object).
+  // kind of those values (a date-time is held by a d_DateTime, which is a d_Double).
   ExpKind value_kind = ExpKind::kUnknown;
 
   bool IsStruct() const { return fields != nullptr; }
   // Whether the elements can have attributes: objects, structures, and
   // elements of unknown type.
-  bool MayHaveAttributes() const { return IsStruct() || type == 9 || type == 0; }
+  bool MayHaveAttributes() const { return IsStruct() || type == qdbfmt::kTypeObject || type == 0; }
   // The kind a condition sees for one element: value_kind when set, the
   // value's kind for value elements (integer, real, boolean, string, date),
   // kCollection for lists, kObject otherwise.

@@ -4,6 +4,7 @@
 
 #include "base/datetime.h"
 #include "base/le_bytes.h"
+#include "engine/attr_type.h"
 #include "engine/d_database.h"
 #include "engine/d_list.h"
 #include "engine/file_format.h"
@@ -19,36 +20,20 @@ namespace zlt {
 using namespace qdbfmt;
 namespace {
 
-bool IsReferenceCode(int code) { return code == 18 || code == 21 || code == 27; }
 // Attributes whose record slot holds the OID of the object they name.
-bool IsOidCode(int code) { return IsReferenceCode(code) || code == 19 || code == 20; }
+bool IsOidCode(int code) { return IsRefCode(code) || code == kAttrList || code == kAttrStruct; }
 // Texts kept in their own elements, by the OID in the record.
 bool IsTextElementCode(int code) {
   switch (code) {
-    case 8: case 9: case 13: case 15: case 16: case 17: case 26: return true;
+    case kAttrLongText: case kAttrString: case kAttrTextArray: case kAttrChStr: case kAttrDate: case kAttrMemo:
+    case kAttrAMemo:
+      return true;
     default: return false;
   }
 }
 
-// The one class a set of allowed classes stands for: the set's only class
-// whose superclass lies outside it, when the set is exactly that class and
-// its descendants.
-int SingleRootClass(const TqdbProject& project, const std::bitset<256>& allowed) {
-  int root = 0, roots = 0;
-  for (size_t c = 1; c < allowed.size(); ++c) {
-    if (!allowed.test(c)) continue;
-    const TqdbClass* k = project.Class(int(c));
-    const int super = k ? k->super : 0;
-    if (super == 0 || !allowed.test(size_t(super))) {
-      root = int(c);
-      ++roots;
-    }
-  }
-  return roots == 1 && project.AllowedClassSet(root) == allowed ? root : 0;
-}
-
 TqdValue ValueOf(const Variant& v, int code) {
-  if ((code == 12 || code == 16) && v.Is(Variant::Kind::kText)) {
+  if ((code == kAttrDateText || code == kAttrDate) && v.Is(Variant::Kind::kText)) {
     // Dates kept as "dd.mm.yyyy" texts compare as dates.
     TDateTime d = 0;
     if (v.AsText().empty() || !TryParseDateTime(v.AsText(), d)) return TqdValue();
@@ -72,19 +57,22 @@ Variant ReadTextElement(d_Database& db, const TqdbAttr& attr, Oid oid) {
 
 bool TAttrStep::IsHop() const {
   if (!attr) return kind == ExpKind::kObject;
-  return IsReferenceCode(code) || code == 20;
+  return IsRefCode(code) || code == kAttrStruct;
 }
 
 ExpKind KindOfCode(int code) {
   switch (NormalizeTypeCode(code)) {
-    case 1: case 2: case 3: case 4: case 28: case 33: return ExpKind::kInteger;
-    case 5: return ExpKind::kBoolean;
-    case 7: case 24: return ExpKind::kReal;
-    case 25: return ExpKind::kDateTime;
-    case 12: case 16: return ExpKind::kDate;
-    case 8: case 9: case 10: case 11: case 13: case 15: case 17: case 26: return ExpKind::kString;
-    case 18: case 20: case 21: case 27: return ExpKind::kObject;
-    case 19: return ExpKind::kCollection;
+    case kAttrInt16: case kAttrByte: case kAttrUInt16: case kAttrInt32: case kAttrUInt32: case kAttrInt64:
+      return ExpKind::kInteger;
+    case kAttrBoolean: return ExpKind::kBoolean;
+    case kAttrDouble: case kAttrFloat: return ExpKind::kReal;
+    case kAttrDateTime: return ExpKind::kDateTime;
+    case kAttrDateText: case kAttrDate: return ExpKind::kDate;
+    case kAttrLongText: case kAttrString: case kAttrChar: case kAttrShortString: case kAttrTextArray: case kAttrChStr:
+    case kAttrMemo: case kAttrAMemo:
+      return ExpKind::kString;
+    case kAttrRef: case kAttrStruct: case kAttrInverseRef: case kAttrStructRef: return ExpKind::kObject;
+    case kAttrList: return ExpKind::kCollection;
     default: return ExpKind::kUnknown;
   }
 }
@@ -92,7 +80,7 @@ ExpKind KindOfCode(int code) {
 TElemDesc ListElements(d_Database& db, const TqdbAttr& attr) {
   TElemDesc d;
   if (attr.allowed.any()) {
-    if (int cls = SingleRootClass(db.Project(), attr.allowed)) {
+    if (int cls = db.Project().SingleRootClass(attr.allowed)) {
       d.type = kTypeObject;
       d.cls = cls;
     } else {
@@ -106,13 +94,13 @@ TElemDesc ListElements(d_Database& db, const TqdbAttr& attr) {
 
 int TargetClass(d_Database& db, const TqdbAttr& attr) {
   const TqdbProject& project = db.Project();
-  if (NormalizeTypeCode(attr.code) == 20) {
+  if (NormalizeTypeCode(attr.code) == kAttrStruct) {
     const std::vector<TqdbClass>& classes = project.classes();
     for (size_t i = 0; i < classes.size(); ++i)
       if (classes[i].def_oid == attr.param) return int(i + 1);
     return 0;
   }
-  if (attr.allowed.any()) return SingleRootClass(project, attr.allowed);
+  if (attr.allowed.any()) return project.SingleRootClass(attr.allowed);
   return attr.target_class;
 }
 
@@ -248,7 +236,8 @@ std::optional<TqdValue> TPathWalker::Value(d_Object& start) {
     d_Object* obj = Follow(start, steps_.size() - 1);
     if (!obj) return std::nullopt;
     const TAttrStep& last = steps_.back();
-    if (last.attr && (last.code == 8 || last.code == 9) && dynamic_cast<s_user_d_Object*>(obj)) {
+    const bool text_element = last.code == kAttrLongText || last.code == kAttrString;
+    if (last.attr && text_element && dynamic_cast<s_user_d_Object*>(obj)) {
       // A text of a stored element (a programme's description in a search):
       // read through the walker's own reader, as ReadStep would read it.
       if (!texts_) texts_ = std::make_unique<TextReader>(db_);

@@ -3,11 +3,17 @@
 // first is one step, resolved once against the schema while parsing and
 // then read from every element the query visits.
 //
-// Static kinds by attribute type code:
-//   1 2 3 4 28 33 integer   5 boolean   7 24 real   25 date-time
-//   12 16 date (stored as "dd.mm.yyyy" texts)       8 9 10 11 13 15 17 26 string
-//   18 21 27 reference, 20 embedded structure: object   19 list: collection
-//   14 29: unknown (never readable)
+// Static kinds by attribute type (engine/attr_type.h):
+//   integer     kAttrInt16 kAttrByte kAttrUInt16 kAttrInt32 kAttrUInt32 kAttrInt64
+//   boolean     kAttrBoolean
+//   real        kAttrDouble kAttrFloat
+//   date-time   kAttrDateTime
+//   date        kAttrDateText kAttrDate (stored as "dd.mm.yyyy" texts)
+//   string      kAttrLongText kAttrString kAttrChar kAttrShortString kAttrTextArray
+//               kAttrChStr kAttrMemo kAttrAMemo
+//   object      the references (IsRefCode) and kAttrStruct (embedded structure)
+//   collection  kAttrList
+//   unknown     kAttrArray kAttrExpression (never readable)
 //
 // Reading a step from an element: a generic object (s_user_d_Object) goes
 // through the schema and its record, an application instance through its
@@ -21,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/attr_type.h"
 #include "engine/oid.h"
 #include "query/oql_elem_desc.h"
 #include "query/qd_value.h"
@@ -38,7 +45,7 @@ struct TAttrStep {
   std::string name;
   const TqdbAttr* attr = nullptr;  // null for a field of a structure result
   int number = 0;                  // attribute or field number, from 1
-  int code = 0;                    // normalised type code; 0 for a field
+  int code = 0;                    // normalised AttrType; 0 for a field
   ExpKind kind = ExpKind::kUnknown;
   TElemDesc reached;     // references and embedded objects: the class they lead to
   TElemDesc list_elems;  // lists: their elements
@@ -47,7 +54,7 @@ struct TAttrStep {
   // names may follow it.
   bool IsHop() const;
   // A list attribute, or a field holding a list.
-  bool IsList() const { return code == 19 || (!attr && kind == ExpKind::kCollection); }
+  bool IsList() const { return code == kAttrList || (!attr && kind == ExpKind::kCollection); }
 };
 
 // The static kind of an attribute of type code `code`.

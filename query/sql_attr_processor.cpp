@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/cp1251.h"
+#include "engine/attr_type.h"
 #include "engine/d_database.h"
 #include "engine/d_list.h"
 #include "engine/d_memo.h"
@@ -41,14 +42,15 @@ void TsqlAttrProcessor::LoadObject(Oid oid) {
 
 ExpKind TsqlAttrProcessor::KindOfCode(int code) {
   switch (NormalizeTypeCode(code)) {
-    case 1: case 2: case 3: case 4: case 28: return ExpKind::kInteger;
-    case 7: return ExpKind::kReal;
-    case 5: return ExpKind::kBoolean;
-    case 8: case 9: case 10: case 11: case 12: case 13: case 15: case 16: case 17: case 26:
+    case kAttrInt16: case kAttrByte: case kAttrUInt16: case kAttrInt32: case kAttrUInt32: return ExpKind::kInteger;
+    case kAttrDouble: return ExpKind::kReal;
+    case kAttrBoolean: return ExpKind::kBoolean;
+    case kAttrLongText: case kAttrString: case kAttrChar: case kAttrShortString: case kAttrDateText:
+    case kAttrTextArray: case kAttrChStr: case kAttrDate: case kAttrMemo: case kAttrAMemo:
       return ExpKind::kString;
-    case 25: return ExpKind::kDateTime;
-    case 18: case 20: case 21: case 27: return ExpKind::kObject;
-    case 19: return ExpKind::kCollection;
+    case kAttrDateTime: return ExpKind::kDateTime;
+    case kAttrRef: case kAttrStruct: case kAttrInverseRef: case kAttrStructRef: return ExpKind::kObject;
+    case kAttrList: return ExpKind::kCollection;
     default: return ExpKind::kEmpty;
   }
 }
@@ -81,8 +83,8 @@ std::optional<TqdValue> TsqlAttrProcessor::VariableValue(const TExpVariable& var
 TqdValue TsqlAttrProcessor::ReadValue(const TqdbAttr& attr) {
   const int code = NormalizeTypeCode(attr.code);
   switch (code) {
-    case 13:
-    case 17: {
+    case kAttrTextArray:
+    case kAttrMemo: {
       // A memo gives its lines each closed by "?", so that a pattern can
       // tell where one line ends.
       std::unique_ptr<d_Object> member = MakeMemberObject(db_, attr, record_.data(), record_.size());
@@ -92,7 +94,7 @@ TqdValue TsqlAttrProcessor::ReadValue(const TqdbAttr& attr) {
         for (const std::string& line : memo->lines()) text += line + "?";
       return TqdValue::String(std::move(text));
     }
-    case 18: case 19: case 20: case 21: case 27: {
+    case kAttrRef: case kAttrList: case kAttrStruct: case kAttrInverseRef: case kAttrStructRef: {
       Variant v = ReadAttribute(db_, attr, record_.data(), record_.size());
       return TqdValue::Reference(Oid(v.AsInteger()));
     }

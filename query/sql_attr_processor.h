@@ -5,21 +5,24 @@
 // upper-casing). Values are read from the record of the current object,
 // which LoadObject copies into a buffer of the class's record size.
 //
-// Attribute values by type code (engine/schema.h, docs/OBJECT_MODEL.md):
-//   1, 2, 3, 4, 28        integer
-//   7                     real
-//   5                     boolean
-//   10                    text of the one character ("" for none)
-//   8, 9, 15, 16          the separately stored text, "" for a null OID
-//   11                    the inline string, deciphered with the access word
-//   12                    the inline fixed-length text
-//   25                    date (static kind date-time)
-//   13, 17                the memo's lines, each followed by "?"
-//   26                    the byte memo as text (kind byte 0; else empty)
-//   18, 20, 21, 27        reference value (static kind object)
-//   19                    reference value of the list (static kind collection)
-//   anything else (14 arrays, 24 floats, 29 stored expressions, 33 64-bit
-//   integers)             empty value (static kind empty)
+// Attribute values by type (engine/attr_type.h, docs/OBJECT_MODEL.md):
+//   kAttrInt16, kAttrByte, kAttrUInt16,     integer
+//   kAttrInt32, kAttrUInt32
+//   kAttrDouble                             real
+//   kAttrBoolean                            boolean
+//   kAttrChar                               text of the one character ("" for none)
+//   kAttrLongText, kAttrString, kAttrChStr, the separately stored text, "" for a null OID
+//   kAttrDate
+//   kAttrShortString                        the inline string, deciphered with the access word
+//   kAttrDateText                           the inline fixed-length text
+//   kAttrDateTime                           date (static kind date-time)
+//   kAttrTextArray, kAttrMemo               the memo's lines, each followed by "?"
+//   kAttrAMemo                              the byte memo as text (kind byte 0; else empty)
+//   kAttrRef, kAttrStruct, kAttrInverseRef, reference value (static kind object)
+//   kAttrStructRef
+//   kAttrList                               reference value of the list (static kind collection)
+//   anything else (kAttrArray, kAttrFloat,  empty value (static kind empty)
+//   kAttrExpression, kAttrInt64)
 //
 // The class is fixed before a condition is parsed: the variables handed to
 // a tree belong to the class. Not thread-safe; one query at a time.

@@ -3,6 +3,7 @@
 #include <bitset>
 
 #include "base/cp1251.h"
+#include "engine/attr_type.h"
 #include "engine/d_database.h"
 #include "engine/d_list.h"
 #include "engine/file_format.h"
@@ -34,11 +35,11 @@ struct Selection {
   int cls = 0;
 };
 
+// Attributes whose record slot holds the OID of an object: references,
+// lists and embedded structures.
 bool IsReferenceCode(int code) {
-  switch (NormalizeTypeCode(code)) {
-    case 18: case 19: case 20: case 21: case 27: return true;
-    default: return false;
-  }
+  const int c = NormalizeTypeCode(code);
+  return IsRefCode(c) || c == kAttrList || c == kAttrStruct;
 }
 
 // One run of one statement over one scanner.

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/attr_type.h"
 #include "engine/file_format.h"
 #include "engine/schema.h"
 #include "tvdata/tv_base.h"
@@ -17,23 +18,6 @@ using Var = SchemaBuilder::Var;
 using qdbfmt::kTypeAMemo;
 using qdbfmt::kTypeObject;
 
-// Attribute type codes used by the TV classes.
-enum Code : int {
-  kByte = 2,
-  kInt32 = 4,
-  kBool = 5,
-  kText = 8,        // OID of a d_String holding a plain string
-  kStringMember = 9,
-  kShortString = 11,
-  kSMemoMember = 17,
-  kRef = 18,
-  kListMember = 19,
-  kStructure = 20,
-  kInverseRef = 21,
-  kDateTime = 25,
-  kAMemoMember = 26,
-};
-
 }  // namespace
 
 void WriteTvSchema(d_Database& db) {
@@ -47,56 +31,57 @@ void WriteTvSchema(d_Database& db) {
   const int alarm = b.AddClass("tAlarm");
   if (chanel != kClassChanel || alarm != kClassAlarm) throw std::logic_error("TV class numbers out of order");
 
-  b.AddAttribute(chanel, Attr{.name = "name", .code = kText});
-  b.AddAttribute(chanel, Attr{.name = "zone", .code = kInt32});
-  b.AddAttribute(chanel, Attr{.name = "info", .code = kStringMember});
-  b.AddAttribute(chanel, Attr{.name = "logo", .code = kAMemoMember});
-  b.AddAttribute(chanel, Attr{.name = "site", .code = kText});
-  b.AddAttribute(chanel, Attr{.name = "List", .code = kListMember, .direct_type = kTypeObject, .target_class = per,
+  b.AddAttribute(chanel, Attr{.name = "name", .code = kAttrLongText});
+  b.AddAttribute(chanel, Attr{.name = "zone", .code = kAttrInt32});
+  b.AddAttribute(chanel, Attr{.name = "info", .code = kAttrString});
+  b.AddAttribute(chanel, Attr{.name = "logo", .code = kAttrAMemo});
+  b.AddAttribute(chanel, Attr{.name = "site", .code = kAttrLongText});
+  b.AddAttribute(chanel, Attr{.name = "List", .code = kAttrList, .direct_type = kTypeObject, .target_class = per,
                               .relation_class = per, .inverse = "chanel"});
-  b.AddAttribute(chanel, Attr{.name = "lWeeks", .code = kListMember, .direct_type = kTypeObject,
+  b.AddAttribute(chanel, Attr{.name = "lWeeks", .code = kAttrList, .direct_type = kTypeObject,
                               .target_class = updates, .relation_class = updates, .inverse = "lUpdated"});
-  b.AddAttribute(chanel, Attr{.name = "userName", .code = kText});
+  b.AddAttribute(chanel, Attr{.name = "userName", .code = kAttrLongText});
 
-  b.AddAttribute(user_chanel, Attr{.name = "name", .code = kText});
-  b.AddAttribute(user_chanel, Attr{.name = "chanel", .code = kRef, .direct_type = kTypeObject, .target_class = chanel});
-  b.AddAttribute(user_chanel, Attr{.name = "zone", .code = kInt32});
-  b.AddAttribute(user_chanel, Attr{.name = "note", .code = kText});
+  b.AddAttribute(user_chanel, Attr{.name = "name", .code = kAttrLongText});
+  b.AddAttribute(user_chanel,
+                 Attr{.name = "chanel", .code = kAttrRef, .direct_type = kTypeObject, .target_class = chanel});
+  b.AddAttribute(user_chanel, Attr{.name = "zone", .code = kAttrInt32});
+  b.AddAttribute(user_chanel, Attr{.name = "note", .code = kAttrLongText});
 
-  b.AddAttribute(group, Attr{.name = "name", .code = kText});
-  b.AddAttribute(group, Attr{.name = "lUserChanel", .code = kListMember, .direct_type = kTypeObject,
+  b.AddAttribute(group, Attr{.name = "name", .code = kAttrLongText});
+  b.AddAttribute(group, Attr{.name = "lUserChanel", .code = kAttrList, .direct_type = kTypeObject,
                              .target_class = user_chanel});
 
-  b.AddAttribute(per, Attr{.name = "dBegin", .code = kDateTime});
-  b.AddAttribute(per, Attr{.name = "dEnd", .code = kDateTime});
-  b.AddAttribute(per, Attr{.name = "desc", .code = kText});
-  b.AddAttribute(per, Attr{.name = "picture", .code = kAMemoMember});
-  b.AddAttribute(per, Attr{.name = "flag", .code = kBool});
-  b.AddAttribute(per, Attr{.name = "alarm", .code = kBool});
-  b.AddAttribute(per, Attr{.name = "chanel", .code = kInverseRef, .direct_type = kTypeObject, .target_class = chanel,
-                           .relation_class = chanel, .inverse = "List"});
-  b.AddAttribute(per, Attr{.name = "genre", .code = kByte});
+  b.AddAttribute(per, Attr{.name = "dBegin", .code = kAttrDateTime});
+  b.AddAttribute(per, Attr{.name = "dEnd", .code = kAttrDateTime});
+  b.AddAttribute(per, Attr{.name = "desc", .code = kAttrLongText});
+  b.AddAttribute(per, Attr{.name = "picture", .code = kAttrAMemo});
+  b.AddAttribute(per, Attr{.name = "flag", .code = kAttrBoolean});
+  b.AddAttribute(per, Attr{.name = "alarm", .code = kAttrBoolean});
+  b.AddAttribute(per, Attr{.name = "chanel", .code = kAttrInverseRef, .direct_type = kTypeObject,
+                           .target_class = chanel, .relation_class = chanel, .inverse = "List"});
+  b.AddAttribute(per, Attr{.name = "genre", .code = kAttrByte});
 
-  b.AddAttribute(sys_info, Attr{.name = "login", .code = kShortString, .length = tSysInfo::kMaxLoginLength});
-  b.AddAttribute(sys_info, Attr{.name = "password", .code = kShortString, .length = tSysInfo::kMaxLoginLength});
-  b.AddAttribute(sys_info, Attr{.name = "favourites", .code = kSMemoMember});
+  b.AddAttribute(sys_info, Attr{.name = "login", .code = kAttrShortString, .length = tSysInfo::kMaxLoginLength});
+  b.AddAttribute(sys_info, Attr{.name = "password", .code = kAttrShortString, .length = tSysInfo::kMaxLoginLength});
+  b.AddAttribute(sys_info, Attr{.name = "favourites", .code = kAttrMemo});
 
-  b.AddAttribute(updates, Attr{.name = "Weeks", .code = kDateTime});
-  b.AddAttribute(updates, Attr{.name = "lUpdated", .code = kListMember, .direct_type = kTypeObject,
+  b.AddAttribute(updates, Attr{.name = "Weeks", .code = kAttrDateTime});
+  b.AddAttribute(updates, Attr{.name = "lUpdated", .code = kAttrList, .direct_type = kTypeObject,
                                .target_class = chanel, .relation_class = chanel, .inverse = "lWeeks"});
-  b.AddAttribute(updates, Attr{.name = "lMemo", .code = kListMember, .direct_type = kTypeAMemo});
-  b.AddAttribute(updates, Attr{.name = "memoTexts", .code = kSMemoMember});
+  b.AddAttribute(updates, Attr{.name = "lMemo", .code = kAttrList, .direct_type = kTypeAMemo});
+  b.AddAttribute(updates, Attr{.name = "memoTexts", .code = kAttrMemo});
 
-  b.AddAttribute(alarm, Attr{.name = "owner", .code = kRef, .target_names = {"tChanel", "tUserChanel"}});
-  b.AddAttribute(alarm, Attr{.name = "per", .code = kRef, .direct_type = kTypeObject, .target_class = per});
+  b.AddAttribute(alarm, Attr{.name = "owner", .code = kAttrRef, .target_names = {"tChanel", "tUserChanel"}});
+  b.AddAttribute(alarm, Attr{.name = "per", .code = kAttrRef, .direct_type = kTypeObject, .target_class = per});
 
   auto root_list = [&](const char* name, int cls) {
-    b.AddVariable(Var{.name = name, .code = kListMember, .root_name = name, .direct_type = kTypeObject,
+    b.AddVariable(Var{.name = name, .code = kAttrList, .root_name = name, .direct_type = kTypeObject,
                       .target_class = cls});
   };
   root_list(kRootGroups, group);
   root_list(kRootChannels, chanel);
-  b.AddVariable(Var{.name = kRootSysInfo, .code = kStructure, .root_name = kRootSysInfo, .target_class = sys_info});
+  b.AddVariable(Var{.name = kRootSysInfo, .code = kAttrStruct, .root_name = kRootSysInfo, .target_class = sys_info});
   root_list(kRootUpdates, updates);
   root_list(kRootAlarms, alarm);
   b.Write(db, "TVBase");

@@ -130,28 +130,28 @@ void WriteSchema(d_Database& db, int bad_code = 0) {
   int per = b.AddClass("tPer");
   int alarm = b.AddClass("tAlarm");
   int group = b.AddClass("tGroup");
-  b.AddAttribute(chanel, Attr{.name = "name", .code = 8});
-  b.AddAttribute(chanel, Attr{.name = "zone", .code = 4});
-  b.AddAttribute(chanel, Attr{.name = "info", .code = 9});
-  b.AddAttribute(chanel, Attr{.name = "List", .code = 19, .direct_type = kTypeObject, .target_class = per,
+  b.AddAttribute(chanel, Attr{.name = "name", .code = kAttrLongText});
+  b.AddAttribute(chanel, Attr{.name = "zone", .code = kAttrInt32});
+  b.AddAttribute(chanel, Attr{.name = "info", .code = kAttrString});
+  b.AddAttribute(chanel, Attr{.name = "List", .code = kAttrList, .direct_type = kTypeObject, .target_class = per,
                               .relation_class = per, .inverse = "chanel"});
-  b.AddAttribute(chanel, Attr{.name = "notes", .code = 17});
-  b.AddAttribute(chanel, Attr{.name = "logo", .code = 26});
-  b.AddAttribute(per, Attr{.name = "dBegin", .code = 25});
-  b.AddAttribute(per, Attr{.name = "title", .code = 8});
-  b.AddAttribute(per, Attr{.name = "chanel", .code = 21, .direct_type = kTypeObject, .target_class = chanel,
-                           .relation_class = chanel, .inverse = "List"});
-  b.AddAttribute(per, Attr{.name = "director", .code = 11, .length = 20});
-  b.AddAttribute(alarm, Attr{.name = "per", .code = 18, .direct_type = kTypeObject, .target_class = per});
-  b.AddAttribute(alarm, Attr{.name = "when", .code = 25});
-  b.AddAttribute(alarm, Attr{.name = "label", .code = bad_code ? bad_code : 15});
-  b.AddAttribute(group, Attr{.name = "name", .code = 8});
-  b.AddAttribute(group, Attr{.name = "items", .code = 19});
-  b.AddVariable(Var{.name = "Chanels", .code = 19, .root_name = "Chanels", .direct_type = kTypeObject,
+  b.AddAttribute(chanel, Attr{.name = "notes", .code = kAttrMemo});
+  b.AddAttribute(chanel, Attr{.name = "logo", .code = kAttrAMemo});
+  b.AddAttribute(per, Attr{.name = "dBegin", .code = kAttrDateTime});
+  b.AddAttribute(per, Attr{.name = "title", .code = kAttrLongText});
+  b.AddAttribute(per, Attr{.name = "chanel", .code = kAttrInverseRef, .direct_type = kTypeObject,
+                           .target_class = chanel, .relation_class = chanel, .inverse = "List"});
+  b.AddAttribute(per, Attr{.name = "director", .code = kAttrShortString, .length = 20});
+  b.AddAttribute(alarm, Attr{.name = "per", .code = kAttrRef, .direct_type = kTypeObject, .target_class = per});
+  b.AddAttribute(alarm, Attr{.name = "when", .code = kAttrDateTime});
+  b.AddAttribute(alarm, Attr{.name = "label", .code = bad_code ? bad_code : kAttrChStr});
+  b.AddAttribute(group, Attr{.name = "name", .code = kAttrLongText});
+  b.AddAttribute(group, Attr{.name = "items", .code = kAttrList});
+  b.AddVariable(Var{.name = "Chanels", .code = kAttrList, .root_name = "Chanels", .direct_type = kTypeObject,
                     .target_class = chanel});
-  b.AddVariable(Var{.name = "Alarms", .code = 19, .root_name = "Alarms", .direct_type = kTypeObject,
+  b.AddVariable(Var{.name = "Alarms", .code = kAttrList, .root_name = "Alarms", .direct_type = kTypeObject,
                     .target_class = alarm});
-  b.AddVariable(Var{.name = "Info", .code = 20, .root_name = "Info", .target_class = group});
+  b.AddVariable(Var{.name = "Info", .code = kAttrStruct, .root_name = "Info", .target_class = group});
   b.Write(db, "tv");
 }
 
@@ -231,7 +231,7 @@ class GraphComparer {
   std::map<int, int> types;  // distinct elements reached, by element type
 
  private:
-  static bool IsOid(int code) { return IsObjectTypeCode(code) || code == 8; }
+  static bool IsOid(int code) { return IsObjectTypeCode(code) || code == kAttrLongText; }
   void Differ(const std::string& where, const std::string& what) { differences.push_back(where + ": " + what); }
 
   d_Database& a_;

@@ -95,16 +95,16 @@ Sample WriteSample(const std::string& file) {
   int channel = b.AddClass("tChannel");
   int show = b.AddClass("tShow");
   b.AddClass("tFilm", show);
-  b.AddAttribute(channel, Attr{.name = "name", .code = 8});
-  b.AddAttribute(channel, Attr{.name = "logo", .code = 15});
-  b.AddAttribute(channel, Attr{.name = "shows", .code = 19, .direct_type = kTypeObject, .target_class = show,
+  b.AddAttribute(channel, Attr{.name = "name", .code = kAttrLongText});
+  b.AddAttribute(channel, Attr{.name = "logo", .code = kAttrChStr});
+  b.AddAttribute(channel, Attr{.name = "shows", .code = kAttrList, .direct_type = kTypeObject, .target_class = show,
                                .relation_class = show, .inverse = "channel"});
-  b.AddAttribute(channel, Attr{.name = "notes", .code = 17});
-  b.AddAttribute(show, Attr{.name = "title", .code = 8});
-  b.AddAttribute(show, Attr{.name = "channel", .code = 21, .target_names = {"TCHANNEL"},
+  b.AddAttribute(channel, Attr{.name = "notes", .code = kAttrMemo});
+  b.AddAttribute(show, Attr{.name = "title", .code = kAttrLongText});
+  b.AddAttribute(show, Attr{.name = "channel", .code = kAttrInverseRef, .target_names = {"TCHANNEL"},
                             .relation_class = channel, .inverse = "shows"});
-  b.AddAttribute(show, Attr{.name = "genre", .code = 2});
-  b.AddAttribute(kFilmClass, Attr{.name = "director", .code = 11, .length = 30});
+  b.AddAttribute(show, Attr{.name = "genre", .code = kAttrByte});
+  b.AddAttribute(kFilmClass, Attr{.name = "director", .code = kAttrShortString, .length = 30});
   b.Write(db, "tv");
 
   tChannel c(&db);

@@ -46,10 +46,10 @@ class ListToolsTest : public ::testing::Test {
     SchemaBuilder b;
     per_ = b.AddClass("tPer");
     film_ = b.AddClass("tFilm", per_);
-    b.AddAttribute(per_, Attr{.name = "dBegin", .code = 25});
-    b.AddAttribute(per_, Attr{.name = "title", .code = 9});
-    b.AddAttribute(per_, Attr{.name = "lWeeks", .code = 19});
-    b.AddAttribute(film_, Attr{.name = "year", .code = 4});
+    b.AddAttribute(per_, Attr{.name = "dBegin", .code = kAttrDateTime});
+    b.AddAttribute(per_, Attr{.name = "title", .code = kAttrString});
+    b.AddAttribute(per_, Attr{.name = "lWeeks", .code = kAttrList});
+    b.AddAttribute(film_, Attr{.name = "year", .code = kAttrInt32});
     b.Write(db_, "tv");
   }
 

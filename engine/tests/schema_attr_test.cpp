@@ -38,36 +38,39 @@ void WriteSample(d_Database& db) {
   int film = b.AddClass("tFilm", per);
   int address = b.AddClass(kLongClass, 0, 34);
   int all = b.AddClass("tAll");
-  b.AddAttribute(chanel, Attr{.name = "name", .code = 8});
-  b.AddAttribute(chanel, Attr{.name = "zone", .code = 4, .comment = "UTC offset"});
-  b.AddAttribute(chanel, Attr{.name = "List", .code = 19, .direct_type = kTypeObject, .target_class = per,
+  b.AddAttribute(chanel, Attr{.name = "name", .code = kAttrLongText});
+  b.AddAttribute(chanel, Attr{.name = "zone", .code = kAttrInt32, .comment = "UTC offset"});
+  b.AddAttribute(chanel, Attr{.name = "List", .code = kAttrList, .direct_type = kTypeObject, .target_class = per,
                               .relation_class = per, .inverse = "chanel"});
-  b.AddAttribute(chanel, Attr{.name = "note", .code = 8});
-  b.AddAttribute(per, Attr{.name = "dBegin", .code = 25});
-  b.AddAttribute(per, Attr{.name = "chanel", .code = 21, .target_names = {"TCHANEL"}, .relation_class = chanel,
-                           .inverse = "List"});
-  b.AddAttribute(film, Attr{.name = "director", .code = 11, .length = 40, .secret = true});
-  b.AddAttribute(address, Attr{.name = "street", .code = 15});
-  b.AddAttribute(address, Attr{.name = kLongAttr, .code = 4});
-  for (auto [name, code] : {std::pair{"i16", 1}, {"u8", 2}, {"u16", 3}, {"i32", 4}, {"flag", 5}, {"dbl", 7},
-                            {"ltext", 8}, {"str", 9}, {"ch", 10}, {"dtxt", 12}, {"lines", 13}, {"chstr", 15},
-                            {"date", 16}, {"memo", 17}, {"ref", 18}, {"flt", 24}, {"dt", 25}, {"amemo", 26},
-                            {"u32", 28}, {"expr", 29}, {"i64", 33}, {"legacy", 23}}) {
+  b.AddAttribute(chanel, Attr{.name = "note", .code = kAttrLongText});
+  b.AddAttribute(per, Attr{.name = "dBegin", .code = kAttrDateTime});
+  b.AddAttribute(per, Attr{.name = "chanel", .code = kAttrInverseRef, .target_names = {"TCHANEL"},
+                           .relation_class = chanel, .inverse = "List"});
+  b.AddAttribute(film, Attr{.name = "director", .code = kAttrShortString, .length = 40, .secret = true});
+  b.AddAttribute(address, Attr{.name = "street", .code = kAttrChStr});
+  b.AddAttribute(address, Attr{.name = kLongAttr, .code = kAttrInt32});
+  for (auto [name, code] : {std::pair{"i16", kAttrInt16}, {"u8", kAttrByte}, {"u16", kAttrUInt16}, {"i32", kAttrInt32},
+                            {"flag", kAttrBoolean}, {"dbl", kAttrDouble}, {"ltext", kAttrLongText},
+                            {"str", kAttrString}, {"ch", kAttrChar}, {"dtxt", kAttrDateText}, {"lines", kAttrTextArray},
+                            {"chstr", kAttrChStr}, {"date", kAttrDate}, {"memo", kAttrMemo}, {"ref", kAttrRef},
+                            {"flt", kAttrFloat}, {"dt", kAttrDateTime}, {"amemo", kAttrAMemo}, {"u32", kAttrUInt32},
+                            {"expr", kAttrExpression}, {"i64", kAttrInt64}, {"legacy", kAttrOldByte}}) {
     b.AddAttribute(all, Attr{.name = name, .code = code});
   }
-  b.AddAttribute(all, Attr{.name = "inl", .code = 11, .length = 12});
-  b.AddAttribute(all, Attr{.name = "arr", .code = 14, .length = 3});
-  b.AddAttribute(all, Attr{.name = "films", .code = 19, .target_names = {"tper"}});
-  b.AddAttribute(all, Attr{.name = "texts", .code = 19, .target_names = {"DB_STRING"}});
-  b.AddAttribute(all, Attr{.name = "mixed", .code = 19, .target_names = {"tChanel", "tPer"}});
-  b.AddAttribute(all, Attr{.name = "anything", .code = 19});
-  b.AddAttribute(all, Attr{.name = "place", .code = 20, .target_class = address});
-  b.AddAttribute(all, Attr{.name = "sref", .code = 27, .target_names = {kLongClass}});
-  b.AddAttribute(all, Attr{.name = "ref21", .code = 21, .direct_type = kTypeObject, .target_class = film});
-  b.AddVariable({.name = "lChanel", .code = 19, .root_name = "lChanel", .text = "channels"});
-  b.AddVariable({.name = "home", .code = 20, .root_name = "home", .target_class = address});
-  b.AddVariable({.name = "lFilms", .code = 19, .root_name = "lFilms", .direct_type = kTypeObject, .target_class = film});
-  b.AddVariable({.name = "scratch", .code = 4});  // not a stored root
+  b.AddAttribute(all, Attr{.name = "inl", .code = kAttrShortString, .length = 12});
+  b.AddAttribute(all, Attr{.name = "arr", .code = kAttrArray, .length = 3});
+  b.AddAttribute(all, Attr{.name = "films", .code = kAttrList, .target_names = {"tper"}});
+  b.AddAttribute(all, Attr{.name = "texts", .code = kAttrList, .target_names = {"DB_STRING"}});
+  b.AddAttribute(all, Attr{.name = "mixed", .code = kAttrList, .target_names = {"tChanel", "tPer"}});
+  b.AddAttribute(all, Attr{.name = "anything", .code = kAttrList});
+  b.AddAttribute(all, Attr{.name = "place", .code = kAttrStruct, .target_class = address});
+  b.AddAttribute(all, Attr{.name = "sref", .code = kAttrStructRef, .target_names = {kLongClass}});
+  b.AddAttribute(all, Attr{.name = "ref21", .code = kAttrInverseRef, .direct_type = kTypeObject, .target_class = film});
+  b.AddVariable({.name = "lChanel", .code = kAttrList, .root_name = "lChanel", .text = "channels"});
+  b.AddVariable({.name = "home", .code = kAttrStruct, .root_name = "home", .target_class = address});
+  b.AddVariable(
+      {.name = "lFilms", .code = kAttrList, .root_name = "lFilms", .direct_type = kTypeObject, .target_class = film});
+  b.AddVariable({.name = "scratch", .code = kAttrInt32});  // not a stored root
   b.AddConstant({.name = "MaxZone", .text = "hours", .kind = 1, .value = 60});
   b.AddConstant({.name = "MinZone", .text = "", .kind = 1, .value = -12});
   b.Write(db, "tv");
@@ -207,7 +210,7 @@ TEST_F(SchemaAttrTest, InlineStringsUseThePrintableCipherWhateverTheHeaderFlag) 
 TEST_F(SchemaAttrTest, LongInlineStringsKeepToTheirLengthByte) {
   TqdbAttr wide;
   wide.name = "wide";
-  wide.code = 11;
+  wide.code = kAttrShortString;
   wide.length = 300;
   wide.offset = 1;
   std::vector<uint8_t> rec(301, 0);
@@ -396,7 +399,7 @@ TEST_F(SchemaAttrTest, LayoutTable) {
     ADD_FAILURE() << name;
     return ClassLayout::Field{};
   };
-  EXPECT_EQ(field("legacy").code, 2);  // stored as 23
+  EXPECT_EQ(field("legacy").code, kAttrByte);  // stored as kAttrOldByte
   std::bitset<256> films = field("films").allowed;
   EXPECT_TRUE(films.test(2) && films.test(3));
   EXPECT_EQ(films.count(), 2u);

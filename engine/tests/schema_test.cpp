@@ -36,28 +36,29 @@ class SchemaTest : public ::testing::Test {
     int film = b.AddClass("tFilm", per);
     int account = b.AddClass("tSysInfo");
     int other = b.AddClass("tOther");
-    for (auto [name, code] : {std::pair{"name", 8}, {"zone", 4}, {"site", 9}, {"logo", 26}, {"info", 8}}) {
+    for (auto [name, code] : {std::pair{"name", kAttrLongText}, {"zone", kAttrInt32}, {"site", kAttrString},
+                              {"logo", kAttrAMemo}, {"info", kAttrLongText}}) {
       b.AddAttribute(chanel, Attr{.name = name, .code = code});
     }
-    b.AddAttribute(chanel, Attr{.name = "List", .code = 19, .direct_type = kTypeObject, .target_class = per,
+    b.AddAttribute(chanel, Attr{.name = "List", .code = kAttrList, .direct_type = kTypeObject, .target_class = per,
                                 .relation_class = per, .inverse = "chanel"});
-    b.AddAttribute(chanel, Attr{.name = "lWeeks", .code = 19});
-    b.AddAttribute(chanel, Attr{.name = "note", .code = 8});
-    b.AddAttribute(per, Attr{.name = "dBegin", .code = 25});
-    b.AddAttribute(per, Attr{.name = "chanel", .code = 21, .target_names = {"TCHANEL"}, .relation_class = chanel,
-                             .inverse = "List"});
-    b.AddAttribute(film, Attr{.name = "director", .code = 11, .length = 40});
-    b.AddAttribute(account, Attr{.name = "login", .code = 11, .length = 100});
-    b.AddAttribute(account, Attr{.name = "password", .code = 11, .length = 100, .secret = true});
-    b.AddAttribute(account, Attr{.name = "favourites", .code = 17});
-    b.AddAttribute(other, Attr{.name = "a", .code = 4});
-    b.AddAttribute(other, Attr{.name = "b", .code = 11, .length = 20});
-    b.AddAttribute(other, Attr{.name = "c", .code = 25});
-    b.AddAttribute(other, Attr{.name = "any", .code = 18});
-    b.AddAttribute(other, Attr{.name = "texts", .code = 19, .target_names = {"DB_STRING"}});
-    b.AddVariable({.name = "lChanel", .code = 19, .root_name = "lChanel"});
-    b.AddVariable({.name = "lSysInfo", .code = 20, .root_name = "lSysInfo", .target_class = account});
-    b.AddVariable({.name = "scratch", .code = 4});  // not a stored root
+    b.AddAttribute(chanel, Attr{.name = "lWeeks", .code = kAttrList});
+    b.AddAttribute(chanel, Attr{.name = "note", .code = kAttrLongText});
+    b.AddAttribute(per, Attr{.name = "dBegin", .code = kAttrDateTime});
+    b.AddAttribute(per, Attr{.name = "chanel", .code = kAttrInverseRef, .target_names = {"TCHANEL"},
+                             .relation_class = chanel, .inverse = "List"});
+    b.AddAttribute(film, Attr{.name = "director", .code = kAttrShortString, .length = 40});
+    b.AddAttribute(account, Attr{.name = "login", .code = kAttrShortString, .length = 100});
+    b.AddAttribute(account, Attr{.name = "password", .code = kAttrShortString, .length = 100, .secret = true});
+    b.AddAttribute(account, Attr{.name = "favourites", .code = kAttrMemo});
+    b.AddAttribute(other, Attr{.name = "a", .code = kAttrInt32});
+    b.AddAttribute(other, Attr{.name = "b", .code = kAttrShortString, .length = 20});
+    b.AddAttribute(other, Attr{.name = "c", .code = kAttrDateTime});
+    b.AddAttribute(other, Attr{.name = "any", .code = kAttrRef});
+    b.AddAttribute(other, Attr{.name = "texts", .code = kAttrList, .target_names = {"DB_STRING"}});
+    b.AddVariable({.name = "lChanel", .code = kAttrList, .root_name = "lChanel"});
+    b.AddVariable({.name = "lSysInfo", .code = kAttrStruct, .root_name = "lSysInfo", .target_class = account});
+    b.AddVariable({.name = "scratch", .code = kAttrInt32});  // not a stored root
     b.AddConstant({.name = "MaxZone", .text = "", .kind = 1, .value = 60});
     b.Write(db_, "tv");
   }
@@ -70,14 +71,16 @@ class SchemaTest : public ::testing::Test {
 TEST(SchemaWidthTest, TypeCodes) {
   struct Case {
     int code, length, width;
-  } cases[] = {{1, 0, 2}, {2, 0, 1}, {3, 0, 2}, {4, 0, 4}, {5, 0, 1}, {7, 0, 8}, {8, 0, 4}, {10, 0, 1},
-               {11, 20, 21}, {11, 100, 101}, {12, 0, 11}, {19, 0, 4}, {22, 0, 8}, {23, 0, 1}, {25, 0, 8},
-               {33, 0, 8}, {6, 0, 0}, {30, 0, 0}};
+  } cases[] = {{kAttrInt16, 0, 2},        {kAttrByte, 0, 1},          {kAttrUInt16, 0, 2},     {kAttrInt32, 0, 4},
+               {kAttrBoolean, 0, 1},      {kAttrDouble, 0, 8},        {kAttrLongText, 0, 4},   {kAttrChar, 0, 1},
+               {kAttrShortString, 20, 21}, {kAttrShortString, 100, 101}, {kAttrDateText, 0, 11}, {kAttrList, 0, 4},
+               {kAttrOldDouble, 0, 8},    {kAttrOldByte, 0, 1},       {kAttrDateTime, 0, 8},   {kAttrInt64, 0, 8},
+               {6, 0, 0},                 {30, 0, 0}};  // 6 and 30 are no type codes
   for (const Case& c : cases) EXPECT_EQ(AttributeWidth(c.code, c.length), c.width) << c.code;
-  EXPECT_TRUE(IsScalarTypeCode(25));
-  EXPECT_FALSE(IsScalarTypeCode(19));
-  EXPECT_TRUE(IsObjectTypeCode(26));
-  EXPECT_FALSE(IsObjectTypeCode(25));
+  EXPECT_TRUE(IsScalarTypeCode(kAttrDateTime));
+  EXPECT_FALSE(IsScalarTypeCode(kAttrList));
+  EXPECT_TRUE(IsObjectTypeCode(kAttrAMemo));
+  EXPECT_FALSE(IsObjectTypeCode(kAttrDateTime));
 }
 
 TEST_F(SchemaTest, OffsetsSizesAndInheritance) {
@@ -136,6 +139,26 @@ TEST_F(SchemaTest, RelationshipsAndAllowedTargets) {
   EXPECT_TRUE(p->Class(5)->attrs[3].any_class);
   std::bitset<256> per_set = p->AllowedClassSet(2);
   EXPECT_EQ(per_set.count(), 2u);
+}
+
+TEST_F(SchemaTest, SingleRootClassOfAnAllowedSet) {
+  WriteSample();  // tPer (2) has the derived tFilm (3); the others stand alone
+  std::unique_ptr<TqdbProject> p = TqdbProject::Load(db_);
+  struct Case {
+    std::vector<int> classes;
+    int root;
+  } cases[] = {
+      {{2, 3}, 2},     // a class with all its descendants
+      {{3}, 3},        // a leaf alone
+      {{2}, 0},        // a class without its descendant
+      {{1, 2, 3}, 0},  // two roots
+      {{}, 0},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::bitset<256> set;
+    for (int k : cases[i].classes) set.set(size_t(k));
+    EXPECT_EQ(p->SingleRootClass(set), cases[i].root) << "case " << i;
+  }
 }
 
 TEST_F(SchemaTest, RelatedClassesReadThroughTheKernel) {

@@ -26,8 +26,8 @@ TEST(SchemaViewTest, DefinitionsGenericObjectsAndSystemMode) {
     ASSERT_TRUE(db.OpenFile(file, "abcdefghi"));
     SchemaBuilder b;
     int item = b.AddClass("tItem");
-    b.AddAttribute(item, {.name = "count", .code = 4});
-    b.AddAttribute(item, {.name = "label", .code = 11, .length = 10});
+    b.AddAttribute(item, {.name = "count", .code = kAttrInt32});
+    b.AddAttribute(item, {.name = "label", .code = kAttrShortString, .length = 10});
     b.AddClass("tOther");
     b.Write(db, "view");
     uint8_t record[15] = {};

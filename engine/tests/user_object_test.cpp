@@ -110,20 +110,20 @@ class UserObjectTest : public ::testing::Test {
     int chanel = b.AddClass("tChanel");
     int per = b.AddClass("tPer");
     int film = b.AddClass("tFilm", per);
-    b.AddAttribute(chanel, Attr{.name = "name", .code = 8});
-    b.AddAttribute(chanel, Attr{.name = "zone", .code = 4});
-    b.AddAttribute(chanel, Attr{.name = "info", .code = 9});
-    b.AddAttribute(chanel, Attr{.name = "List", .code = 19, .direct_type = kTypeObject, .target_class = per,
+    b.AddAttribute(chanel, Attr{.name = "name", .code = kAttrLongText});
+    b.AddAttribute(chanel, Attr{.name = "zone", .code = kAttrInt32});
+    b.AddAttribute(chanel, Attr{.name = "info", .code = kAttrString});
+    b.AddAttribute(chanel, Attr{.name = "List", .code = kAttrList, .direct_type = kTypeObject, .target_class = per,
                                 .relation_class = per, .inverse = "chanel"});
-    b.AddAttribute(chanel, Attr{.name = "notes", .code = 17});
-    b.AddAttribute(per, Attr{.name = "dBegin", .code = 25});
-    b.AddAttribute(per, Attr{.name = "title", .code = 8});
-    b.AddAttribute(per, Attr{.name = "chanel", .code = 21, .target_names = {"TCHANEL"}, .relation_class = chanel,
-                             .inverse = "List"});
-    b.AddAttribute(per, Attr{.name = "flag", .code = 5});
-    b.AddAttribute(per, Attr{.name = "genre", .code = 2});
-    b.AddAttribute(per, Attr{.name = "picture", .code = 26});
-    b.AddAttribute(film, Attr{.name = "director", .code = 11, .length = 40});
+    b.AddAttribute(chanel, Attr{.name = "notes", .code = kAttrMemo});
+    b.AddAttribute(per, Attr{.name = "dBegin", .code = kAttrDateTime});
+    b.AddAttribute(per, Attr{.name = "title", .code = kAttrLongText});
+    b.AddAttribute(per, Attr{.name = "chanel", .code = kAttrInverseRef, .target_names = {"TCHANEL"},
+                             .relation_class = chanel, .inverse = "List"});
+    b.AddAttribute(per, Attr{.name = "flag", .code = kAttrBoolean});
+    b.AddAttribute(per, Attr{.name = "genre", .code = kAttrByte});
+    b.AddAttribute(per, Attr{.name = "picture", .code = kAttrAMemo});
+    b.AddAttribute(film, Attr{.name = "director", .code = kAttrShortString, .length = 40});
     b.Write(db_, "tv");
     ASSERT_EQ(chanel, kChanelClass);
     ASSERT_EQ(film, kFilmClass);

@@ -201,25 +201,25 @@ class ItemFixture : public ::testing::Test {
     SchemaBuilder b;
     ASSERT_EQ(b.AddClass("TItem"), kItemClass);
     ASSERT_EQ(b.AddClass("TBox"), kBoxClass);
-    b.AddAttribute(kItemClass, Attr{.name = "n", .code = 4});
-    b.AddAttribute(kItemClass, Attr{.name = "x", .code = 7});
-    b.AddAttribute(kItemClass, Attr{.name = "name", .code = 8});
-    b.AddAttribute(kItemClass, Attr{.name = "when", .code = 25});
-    b.AddAttribute(kItemClass, Attr{.name = "on", .code = 5});
-    b.AddAttribute(kItemClass, Attr{.name = "box", .code = 18, .direct_type = qdbfmt::kTypeObject,
+    b.AddAttribute(kItemClass, Attr{.name = "n", .code = kAttrInt32});
+    b.AddAttribute(kItemClass, Attr{.name = "x", .code = kAttrDouble});
+    b.AddAttribute(kItemClass, Attr{.name = "name", .code = kAttrLongText});
+    b.AddAttribute(kItemClass, Attr{.name = "when", .code = kAttrDateTime});
+    b.AddAttribute(kItemClass, Attr{.name = "on", .code = kAttrBoolean});
+    b.AddAttribute(kItemClass, Attr{.name = "box", .code = kAttrRef, .direct_type = qdbfmt::kTypeObject,
                                     .target_class = kBoxClass});
-    b.AddAttribute(kItemClass, Attr{.name = "nums", .code = 19, .direct_type = qdbfmt::kTypeInteger});
-    b.AddAttribute(kItemClass, Attr{.name = "kids", .code = 19, .direct_type = qdbfmt::kTypeObject,
+    b.AddAttribute(kItemClass, Attr{.name = "nums", .code = kAttrList, .direct_type = qdbfmt::kTypeInteger});
+    b.AddAttribute(kItemClass, Attr{.name = "kids", .code = kAttrList, .direct_type = qdbfmt::kTypeObject,
                                     .target_class = kItemClass});
-    b.AddAttribute(kItemClass, Attr{.name = "day", .code = 16});
-    b.AddAttribute(kBoxClass, Attr{.name = "title", .code = 8});
-    b.AddAttribute(kBoxClass, Attr{.name = "items", .code = 19, .direct_type = qdbfmt::kTypeObject,
+    b.AddAttribute(kItemClass, Attr{.name = "day", .code = kAttrDate});
+    b.AddAttribute(kBoxClass, Attr{.name = "title", .code = kAttrLongText});
+    b.AddAttribute(kBoxClass, Attr{.name = "items", .code = kAttrList, .direct_type = qdbfmt::kTypeObject,
                                    .target_class = kItemClass});
-    b.AddAttribute(kBoxClass, Attr{.name = "best", .code = 18, .direct_type = qdbfmt::kTypeObject,
+    b.AddAttribute(kBoxClass, Attr{.name = "best", .code = kAttrRef, .direct_type = qdbfmt::kTypeObject,
                                    .target_class = kItemClass});
-    b.AddVariable(Var{.name = "lBox", .code = 19, .root_name = "lBox", .direct_type = qdbfmt::kTypeObject,
+    b.AddVariable(Var{.name = "lBox", .code = kAttrList, .root_name = "lBox", .direct_type = qdbfmt::kTypeObject,
                       .target_class = kBoxClass});
-    b.AddVariable(Var{.name = "lNums", .code = 19, .root_name = "lNums", .direct_type = qdbfmt::kTypeInteger});
+    b.AddVariable(Var{.name = "lNums", .code = kAttrList, .root_name = "lNums", .direct_type = qdbfmt::kTypeInteger});
     b.Write(*db_, "items");
     db_->ForgetProject();
 

@@ -58,7 +58,7 @@ class SqlExternalTest : public ::testing::Test {
     EXPECT_TRUE(db.OpenFile(file, kWord));
     SchemaBuilder b;
     int cls = b.AddClass("tChanel");
-    b.AddAttribute(cls, SchemaBuilder::Attr{.name = "name", .code = 8});
+    b.AddAttribute(cls, SchemaBuilder::Attr{.name = "name", .code = kAttrLongText});
     b.Write(db, "Other");
     db.ForgetProject();
     const TqdbClass& c = *db.Project().Class(cls);

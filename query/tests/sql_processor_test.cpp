@@ -43,23 +43,24 @@ class SqlProcessorTest : public ::testing::Test {
     ASSERT_EQ(b.AddClass("tFilm", kPer), kFilm);
     ASSERT_EQ(b.AddClass("tNote"), kNote);
     const std::pair<const char*, int> chanel_attrs[] = {
-        {"name", 8},   {"zone", 4},  {"notes", 17}, {"letter", 10}, {"small", 1},  {"word", 3},
-        {"byte", 2},   {"big", 28},  {"ratio", 7},  {"single", 24}, {"wide", 33},  {"lines", 13},
-        {"logo", 26},  {"day", 12},  {"title", 15}, {"since", 16},  {"info", 9},   {"array", 14},
-        {"expr", 29},
+        {"name", kAttrLongText}, {"zone", kAttrInt32},     {"notes", kAttrMemo},      {"letter", kAttrChar},
+        {"small", kAttrInt16},   {"word", kAttrUInt16},    {"byte", kAttrByte},       {"big", kAttrUInt32},
+        {"ratio", kAttrDouble},  {"single", kAttrFloat},   {"wide", kAttrInt64},      {"lines", kAttrTextArray},
+        {"logo", kAttrAMemo},    {"day", kAttrDateText},   {"title", kAttrChStr},     {"since", kAttrDate},
+        {"info", kAttrString},   {"array", kAttrArray},    {"expr", kAttrExpression},
     };
     for (const auto& [name, code] : chanel_attrs) b.AddAttribute(kChanel, Attr{.name = name, .code = code});
-    b.AddAttribute(kChanel, Attr{.name = "code", .code = 11, .length = 20});
-    b.AddAttribute(kChanel, Attr{.name = "List", .code = 19, .direct_type = kTypeObject, .target_class = kPer,
+    b.AddAttribute(kChanel, Attr{.name = "code", .code = kAttrShortString, .length = 20});
+    b.AddAttribute(kChanel, Attr{.name = "List", .code = kAttrList, .direct_type = kTypeObject, .target_class = kPer,
                                  .relation_class = kPer, .inverse = "chanel"});
-    b.AddAttribute(kPer, Attr{.name = "dBegin", .code = 25});
-    b.AddAttribute(kPer, Attr{.name = "desc", .code = 8});
-    b.AddAttribute(kPer, Attr{.name = "alarm", .code = 5});
-    b.AddAttribute(kPer, Attr{.name = "chanel", .code = 21, .direct_type = kTypeObject, .target_class = kChanel,
-                              .relation_class = kChanel, .inverse = "List"});
-    b.AddAttribute(kPer, Attr{.name = "genre", .code = 2});
-    b.AddAttribute(kFilm, Attr{.name = "director", .code = 11, .length = 30});
-    b.AddAttribute(kNote, Attr{.name = "text", .code = 8});
+    b.AddAttribute(kPer, Attr{.name = "dBegin", .code = kAttrDateTime});
+    b.AddAttribute(kPer, Attr{.name = "desc", .code = kAttrLongText});
+    b.AddAttribute(kPer, Attr{.name = "alarm", .code = kAttrBoolean});
+    b.AddAttribute(kPer, Attr{.name = "chanel", .code = kAttrInverseRef, .direct_type = kTypeObject,
+                              .target_class = kChanel, .relation_class = kChanel, .inverse = "List"});
+    b.AddAttribute(kPer, Attr{.name = "genre", .code = kAttrByte});
+    b.AddAttribute(kFilm, Attr{.name = "director", .code = kAttrShortString, .length = 30});
+    b.AddAttribute(kNote, Attr{.name = "text", .code = kAttrLongText});
     b.Write(db_, "SqlTest");
     db_.ForgetProject();
 

@@ -83,7 +83,7 @@ TEST_F(TvBaseTest, NewDatabaseHasTheSchemaAndEmptyRoots) {
   EXPECT_TRUE(p.constants().empty());
   ASSERT_EQ(p.variables().size(), 5u);
   EXPECT_EQ(p.variables()[2].root_name, kRootSysInfo);
-  EXPECT_EQ(p.variables()[2].code, 20);
+  EXPECT_EQ(p.variables()[2].code, kAttrStruct);
   // The relationship pairs point at each other.
   EXPECT_EQ(p.Class(kClassChanel)->attrs[tChanel::aList - 1].inverse_attr, tPer::aChanel);
   EXPECT_EQ(p.Class(kClassPer)->attrs[tPer::aChanel - 1].inverse_attr, tChanel::aList);

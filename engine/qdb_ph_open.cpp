@@ -1,0 +1,295 @@
+// TQDB_ph: the statistics record, opening (with the crash recovery),
+// closing, saving, copying and creating a file.
+
+#include "engine/qdb_ph.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "base/le_bytes.h"
+#include "engine/engine_hook.h"
+#include "engine/qdb_errors.h"
+#include "engine/qdb_ph_internal.h"
+
+namespace zlt {
+
+using namespace qdbfmt;
+using namespace qdb_ph_internal;
+
+namespace {
+
+bool FileExists(const std::string& name) {
+  struct stat st;
+  return ::stat(name.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- statistics
+
+void TQDB_ph::ReadStatistics() {
+  Oid oid = StatisticsOid();
+  if (oid == kNullOid) return;
+  uint8_t buf[kStatisticsSize];
+  Oid saved = oid_in_work_;
+  ReadElement(-1, oid, sizeof buf, buf, 0, kTypeStatistics);
+  oid_in_work_ = saved;
+  stat_deleted_ = GetI32(buf);
+  stat_saved_pages_ = GetI32(buf + 8);
+}
+
+void TQDB_ph::WriteStatistics() {
+  Oid oid = StatisticsOid();
+  if (oid == kNullOid) return;
+  stat_saved_pages_ = static_cast<int32_t>(page_count_);
+  uint8_t buf[kStatisticsSize];
+  PutI32(buf, stat_deleted_);
+  PutI32(buf + 4, 0);
+  PutI32(buf + 8, stat_saved_pages_);
+  RewriteElement(-1, oid, buf, sizeof buf, 0, kTypeStatistics);
+}
+
+// ---------------------------------------------------------------- open / close
+
+bool TQDB_ph::CheckVersion() {
+  int v = Version();
+  if (v == 0 || v == 7 || v == 8 || v == 9 || v == 80 || v == 81) return true;
+  GetEngineHook().ShowMessage(
+      "Database opening error",
+      "The program works with database version in [0,7..9,80..81] required, but database version is " +
+          std::to_string(v),
+      EngineMessageKind::Error);
+  return false;
+}
+
+void TQDB_ph::CheckFreeList() {
+  // Every entry must be a free cell of the file; the walk is bounded by the
+  // number of cells so that a loop cannot hang the open.
+  uint64_t limit = page_count_ * kCellsPerPage;
+  uint64_t steps = 0;
+  Oid at = FreeHead();
+  while (at != kNullOid) {
+    oid_in_work_ = at;
+    if (++steps > limit || at == kHeaderOid || !IsValidOid(at)) Fail(86);
+    // Read in place: the walk visits every free cell of the file.
+    PageSlot ps = SplitOid(at);
+    const uint8_t* c = PageForRead(ps.page) + kPageHeaderSize + kCellSize * (ps.slot - 1);
+    if (c[kOffType] != kTypeFree || (c[kOffFlags] & kFlagContinuation)) Fail(86);
+    at = GetU32(c + kOffNextFree);
+  }
+  oid_in_work_ = kNullOid;
+}
+
+bool TQDB_ph::Open(bool check_version) {
+  if (fd_ >= 0) return true;
+  durable_ = true;
+  struct stat st;
+  if (::stat(file_name_.c_str(), &st) != 0) Fail(82);
+  if (!(st.st_mode & S_IWUSR)) options_ |= kOptReadOnly;
+  bool ro = ReadOnly();
+  opened_read_only_ = ro;
+  have_mtime_ = false;
+  if (!ro) ::unlink((file_name_ + ".tmp").c_str());  // a leftover of an interrupted copy
+  fd_ = ::open(file_name_.c_str(), (ro ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  if (fd_ < 0) Fail(82);
+  try {
+    if (::flock(fd_, (ro ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) Fail(82);
+    if (::fstat(fd_, &st) != 0) Fail(82);
+    device = st.st_dev;
+    inode = st.st_ino;
+    kept_mtime_ = st.st_mtim;
+    have_mtime_ = true;
+    uint64_t size = uint64_t(st.st_size);
+    if (size == 0 || size % kPageSize != 0 || size / kPageSize > kMaxPages) Fail(84);
+    page_count_ = size / kPageSize;
+    uint64_t mapping = size;
+    if ((options_ & kOptPreallocate) && !ro) {
+      uint64_t prealloc_pages = options_ & kOptPreallocPagesMask;
+      mapping = std::max<uint64_t>(size, prealloc_pages * kPageSize);
+      if (mapping > size && ::posix_fallocate(fd_, off_t(size), off_t(mapping - size)) != 0) Fail(82);
+    }
+    MapFile(mapping, true);
+    page_bits_.assign(page_count_ + 1, 0);
+    pages_at_save_ = page_count_;
+    if (!ro && (options_ & kOptUndoFile)) {
+      if (FileExists(UndoFileName())) {
+        if (ReplayUndo() < 0 || !FlushViews()) Fail(82);
+        ReadStatistics();
+        if (stat_saved_pages_ > 0 && uint64_t(stat_saved_pages_) < page_count_)
+          Truncate(uint64_t(stat_saved_pages_));
+        DeleteUndoFile();
+        pages_at_save_ = page_count_;
+      }
+      OpenUndoFile();
+    }
+    CutUnusedTail();
+    page_bits_.assign(page_count_ + 1, 0);
+    if (check_version && !CheckVersion()) {
+      Close();
+      return false;
+    }
+    CheckFreeList();
+    if (!(DbFlags() & kDbFlagEnciphered)) access_word_.clear();
+    if (StatisticsOid() == kNullOid) {
+      if (!ro) {
+        uint8_t zeros[kStatisticsSize] = {};
+        Oid oid = CreateElement(-1, zeros, sizeof zeros, 0, kTypeStatistics);
+        SetHeaderOid(kHdrStatistics, oid);
+      }
+    } else {
+      ReadStatistics();
+    }
+    modified_ = false;
+    return true;
+  } catch (...) {
+    Close();
+    throw;
+  }
+}
+
+void TQDB_ph::Close() {
+  if (fd_ < 0) return;
+  bool ro = opened_read_only_;
+  // Whatever the undo option says now, an undo file of ours must not outlive
+  // the session: the next open would roll the file back with it. One we did
+  // not make (an open that failed before replaying it) stays for the next try.
+  if (!ro && owns_undo_) DeleteUndoFile();
+  if (undo_fd_ >= 0) ::close(undo_fd_);
+  undo_fd_ = -1;
+  UnmapAll();
+  if (!ro) {
+    struct stat st;
+    if (::fstat(fd_, &st) == 0 && uint64_t(st.st_size) > page_count_ * kPageSize && page_count_ > 0)
+      (void)!::ftruncate(fd_, off_t(page_count_ * kPageSize));
+    if (have_mtime_) {
+      struct timespec times[2];
+      times[0].tv_sec = 0;
+      times[0].tv_nsec = UTIME_OMIT;
+      times[1] = kept_mtime_;
+      ::futimens(fd_, times);
+    }
+  }
+  ::close(fd_);
+  fd_ = -1;
+  mapping_bytes_ = 0;
+  reserved_until_ = 0;
+  page_bits_.clear();
+}
+
+bool TQDB_ph::Save() {
+  if (fd_ < 0 || !main_view_) {
+    last_error_ = EBADF;
+    return false;
+  }
+  if (ReadOnly()) {
+    last_error_ = EROFS;
+    return false;
+  }
+  errno = 0;
+  try {
+    bool was_modified = modified_;
+    if (page_count_ >= 65535 || compressed_written_) {
+      if (Version() != 9) SetVersion(9);
+    }
+    if (modified_ || uint64_t(stat_saved_pages_) != page_count_) WriteStatistics();
+    if (!FlushViews()) {
+      // The undo file stays: the last save is still what a crash returns to.
+      last_error_ = errno ? errno : EIO;
+      return false;
+    }
+    ResetUndoFile();
+    page_bits_.assign(page_count_ + 1, 0);
+    pages_at_save_ = page_count_;
+    if (was_modified) ::clock_gettime(CLOCK_REALTIME, &kept_mtime_);
+    modified_ = false;
+    for (auto& u : users) u->modified = false;
+    return true;
+  } catch (...) {
+    last_error_ = errno ? errno : (last_error_ ? last_error_ : EIO);
+    return false;
+  }
+}
+
+bool TQDB_ph::CopyTo(const std::string& target) {
+  auto fail = [&](int err) -> bool {
+    throw TqdbException("QDBase keeping to " + target + ": error " + std::to_string(err & 0xFF));
+  };
+  if (fd_ < 0) fail(EBADF);
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0 && st.st_dev == device && st.st_ino == inode) fail(EINVAL);
+  if (!ReadOnly() && modified_) WriteStatistics();
+  // The target may be another database in use: lock it before emptying it.
+  int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (out < 0) fail(errno);
+  if (::flock(out, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(out, 0) != 0) {
+    int e = errno;
+    ::close(out);
+    fail(e);
+  }
+  ::unlink((target + ".und").c_str());  // it would roll the copy back at its first open
+  auto fail_out = [&](int err) {
+    ::close(out);
+    ::unlink(target.c_str());
+    fail(err);
+  };
+  std::vector<uint8_t> page(kPageSize);
+  for (uint64_t p = 1; p <= page_count_; ++p) {
+    std::memcpy(page.data(), PagePtr(static_cast<uint32_t>(p)), kPageSize);
+    page[2] &= static_cast<uint8_t>(~kPageMarkMask);
+    if (!WriteAll(out, page.data(), kPageSize, off_t((p - 1) * kPageSize))) fail_out(errno);
+  }
+  if (::fsync(out) != 0) fail_out(errno);
+  if (::close(out) != 0) {
+    int e = errno;
+    ::unlink(target.c_str());
+    fail(e);
+  }
+  return true;
+}
+
+bool TQDB_ph::CreateNewFile(const std::string& file_name, uint8_t version, uint32_t pages,
+                            const std::string& access_word, uint32_t options, bool durable) {
+  ::unlink((file_name + ".und").c_str());
+  ::unlink(file_name.c_str());
+  pages = std::max<uint32_t>(pages, 1);
+  if (pages > kMaxPages) return false;
+  int fd = ::open(file_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  std::vector<uint8_t> buf(kPageSize);
+  for (uint32_t p = 1; p <= pages; ++p) {
+    BuildFreePage(buf.data(), p, p < pages ? MakeOid(p + 1, 1) : kNullOid);
+    if (!WriteAll(fd, buf.data(), kPageSize, off_t(uint64_t(p - 1) * kPageSize))) {
+      ::close(fd);
+      ::unlink(file_name.c_str());
+      return false;
+    }
+  }
+  ::close(fd);
+  // Page 1 slot 1 is the header cell: its next-free field (offset 6) is the
+  // free-list head, which the loop above already set to (1,2).
+  try {
+    TQDB_ph db(file_name, options & ~(kOptReadOnly | kOptPreallocate | kOptSingleUser | kOptQuietErrors));
+    if (!db.Open(false)) return false;
+    db.SetDurable(durable);
+    db.SetAccessWord(access_word);
+    db.SetRootList(kNullOid);
+    db.SetDbFlags(access_word.empty() ? 0 : kDbFlagEnciphered);
+    db.SetSignature(kNullOid);
+    db.SetVersion(version);
+    db.modified_ = true;
+    bool ok = db.Save();
+    db.Close();
+    return ok;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace zlt
