@@ -159,6 +159,7 @@ bool d_Database::OpenFile(const std::string& path, const std::string& access_wor
   db_ = h.db;
   user_ = h.user;
   last_error_ = 0;
+  SetModifiedState(false);
   SetAccessWord(access_word);
   name_ = FileStem(path);
   ResolveExternalObjects();
@@ -320,6 +321,7 @@ void d_Database::Detach() {
   KernelClose(db_, user_);
   db_ = user_ = -1;
   saved_modified_.clear();
+  modified_ = false;
   project_.reset();
 }
 
@@ -503,6 +505,11 @@ TqdbAutosave& d_Database::Autosave() {
   return *autosave_;
 }
 
+void d_Database::NoteChange() {
+  // Reported once, not at every element written.
+  if (!modified_.load(std::memory_order_relaxed)) SetModifiedState(true);
+}
+
 bool d_Database::IsModified() const { return IsOpen() && KernelIsModified(db_, user_); }
 
 int d_Database::LastError() const {
@@ -530,19 +537,25 @@ bool d_Database::ReadPayload(Oid oid, std::string& out, int cls, int type) {
 bool d_Database::RewriteElement(Oid oid, const void* data, size_t length, int cls, int type) {
   RequireOpen();
   if (read_only_mode_) throw TqdbAccessExc("writing " + OidText(oid) + " on ReadOnly mode");
-  return KernelRewrite(db_, user_, oid, type, cls, length, data);
+  bool ok = KernelRewrite(db_, user_, oid, type, cls, length, data);
+  if (ok) NoteChange();
+  return ok;
 }
 
 Oid d_Database::CreateElement(const void* data, size_t length, int cls, int type) {
   RequireOpen();
   if (read_only_mode_) throw TqdbAccessExc("creating on ReadOnly mode");
-  return KernelCreate(db_, user_, data, type, cls, length);
+  Oid oid = KernelCreate(db_, user_, data, type, cls, length);
+  if (oid != kNullOid) NoteChange();
+  return oid;
 }
 
 bool d_Database::DeleteElement(Oid oid, int cls, int type) {
   RequireOpen();
   if (read_only_mode_) throw TqdbAccessExc("deleting " + OidText(oid) + " on ReadOnly mode");
-  return KernelDelete(db_, user_, oid, type, cls);
+  bool ok = KernelDelete(db_, user_, oid, type, cls);
+  if (ok) NoteChange();
+  return ok;
 }
 
 uint32_t d_Database::ElementSize(Oid oid) {

@@ -110,7 +110,7 @@ void TqdbKeeper::Loop() {
       minutes += 1.0 / 60;
       if (terminate_) break;
       bool copy = copy_requested_.exchange(false);
-      if (!copy && copies_ != 0 && minutes >= period_minutes_ && db_.IsOpen() && db_.IsModified()) copy = true;
+      if (!copy && copies_ != 0 && minutes >= period_minutes_ && db_.IsOpen() && db_.ModifiedState()) copy = true;
       if (!copy) continue;
       if (!CopyNow()) {
         Fatal();
@@ -178,6 +178,18 @@ bool TqdbKeeper::CopyNow() {
   const fs::path tmp = dir / "tmp.qdb";
   GetEngineHook().BeginBusy(Utf8ToCp1251("Автосохранение БД"));
   const auto taken = fs::file_time_type::clock::now();
+  // Reported before the copy is taken, so that a change made while it is
+  // written marks the database again; a copy that is not kept takes the
+  // report back.
+  struct Reported {
+    d_Database& db;
+    const bool was_modified;
+    bool kept = false;
+    ~Reported() {
+      if (!kept && was_modified) db.SetModifiedState(true);
+    }
+  } reported{db_, db_.ModifiedState()};
+  db_.SetModifiedState(false);
   try {
     db_.SaveAs(tmp.string());
   } catch (...) {
@@ -206,6 +218,7 @@ bool TqdbKeeper::CopyNow() {
   fs::remove(dir / "tmp.und", ec);
   fs::rename(tmp, base + ".1");  // raises: the copy is lost otherwise
   fs::last_write_time(base + ".1", taken, ec);
+  reported.kept = true;
   ++copies_made_;
   return true;
 }

@@ -23,9 +23,15 @@
 // that cannot be written, ends the keeper through the fatal path: the hook
 // is told the application must close.
 //
+// The timer: once a period has passed, the keeper copies when the
+// database's modified state (d_Database::ModifiedState) is set. Taking a
+// copy reports the database as not modified; a copy that is not kept (a
+// checker's error, a failed write) takes that report back. So an unchanged
+// database is copied once, and again only after its next change.
+//
 // Thread-safety: the settings belong to the thread that owns the database;
-// the keeper reads the database's modified flag and copies through the
-// kernel, which serialises it with every other call.
+// the keeper reads and reports the database's modified state and copies
+// through the kernel, which serialises it with every other call.
 
 #include <atomic>
 #include <condition_variable>
@@ -81,9 +87,9 @@ class TqdbKeeper {
     copies_ = copies;
   }
 
-  // One copy, in the calling thread: true on success. A checker's error
-  // sets the flags below and gives false; a copy that cannot be written
-  // raises.
+  // One copy, in the calling thread: true on success, and the database is
+  // then reported as not modified. A checker's error sets the flags below
+  // and gives false; a copy that cannot be written raises.
   bool CopyNow();
   bool check_tool_failed() const { return check_tool_failed_; }
   bool app_checker_failed() const { return app_checker_failed_; }

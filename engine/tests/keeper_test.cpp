@@ -173,11 +173,27 @@ TEST_F(KeeperTest, TheTimerCopiesOnlyAModifiedDatabase) {
   o.period_minutes = 1;  // 60 ticks of 2 ms
   TqdbKeeper k(db_, o);
   k.Start();
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // Waits until the keeper has made `n` copies (false after 10 s).
+  auto wait_for_copies = [&](int n) {
+    for (int i = 0; i < 2000 && k.copies_made() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return k.copies_made() >= n;
+  };
+  // Three periods and more: time enough for a copy of an unchanged database.
+  const auto idle = std::chrono::milliseconds(400);
+  std::this_thread::sleep_for(idle);
   EXPECT_EQ(k.copies_made(), 0);
   AddText("a change");
-  for (int i = 0; i < 400 && k.copies_made() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_GE(k.copies_made(), 1);
+  ASSERT_TRUE(wait_for_copies(1));
+  // The copy took the change: the unchanged database is not copied again.
+  std::this_thread::sleep_for(idle);
+  EXPECT_EQ(k.copies_made(), 1);
+  EXPECT_FALSE(db_.ModifiedState());
+  // A further change is copied at the next period, and only once.
+  AddText("another change");
+  EXPECT_TRUE(db_.ModifiedState());
+  ASSERT_TRUE(wait_for_copies(2));
+  std::this_thread::sleep_for(idle);
+  EXPECT_EQ(k.copies_made(), 2);
   k.RequestTerminate();
   for (int i = 0; i < 400 && k.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(k.running());
