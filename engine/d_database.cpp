@@ -480,23 +480,35 @@ int d_Database::BeginLevel() {
   RequireOpen();
   int level = KernelBeginLevel(db_, user_);
   OnLevelBegun(level);
-  saved_modified_.push_back(KernelIsModified(db_, user_));
+  saved_modified_.push_back(modified_);
+  SetModifiedState(false);
   return level;
+}
+
+bool d_Database::PopModified() {
+  if (saved_modified_.empty()) return false;
+  bool saved = saved_modified_.back();
+  saved_modified_.pop_back();
+  return saved;
 }
 
 int d_Database::CommitLevel() {
   RequireOpen();
   int level = KernelCommitLevel(db_, user_);
-  if (!saved_modified_.empty()) saved_modified_.pop_back();
+  bool saved = PopModified();
   OnLevelCommitted(level);
+  // The level's changes now belong to the level below.
+  SetModifiedState(saved || modified_);
   return level;
 }
 
 int d_Database::AbortLevel() {
   RequireOpen();
   int level = KernelAbortLevel(db_, user_);
-  if (!saved_modified_.empty()) saved_modified_.pop_back();
+  bool saved = PopModified();
   OnLevelAborted(level);
+  // The level's changes are gone: the state is the one it began with.
+  SetModifiedState(saved);
   return level;
 }
 

@@ -71,7 +71,9 @@ class d_Database {
   // Saves under the same path, or copies the file to another one.
   void SaveAs(const std::string& path);
 
-  // Transaction levels with the hooks below.
+  // Transaction levels with the hooks below. Each level keeps the modified
+  // state (ModifiedState) it began with and starts unmodified; committing
+  // reports the kept state OR the level's own, aborting the kept state.
   int BeginLevel();
   int CommitLevel();
   int AbortLevel();
@@ -244,6 +246,8 @@ class d_Database {
   void Detach();
   // A change succeeded: the modified state is set.
   void NoteChange();
+  // The modified state kept for the innermost level, which is closed.
+  bool PopModified();
   // Resolves the external references of the root "__EXOL" (at open); each
   // one that cannot be resolved is reported through the engine hook as
   // "Unresolved external reference <OID text> <query>", the reason on a
