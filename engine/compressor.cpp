@@ -79,6 +79,11 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string FileName(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::string BackupName(const std::string& path) {
   size_t slash = path.find_last_of('/');
   size_t dot = path.find_last_of('.');
@@ -294,11 +299,8 @@ void TqdbCompressor::Prepare() {
       if (fd >= 0) ::close(fd);
     }
     if (!ok) throw TCompressException(Cp("Неправильный путь к БД"));
-    // The copy is written as tmp.qdb beside the source and creating it
-    // removes what is there: the source must not be that file.
-    target_path_ = FolderOf(path_) + "/tmp.qdb";
-    if (SameFile(st, target_path_) || SameFile(st, BackupName(path_)))
-      throw TCompressException(Cp("Неправильный путь к БД"));
+    // The backup replaces what has its name: the source must not be that file.
+    if (SameFile(st, BackupName(path_))) throw TCompressException(Cp("Неправильный путь к БД"));
   }
 
   source_ = std::make_unique<TSysQDBase>();
@@ -354,6 +356,13 @@ void TqdbCompressor::CreateTarget() {
   enciphered_ = source_->StringsEnciphered();
   cipher_word_ = source_->AccessWord();
   std::string word = enciphered_ ? cipher_word_ : std::string();
+  // The copy is written in a folder of its own beside the source, made and
+  // taken in one step: creating the copy removes whatever has its name, and
+  // there nothing but this run can have it.
+  std::string folder = path_ + ".compact-XXXXXX";
+  if (!::mkdtemp(folder.data())) throw TCompressException("Cannot create " + folder);
+  scratch_folder_ = folder;
+  target_path_ = scratch_folder_ + "/" + FileName(path_);
   target_created_ = true;
   // The empty copy need not reach the disk now: the finished copy is saved
   // durably before the files are swapped, and a copy left by a crash is
@@ -764,6 +773,14 @@ void TqdbCompressor::SwapFiles() {
     throw TCompressException("Cannot rename " + target_path_ + " to " + path_);
   }
   target_created_ = false;
+  RemoveScratchFolder();
+}
+
+void TqdbCompressor::RemoveScratchFolder() {
+  if (scratch_folder_.empty()) return;
+  ::rmdir(scratch_folder_.c_str());
+  scratch_folder_.clear();
+  target_path_.clear();
 }
 
 void TqdbCompressor::Cleanup() {
@@ -789,6 +806,7 @@ void TqdbCompressor::Cleanup() {
     ::unlink((target_path_ + ".und").c_str());
     target_created_ = false;
   }
+  RemoveScratchFolder();
   layouts_.clear();
   class_oids_.clear();
   map_.reset();
