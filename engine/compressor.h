@@ -26,8 +26,11 @@
 //   "Копирование объектов"  every root in list order (below)
 //   "Коррекция ссылок"      references mapped to the copies; "__EXOL" rebuilt
 //   "Закрытие базы данных"  both files closed with save
-//   then the source is renamed to the ".bak" name (an old backup is
-//   replaced) and the copy to the source's name; the stage text is cleared.
+//   then the swap, where every moment leaves a whole database under the
+//   file's name: the source gets the ".bak" name as a second name (a hard
+//   link, or a copy where the file system has no links, renamed over an
+//   old backup), then the copy is renamed over the source's name; the
+//   stage text is cleared.
 //
 // Copy phase: lists and the members an application record holds by OID
 // (texts, memos, embedded structures, lists) are copied depth first, each
@@ -156,6 +159,11 @@ class TqdbCompressor {
   void SetMessagePump(std::function<void()> pump) { pump_ = std::move(pump); }
   // Where the free-space check asks; StatvfsFreeSpace by default.
   void SetFreeSpaceSource(FreeSpaceSource source) { free_space_ = std::move(source); }
+  // Test seam: called after each step of the final swap with its name,
+  // "backup kept" (the old file also has the backup's name) and "copy in
+  // place" (the copy has the file's name). What it raises ends the run
+  // there, leaving the files as a crash at that point would.
+  void SetSwapHook(std::function<void(const std::string& step)> hook) { swap_hook_ = std::move(hook); }
 
  private:
   void Prepare();
@@ -167,6 +175,10 @@ class TqdbCompressor {
   void RebuildExternalList();
   void CloseDatabases();
   void SwapFiles();
+  // The old file's second name inside the scratch folder, and making it:
+  // a hard link, or a copy where the file system refuses links.
+  std::string KeptOldName() const;
+  void KeepOldFile(const std::string& kept) const;
   void Cleanup();
   void RemoveScratchFolder();
 
@@ -223,7 +235,6 @@ class TqdbCompressor {
   std::unique_ptr<KernelBulkAccess> dst_;
   std::string scratch_folder_;  // made by this run; empty when none
   std::string target_path_;     // the copy, inside the scratch folder
-  bool target_created_ = false;
   std::vector<ClassLayout> layouts_;
   std::vector<ClassOids> class_oids_;  // by class number - 1
   bool enciphered_ = false;            // the source's texts (and so the copy's)
@@ -253,6 +264,7 @@ class TqdbCompressor {
   const ProgressCallback* progress_ = nullptr;
   void* progress_data_ = nullptr;
   std::function<void()> pump_;
+  std::function<void(const std::string&)> swap_hook_;
   FreeSpaceSource free_space_;
 };
 

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 #include "base/cp1251.h"
 #include "base/datetime.h"
@@ -653,6 +654,52 @@ TEST_F(CompressTest, ReplacesAnOldBackup) {
   EXPECT_EQ(ReadFileBytes(In("tv.bak")), before);
   TvDb app;
   EXPECT_TRUE(app.OpenFile(file_, kWord));
+}
+
+// The swap at the end never leaves the file's name without a whole
+// database: stopped after any step (as by a crash), the name holds the old
+// file or the copy, and the backup name the old file.
+TEST_F(CompressTest, EveryStepOfTheSwapLeavesADatabaseUnderItsName) {
+  struct Case {
+    const char* stop_after;  // the step whose hook raises; "" none
+    bool copy_in_place;      // the file's name holds the copy (else the old file)
+  };
+  for (const Case& c : {Case{"backup kept", false}, Case{"copy in place", true}, Case{"", true}}) {
+    SCOPED_TRACE(c.stop_after);
+    Reset(std::string("swap ") + c.stop_after);
+    Build();
+    AddGarbage(50);
+    Close();
+    const std::string before = ReadFileBytes(file_);
+    test::WriteFileBytes(In("tv.bak"), "an old backup");
+    TqdbCompressor comp(file_, kWord);
+    std::vector<std::string> steps;
+    comp.SetSwapHook([&](const std::string& step) {
+      steps.push_back(step);
+      if (step == c.stop_after) throw std::runtime_error("stopped after " + step);
+    });
+    const bool ok = Compress(comp);
+    EXPECT_EQ(ok, *c.stop_after == 0) << comp.ErrorText();
+    EXPECT_EQ(steps.back(), *c.stop_after ? c.stop_after : "copy in place");
+    // (Whole files compared as a truth value: a difference would print both.)
+    EXPECT_TRUE(ReadFileBytes(In("tv.bak")) == before);
+    if (c.copy_in_place)
+      EXPECT_LT(test::FileSize(file_), before.size());
+    else
+      EXPECT_TRUE(ReadFileBytes(file_) == before);
+    TvDb app;
+    ASSERT_TRUE(app.OpenFile(file_, kWord));
+    EXPECT_EQ(ListElementOids(app, app.LookupRoot("Chanels")).size(), 3u);
+    EXPECT_EQ(ListElementOids(app, app.LookupRoot("Alarms")).size(), 3u);
+    app.CloseFile(false);
+    // Two files, each under one name only.
+    EXPECT_EQ(test::FolderEntries(folder_), (std::vector<std::string>{"tv.bak", "tv.qdb"}));
+    struct stat a, b;
+    ASSERT_EQ(::stat(file_.c_str(), &a), 0);
+    ASSERT_EQ(::stat(In("tv.bak").c_str(), &b), 0);
+    EXPECT_EQ(a.st_nlink, c.copy_in_place ? 1u : 2u);
+    EXPECT_EQ(a.st_ino == b.st_ino, !c.copy_in_place);
+  }
 }
 
 // The copy is written under a name no other file has: files beside the
