@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "base/cp1251.h"
@@ -79,6 +81,11 @@ std::string FolderOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string FileName(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string BackupName(const std::string& path) {
@@ -296,11 +303,8 @@ void TqdbCompressor::Prepare() {
       if (fd >= 0) ::close(fd);
     }
     if (!ok) throw TCompressException(Cp("Неправильный путь к БД"));
-    // The copy is written as tmp.qdb beside the source and creating it
-    // removes what is there: the source must not be that file.
-    target_path_ = FolderOf(path_) + "/tmp.qdb";
-    if (SameFile(st, target_path_) || SameFile(st, BackupName(path_)))
-      throw TCompressException(Cp("Неправильный путь к БД"));
+    // The backup replaces what has its name: the source must not be that file.
+    if (SameFile(st, BackupName(path_))) throw TCompressException(Cp("Неправильный путь к БД"));
   }
 
   source_ = std::make_unique<TSysQDBase>();
@@ -356,7 +360,13 @@ void TqdbCompressor::CreateTarget() {
   enciphered_ = source_->StringsEnciphered();
   cipher_word_ = source_->AccessWord();
   std::string word = enciphered_ ? cipher_word_ : std::string();
-  target_created_ = true;
+  // The copy is written in a folder of its own beside the source, made and
+  // taken in one step: creating the copy removes whatever has its name, and
+  // there nothing but this run can have it.
+  std::string folder = path_ + ".compact-XXXXXX";
+  if (!::mkdtemp(folder.data())) throw TCompressException("Cannot create " + folder);
+  scratch_folder_ = folder;
+  target_path_ = scratch_folder_ + "/" + FileName(path_);
   // The empty copy need not reach the disk now: the finished copy is saved
   // durably before the files are swapped, and a copy left by a crash is
   // replaced by the next run.
@@ -756,16 +766,76 @@ void TqdbCompressor::CloseDatabases() {
 }
 
 void TqdbCompressor::SwapFiles() {
-  // rename() replaces an older backup in one step; when the copy cannot
-  // take the file's name, the file goes back.
-  std::string backup = BackupName(path_);
-  if (::rename(path_.c_str(), backup.c_str()) != 0)
-    throw TCompressException("Cannot rename " + path_ + " to " + backup);
-  if (::rename(target_path_.c_str(), path_.c_str()) != 0) {
-    (void)::rename(backup.c_str(), path_.c_str());
-    throw TCompressException("Cannot rename " + target_path_ + " to " + path_);
+  // At every moment the file's name holds a whole database, the old one or
+  // the copy: the old file first gets the backup's name as a second name
+  // (rename() replacing an older backup in one step), then the copy
+  // replaces the file in one step.
+  const std::string backup = BackupName(path_);
+  const std::string kept = KeptOldName();
+  KeepOldFile(kept);
+  if (::rename(kept.c_str(), backup.c_str()) != 0)
+    throw TCompressException("Cannot rename " + kept + " to " + backup + ": " + std::strerror(errno));
+  if (swap_hook_) swap_hook_("backup kept");
+  if (::rename(target_path_.c_str(), path_.c_str()) != 0)
+    throw TCompressException("Cannot rename " + target_path_ + " to " + path_ + ": " + std::strerror(errno));
+  // The new names reach the disk before the run reports success.
+  if (int dir = ::open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    (void)::fsync(dir);
+    ::close(dir);
   }
-  target_created_ = false;
+  if (swap_hook_) swap_hook_("copy in place");
+  RemoveScratchFolder();
+}
+
+std::string TqdbCompressor::KeptOldName() const { return scratch_folder_ + "/" + FileName(BackupName(path_)); }
+
+void TqdbCompressor::KeepOldFile(const std::string& kept) const {
+  if (::link(path_.c_str(), kept.c_str()) == 0) return;
+  // File systems without hard links get a copy, made durable before it
+  // replaces the backup.
+  const int link_err = errno;
+  if (link_err != EPERM && link_err != EOPNOTSUPP && link_err != ENOTSUP && link_err != EMLINK && link_err != ENOSYS)
+    throw TCompressException("Cannot link " + path_ + " to " + kept + ": " + std::strerror(link_err));
+  const int in = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) throw TCompressException("Cannot open " + path_ + ": " + std::strerror(errno));
+  struct stat st;
+  const int out = ::fstat(in, &st) == 0
+                      ? ::open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777)
+                      : -1;
+  bool ok = out >= 0;
+  std::vector<char> buffer(1 << 20);
+  while (ok) {
+    ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    for (ssize_t done = 0; ok && done < n;) {
+      ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      ok = w > 0;
+      done += w > 0 ? w : 0;
+    }
+  }
+  int err = errno;
+  if (out >= 0) {
+    if (ok && ::fsync(out) != 0) ok = false, err = errno;
+    if (::close(out) != 0 && ok) ok = false, err = errno;
+  }
+  ::close(in);
+  if (!ok) throw TCompressException("Cannot copy " + path_ + " to " + kept + ": " + std::strerror(err));
+}
+
+void TqdbCompressor::RemoveScratchFolder() {
+  if (scratch_folder_.empty()) return;
+  // The folder is this run's alone: whatever of the run is still in it goes.
+  ::unlink(target_path_.c_str());
+  ::unlink((target_path_ + ".und").c_str());
+  ::unlink(KeptOldName().c_str());
+  ::rmdir(scratch_folder_.c_str());
+  scratch_folder_.clear();
+  target_path_.clear();
 }
 
 void TqdbCompressor::Cleanup() {
@@ -786,11 +856,7 @@ void TqdbCompressor::Cleanup() {
     }
     target_.reset();
   }
-  if (target_created_) {
-    ::unlink(target_path_.c_str());
-    ::unlink((target_path_ + ".und").c_str());
-    target_created_ = false;
-  }
+  RemoveScratchFolder();
   layouts_.clear();
   class_oids_.clear();
   map_.reset();

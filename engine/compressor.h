@@ -1,8 +1,15 @@
 #pragma once
 // Compaction (TqdbCompressor): rebuilds a database by copying everything
-// reachable from its root names into a fresh file "tmp.qdb" beside it, then
-// keeps the old file as "<name>.bak" and puts the copy in its place. Deleted
-// markers, free cells and elements nobody reaches any more are left behind.
+// reachable from its root names into a fresh file, then keeps the old file
+// as "<name>.bak" and puts the copy in its place. Deleted markers, free
+// cells and elements nobody reaches any more are left behind.
+//
+// The copy is written in a scratch folder beside the database,
+// "<file>.compact-XXXXXX" (XXXXXX random; mkdtemp makes and takes the name
+// in one step), under the database's own file name. No other file is
+// touched, and compactions of several databases in one folder, even at the
+// same time, each have their own. The folder goes with the run; one left
+// behind by a crash holds nothing the database needs.
 //
 // Run, in order (each stage text goes to the stage callback):
 //   prepare      the path must be a regular writable file that can be
@@ -11,7 +18,7 @@
 //                description whose attributes all have a stored width
 //   free space   the file system of the path must have pages x 32768 bytes
 //                free (through the free-space source, statvfs by default)
-//   "Создание пустой БД для копии"  tmp.qdb with the source's version byte,
+//   "Создание пустой БД для копии"  the copy with the source's version byte,
 //                the source's access word when its texts are enciphered,
 //                preallocated to the source's page count, the signature
 //                block copied; undo files off for both files
@@ -19,8 +26,11 @@
 //   "Копирование объектов"  every root in list order (below)
 //   "Коррекция ссылок"      references mapped to the copies; "__EXOL" rebuilt
 //   "Закрытие базы данных"  both files closed with save
-//   then the source is renamed to the ".bak" name (an old backup is
-//   replaced) and tmp.qdb to the source's name; the stage text is cleared.
+//   then the swap, where every moment leaves a whole database under the
+//   file's name: the source gets the ".bak" name as a second name (a hard
+//   link, or a copy where the file system has no links, renamed over an
+//   old backup), then the copy is renamed over the source's name; the
+//   stage text is cleared.
 //
 // Copy phase: lists and the members an application record holds by OID
 // (texts, memos, embedded structures, lists) are copied depth first, each
@@ -43,9 +53,8 @@
 // all end up listed under "__EXOL".
 //
 // Limits: placeholders need OIDs without bit 31, so files of 2^19 pages
-// (16 GiB) or more are refused; a path that is the same file as tmp.qdb
-// or as its backup name is refused as a wrong path (creating tmp.qdb, or
-// the rename, would destroy it).
+// (16 GiB) or more are refused; a path that is the same file as its backup
+// name is refused as a wrong path (keeping the backup would destroy it).
 //
 // Progress: the copy phase reports copied / to copy x 0.7, the correction
 // phase 0.7 + corrected / to copy x 0.3, where each root and each element of
@@ -58,7 +67,7 @@
 // level of nesting (kept from element to element); never the whole data.
 //
 // Access: the run holds the kernel's lock of the source from the creation
-// of tmp.qdb, and of tmp.qdb once its description is copied, until both are
+// of the copy, and of the copy once its description is written, until both are
 // closed (KernelBulkAccess): elements are read and written with the checks
 // of the ordinary calls but without one locked kernel call each. The
 // callbacks and the message pump run with both locks released. Before the
@@ -67,8 +76,8 @@
 //
 // Failures: every failure inside Run is caught; Run answers false, ErrorText
 // gives the message, the source is closed (with save; it is never written)
-// and tmp.qdb is closed without save and deleted, so the database file is
-// as it was. Messages (CP1251) of the named causes:
+// and the copy is closed without save and deleted with its folder, so the
+// database file is as it was. Messages (CP1251) of the named causes:
 //   path not a writable regular file or locked  "Неправильный путь к БД"
 //   the source cannot be opened     "Ошибка открытия БД: " + the reason
 //   no schema description           "Отсутствует встроенное описание проекта"
@@ -141,12 +150,20 @@ class TqdbCompressor {
   void Cancel() { cancel_ = true; }
   // The message of the failure that ended the last run; empty when none.
   const std::string& ErrorText() const { return error_; }
+  // The copy being written while a run has one (from its first stage until
+  // the files are swapped); empty otherwise.
+  const std::string& ScratchPath() const { return target_path_; }
 
   // Called at each list and application object copied, so that a user
   // interface can process its pending messages (and its cancel button).
   void SetMessagePump(std::function<void()> pump) { pump_ = std::move(pump); }
   // Where the free-space check asks; StatvfsFreeSpace by default.
   void SetFreeSpaceSource(FreeSpaceSource source) { free_space_ = std::move(source); }
+  // Test seam: called after each step of the final swap with its name,
+  // "backup kept" (the old file also has the backup's name) and "copy in
+  // place" (the copy has the file's name). What it raises ends the run
+  // there, leaving the files as a crash at that point would.
+  void SetSwapHook(std::function<void(const std::string& step)> hook) { swap_hook_ = std::move(hook); }
 
  private:
   void Prepare();
@@ -158,7 +175,12 @@ class TqdbCompressor {
   void RebuildExternalList();
   void CloseDatabases();
   void SwapFiles();
+  // The old file's second name inside the scratch folder, and making it:
+  // a hard link, or a copy where the file system refuses links.
+  std::string KeptOldName() const;
+  void KeepOldFile(const std::string& kept) const;
   void Cleanup();
+  void RemoveScratchFolder();
 
   // The OID-holding attributes of a class (kind: see AttrKind in the
   // source), and the record size they need.
@@ -211,8 +233,8 @@ class TqdbCompressor {
   std::unique_ptr<TSysQDBase> target_;
   std::unique_ptr<KernelBulkAccess> src_;  // while both files are held
   std::unique_ptr<KernelBulkAccess> dst_;
-  std::string target_path_;
-  bool target_created_ = false;
+  std::string scratch_folder_;  // made by this run; empty when none
+  std::string target_path_;     // the copy, inside the scratch folder
   std::vector<ClassLayout> layouts_;
   std::vector<ClassOids> class_oids_;  // by class number - 1
   bool enciphered_ = false;            // the source's texts (and so the copy's)
@@ -242,6 +264,7 @@ class TqdbCompressor {
   const ProgressCallback* progress_ = nullptr;
   void* progress_data_ = nullptr;
   std::function<void()> pump_;
+  std::function<void(const std::string&)> swap_hook_;
   FreeSpaceSource free_space_;
 };
 

@@ -159,6 +159,7 @@ bool d_Database::OpenFile(const std::string& path, const std::string& access_wor
   db_ = h.db;
   user_ = h.user;
   last_error_ = 0;
+  SetModifiedState(false);
   SetAccessWord(access_word);
   name_ = FileStem(path);
   ResolveExternalObjects();
@@ -320,6 +321,7 @@ void d_Database::Detach() {
   KernelClose(db_, user_);
   db_ = user_ = -1;
   saved_modified_.clear();
+  modified_ = false;
   project_.reset();
 }
 
@@ -478,29 +480,46 @@ int d_Database::BeginLevel() {
   RequireOpen();
   int level = KernelBeginLevel(db_, user_);
   OnLevelBegun(level);
-  saved_modified_.push_back(KernelIsModified(db_, user_));
+  saved_modified_.push_back(modified_);
+  SetModifiedState(false);
   return level;
+}
+
+bool d_Database::PopModified() {
+  if (saved_modified_.empty()) return false;
+  bool saved = saved_modified_.back();
+  saved_modified_.pop_back();
+  return saved;
 }
 
 int d_Database::CommitLevel() {
   RequireOpen();
   int level = KernelCommitLevel(db_, user_);
-  if (!saved_modified_.empty()) saved_modified_.pop_back();
+  bool saved = PopModified();
   OnLevelCommitted(level);
+  // The level's changes now belong to the level below.
+  SetModifiedState(saved || modified_);
   return level;
 }
 
 int d_Database::AbortLevel() {
   RequireOpen();
   int level = KernelAbortLevel(db_, user_);
-  if (!saved_modified_.empty()) saved_modified_.pop_back();
+  bool saved = PopModified();
   OnLevelAborted(level);
+  // The level's changes are gone: the state is the one it began with.
+  SetModifiedState(saved);
   return level;
 }
 
 TqdbAutosave& d_Database::Autosave() {
   if (!autosave_) autosave_ = std::make_unique<TqdbAutosave>(*this);
   return *autosave_;
+}
+
+void d_Database::NoteChange() {
+  // Reported once, not at every element written.
+  if (!modified_.load(std::memory_order_relaxed)) SetModifiedState(true);
 }
 
 bool d_Database::IsModified() const { return IsOpen() && KernelIsModified(db_, user_); }
@@ -530,19 +549,25 @@ bool d_Database::ReadPayload(Oid oid, std::string& out, int cls, int type) {
 bool d_Database::RewriteElement(Oid oid, const void* data, size_t length, int cls, int type) {
   RequireOpen();
   if (read_only_mode_) throw TqdbAccessExc("writing " + OidText(oid) + " on ReadOnly mode");
-  return KernelRewrite(db_, user_, oid, type, cls, length, data);
+  bool ok = KernelRewrite(db_, user_, oid, type, cls, length, data);
+  if (ok) NoteChange();
+  return ok;
 }
 
 Oid d_Database::CreateElement(const void* data, size_t length, int cls, int type) {
   RequireOpen();
   if (read_only_mode_) throw TqdbAccessExc("creating on ReadOnly mode");
-  return KernelCreate(db_, user_, data, type, cls, length);
+  Oid oid = KernelCreate(db_, user_, data, type, cls, length);
+  if (oid != kNullOid) NoteChange();
+  return oid;
 }
 
 bool d_Database::DeleteElement(Oid oid, int cls, int type) {
   RequireOpen();
   if (read_only_mode_) throw TqdbAccessExc("deleting " + OidText(oid) + " on ReadOnly mode");
-  return KernelDelete(db_, user_, oid, type, cls);
+  bool ok = KernelDelete(db_, user_, oid, type, cls);
+  if (ok) NoteChange();
+  return ok;
 }
 
 uint32_t d_Database::ElementSize(Oid oid) {

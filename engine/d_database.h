@@ -71,7 +71,9 @@ class d_Database {
   // Saves under the same path, or copies the file to another one.
   void SaveAs(const std::string& path);
 
-  // Transaction levels with the hooks below.
+  // Transaction levels with the hooks below. Each level keeps the modified
+  // state (ModifiedState) it began with and starts unmodified; committing
+  // reports the kept state OR the level's own, aborting the kept state.
   int BeginLevel();
   int CommitLevel();
   int AbortLevel();
@@ -125,6 +127,19 @@ class d_Database {
   TqdbAutosave& Autosave();
 
   bool IsModified() const;  // from the kernel
+
+  // The database's modified state, the one autosave goes by: set by every
+  // successful change made through this instance (create, rewrite, delete),
+  // cleared when the database is opened and whenever it is reported as not
+  // modified (autosave, once its copy is taken). Unlike IsModified it is not
+  // cleared by a save: a saved change still awaits its autosave copy.
+  // Transaction levels stack it (BeginLevel). Read without a lock by the
+  // autosave thread.
+  bool ModifiedState() const { return modified_; }
+  // Records the state. Called on the thread that made the change, or on the
+  // autosave thread; an override that shows the state must call this one.
+  virtual void SetModifiedState(bool modified) { modified_ = modified; }
+
   int LastError() const;     // own last error, else the kernel's
 
   // Element access for objects.
@@ -229,6 +244,10 @@ class d_Database {
  private:
   friend class d_Transaction;
   void Detach();
+  // A change succeeded: the modified state is set.
+  void NoteChange();
+  // The modified state kept for the innermost level, which is closed.
+  bool PopModified();
   // Resolves the external references of the root "__EXOL" (at open); each
   // one that cannot be resolved is reported through the engine hook as
   // "Unresolved external reference <OID text> <query>", the reason on a
@@ -254,6 +273,7 @@ class d_Database {
   int last_error_ = 0;
   bool opening_ = false;
   std::vector<bool> saved_modified_;  // one per open level
+  std::atomic<bool> modified_{false};
   // The access word, scrambled with a key made for this process at run time.
   std::string scrambled_word_;
   // The cached description is shared by the threads using this database.

@@ -1,6 +1,8 @@
 #include "engine/keeper.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,7 +112,7 @@ void TqdbKeeper::Loop() {
       minutes += 1.0 / 60;
       if (terminate_) break;
       bool copy = copy_requested_.exchange(false);
-      if (!copy && copies_ != 0 && minutes >= period_minutes_ && db_.IsOpen() && db_.IsModified()) copy = true;
+      if (!copy && copies_ != 0 && minutes >= period_minutes_ && db_.IsOpen() && db_.ModifiedState()) copy = true;
       if (!copy) continue;
       if (!CopyNow()) {
         Fatal();
@@ -132,11 +134,8 @@ void TqdbKeeper::Fatal() {
   GetEngineHook().RequestApplicationClose(Utf8ToCp1251(caption), Utf8ToCp1251("Приложение завершается"));
 }
 
-int TqdbKeeper::RunChecker(const std::string& program, bool check_tool_switches) {
+int TqdbKeeper::RunChecker(const std::string& program, const std::string& copy, bool check_tool_switches) {
   const std::string tool = folder_ + "/" + program;
-  const std::string copy = fs::path(db_.path()).parent_path().empty()
-                               ? std::string("tmp.qdb")
-                               : (fs::path(db_.path()).parent_path() / "tmp.qdb").string();
   // Arguments go to the program one by one (no shell), so the path needs
   // no quoting here.
   std::vector<std::string> args = {tool, "/B", copy};
@@ -175,22 +174,50 @@ bool TqdbKeeper::CopyNow() {
 
   const fs::path db_path(db_.path());
   const fs::path dir = db_path.parent_path().empty() ? fs::path(".") : db_path.parent_path();
-  const fs::path tmp = dir / "tmp.qdb";
+  // The copy's name is made and taken in one step, so no other file is
+  // overwritten and no other run takes it; it goes when it is not kept.
+  std::string tmp = (dir / db_path.stem()).string() + ".autosave-XXXXXX.qdb";
+  int fd = ::mkostemps(tmp.data(), 4, O_CLOEXEC);
+  if (fd < 0) throw TqdbException("QDBase keeping to " + tmp + ": error " + std::to_string(errno & 0xFF));
+  ::close(fd);
+  struct Scratch {
+    const std::string& path;
+    bool kept = false;
+    ~Scratch() {
+      if (!kept) ::unlink(path.c_str());
+      // What a checker opening it may leave: the engine's undo file, and
+      // one named with the extension replaced.
+      ::unlink((path + ".und").c_str());
+      ::unlink((path.substr(0, path.size() - 4) + ".und").c_str());
+    }
+  } scratch{tmp};
   GetEngineHook().BeginBusy(Utf8ToCp1251("Автосохранение БД"));
   const auto taken = fs::file_time_type::clock::now();
+  // Reported before the copy is taken, so that a change made while it is
+  // written marks the database again; a copy that is not kept takes the
+  // report back.
+  struct Reported {
+    d_Database& db;
+    const bool was_modified;
+    bool kept = false;
+    ~Reported() {
+      if (!kept && was_modified) db.SetModifiedState(true);
+    }
+  } reported{db_, db_.ModifiedState()};
+  db_.SetModifiedState(false);
   try {
-    db_.SaveAs(tmp.string());
+    db_.SaveAs(tmp);
   } catch (...) {
     GetEngineHook().EndBusy();
     throw;
   }
   GetEngineHook().EndBusy();
 
-  if (use_check_tool_ && RunChecker(kCheckTool, true) == 1) {
+  if (use_check_tool_ && RunChecker(kCheckTool, tmp, true) == 1) {
     check_tool_failed_ = true;
     return false;
   }
-  if (use_app_checker_ && RunChecker(kAppChecker, false) == 1) {
+  if (use_app_checker_ && RunChecker(kAppChecker, tmp, false) == 1) {
     app_checker_failed_ = true;
     return false;
   }
@@ -203,9 +230,10 @@ bool TqdbKeeper::CopyNow() {
     const std::string from = k == 1 ? std::string() : base + "." + std::to_string(k - 1);
     if (!from.empty() && Exists(from)) fs::rename(from, to, ec);
   }
-  fs::remove(dir / "tmp.und", ec);
   fs::rename(tmp, base + ".1");  // raises: the copy is lost otherwise
+  scratch.kept = true;
   fs::last_write_time(base + ".1", taken, ec);
+  reported.kept = true;
   ++copies_made_;
   return true;
 }

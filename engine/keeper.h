@@ -10,22 +10,31 @@
 // file raises qdb_Error "Settings error: check.exe not found" /
 // "Settings error: app_ckr.exe not found".
 //
-// One copy: the database's current state is written page by page to
-// "tmp.qdb" beside it (the database itself is not saved); each checker on
+// One copy: the database's current state is written page by page to a
+// scratch file beside it, "<base>.autosave-XXXXXX.qdb" (XXXXXX random, the
+// name created exclusively, so that no other file and no other run is
+// touched; the database itself is not saved); each checker on
 // runs as  <tool> /B <copy> [/K <word>] [/SQDBS /H]  and is waited for — an
 // exit code of 1 means it found an error; <word> is the access word
 // enciphered with the printable cipher under the tools' key, as upper-case
 // hexadecimal, given only when the database enciphers its texts. Then the
 // copies rotate: <base>.n is deleted, <base>.(k-1) becomes <base>.k for k
-// from n down to 1, "tmp.und" is deleted and "tmp.qdb" becomes <base>.1
-// with the time the copy was taken. A checker that cannot be started is
+// from n down to 1, and the scratch file becomes <base>.1 with the time the
+// copy was taken. A copy that is not kept is deleted, and so are the undo
+// files a checker may have left beside it. A checker that cannot be started is
 // shown through the engine hook and ignored; a checker's error, or a copy
 // that cannot be written, ends the keeper through the fatal path: the hook
 // is told the application must close.
 //
+// The timer: once a period has passed, the keeper copies when the
+// database's modified state (d_Database::ModifiedState) is set. Taking a
+// copy reports the database as not modified; a copy that is not kept (a
+// checker's error, a failed write) takes that report back. So an unchanged
+// database is copied once, and again only after its next change.
+//
 // Thread-safety: the settings belong to the thread that owns the database;
-// the keeper reads the database's modified flag and copies through the
-// kernel, which serialises it with every other call.
+// the keeper reads and reports the database's modified state and copies
+// through the kernel, which serialises it with every other call.
 
 #include <atomic>
 #include <condition_variable>
@@ -81,9 +90,9 @@ class TqdbKeeper {
     copies_ = copies;
   }
 
-  // One copy, in the calling thread: true on success. A checker's error
-  // sets the flags below and gives false; a copy that cannot be written
-  // raises.
+  // One copy, in the calling thread: true on success, and the database is
+  // then reported as not modified. A checker's error sets the flags below
+  // and gives false; a copy that cannot be written raises.
   bool CopyNow();
   bool check_tool_failed() const { return check_tool_failed_; }
   bool app_checker_failed() const { return app_checker_failed_; }
@@ -94,7 +103,7 @@ class TqdbKeeper {
   void Loop();
   void Fatal();
   // Runs a checker; its exit code, or -1 when it could not be started.
-  int RunChecker(const std::string& program, bool check_tool_switches);
+  int RunChecker(const std::string& program, const std::string& copy, bool check_tool_switches);
 
   d_Database& db_;
   const std::string folder_;

@@ -7,14 +7,18 @@
 #include "engine/compressor.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 #include "base/cp1251.h"
 #include "base/datetime.h"
@@ -386,13 +390,11 @@ class CompressTest : public ::testing::Test {
     return ok;
   }
 
-  // After a failure: the file as it was, no copy, no backup, nobody holds it.
+  // After a failure: the file as it was and nothing else (no copy, no
+  // backup, no undo file), and nobody holds it.
   void ExpectUntouched(const std::string& before) {
     EXPECT_EQ(ReadFileBytes(file_), before);
-    EXPECT_FALSE(FileExists(In("tmp.qdb")));
-    EXPECT_FALSE(FileExists(In("tmp.qdb.und")));
-    EXPECT_FALSE(FileExists(In("tv.bak")));
-    EXPECT_FALSE(FileExists(file_ + ".und"));
+    EXPECT_EQ(test::FolderEntries(folder_), std::vector<std::string>{"tv.qdb"});
     EXPECT_FALSE(KernelFileIsOpen(file_));
   }
 
@@ -431,13 +433,16 @@ TEST_P(CompressWordTest, KeepsRootsAndContentAndDropsTheGarbage) {
   const std::string before = ReadFileBytes(file_);
   ASSERT_GT(CountElements(file_, kTypeDeleted), 0);
 
-  // While the copy runs, tmp.qdb is preallocated to the source's size and
+  // While the copy runs, it is preallocated to the source's size and
   // neither file gets undo images.
   TqdbCompressor comp(file_, GetParam());
+  EXPECT_EQ(comp.ScratchPath(), "");
   uint64_t smallest_copy = UINT64_MAX, undo_bytes = 0;
+  std::string scratch;
   comp.SetMessagePump([&] {
-    smallest_copy = std::min(smallest_copy, test::FileSize(In("tmp.qdb")));
-    undo_bytes += test::FileSize(In("tmp.qdb.und")) + test::FileSize(file_ + ".und");
+    scratch = comp.ScratchPath();
+    smallest_copy = std::min(smallest_copy, test::FileSize(scratch));
+    undo_bytes += test::FileSize(scratch + ".und") + test::FileSize(file_ + ".und");
   });
   ASSERT_TRUE(Compress(comp)) << comp.ErrorText();
   EXPECT_EQ(comp.ErrorText(), "");
@@ -453,10 +458,14 @@ TEST_P(CompressWordTest, KeepsRootsAndContentAndDropsTheGarbage) {
   EXPECT_GT(progress_.back(), 0.98);
   EXPECT_LE(progress_.back(), 1.0 + 1e-12);
 
+  // Written in a folder of its own beside the database, under its name;
+  // nothing is left of it but the new file.
+  EXPECT_EQ(scratch.rfind(file_ + ".compact-", 0), 0u) << scratch;
+  EXPECT_EQ(scratch.substr(scratch.size() - 7), "/tv.qdb");
+  EXPECT_EQ(comp.ScratchPath(), "");
   const std::string backup = In("tv.bak");
   EXPECT_EQ(ReadFileBytes(backup), before);
-  EXPECT_FALSE(FileExists(In("tmp.qdb")));
-  EXPECT_FALSE(FileExists(file_ + ".und"));
+  EXPECT_EQ(test::FolderEntries(folder_), (std::vector<std::string>{"tv.bak", "tv.qdb"}));
   EXPECT_LT(test::FileSize(file_), before.size());
   EXPECT_EQ(CountElements(file_, kTypeDeleted), 0);
 
@@ -647,6 +656,127 @@ TEST_F(CompressTest, ReplacesAnOldBackup) {
   EXPECT_TRUE(app.OpenFile(file_, kWord));
 }
 
+// The swap at the end never leaves the file's name without a whole
+// database: stopped after any step (as by a crash), the name holds the old
+// file or the copy, and the backup name the old file.
+TEST_F(CompressTest, EveryStepOfTheSwapLeavesADatabaseUnderItsName) {
+  struct Case {
+    const char* stop_after;  // the step whose hook raises; "" none
+    bool copy_in_place;      // the file's name holds the copy (else the old file)
+  };
+  for (const Case& c : {Case{"backup kept", false}, Case{"copy in place", true}, Case{"", true}}) {
+    SCOPED_TRACE(c.stop_after);
+    Reset(std::string("swap ") + c.stop_after);
+    Build();
+    AddGarbage(50);
+    Close();
+    const std::string before = ReadFileBytes(file_);
+    test::WriteFileBytes(In("tv.bak"), "an old backup");
+    TqdbCompressor comp(file_, kWord);
+    std::vector<std::string> steps;
+    comp.SetSwapHook([&](const std::string& step) {
+      steps.push_back(step);
+      if (step == c.stop_after) throw std::runtime_error("stopped after " + step);
+    });
+    const bool ok = Compress(comp);
+    EXPECT_EQ(ok, *c.stop_after == 0) << comp.ErrorText();
+    EXPECT_EQ(steps.back(), *c.stop_after ? c.stop_after : "copy in place");
+    // (Whole files compared as a truth value: a difference would print both.)
+    EXPECT_TRUE(ReadFileBytes(In("tv.bak")) == before);
+    if (c.copy_in_place)
+      EXPECT_LT(test::FileSize(file_), before.size());
+    else
+      EXPECT_TRUE(ReadFileBytes(file_) == before);
+    TvDb app;
+    ASSERT_TRUE(app.OpenFile(file_, kWord));
+    EXPECT_EQ(ListElementOids(app, app.LookupRoot("Chanels")).size(), 3u);
+    EXPECT_EQ(ListElementOids(app, app.LookupRoot("Alarms")).size(), 3u);
+    app.CloseFile(false);
+    // Two files, each under one name only.
+    EXPECT_EQ(test::FolderEntries(folder_), (std::vector<std::string>{"tv.bak", "tv.qdb"}));
+    struct stat a, b;
+    ASSERT_EQ(::stat(file_.c_str(), &a), 0);
+    ASSERT_EQ(::stat(In("tv.bak").c_str(), &b), 0);
+    EXPECT_EQ(a.st_nlink, c.copy_in_place ? 1u : 2u);
+    EXPECT_EQ(a.st_ino == b.st_ino, !c.copy_in_place);
+  }
+}
+
+// The copy is written under a name no other file has: files beside the
+// database, whatever their names, are left alone.
+TEST_F(CompressTest, LeavesOtherFilesAlone) {
+  Build();
+  Close();
+  test::WriteFileBytes(In("tmp.qdb"), "a file of the user's");
+  test::WriteFileBytes(In("tmp.qdb.und"), "another one");
+  ASSERT_TRUE(Compress()) << error_;
+  EXPECT_EQ(ReadFileBytes(In("tmp.qdb")), "a file of the user's");
+  EXPECT_EQ(ReadFileBytes(In("tmp.qdb.und")), "another one");
+  EXPECT_EQ(test::FolderEntries(folder_), (std::vector<std::string>{"tmp.qdb", "tmp.qdb.und", "tv.bak", "tv.qdb"}));
+  TvDb app;
+  ASSERT_TRUE(app.OpenFile(file_, kWord));
+  EXPECT_EQ(ListElementOids(app, app.LookupRoot("Chanels")).size(), 3u);
+  app.CloseFile(false);
+}
+
+// Compactions of two databases in one folder, running at the same time in
+// two processes, each write their own copy: both complete, and each
+// database (and each backup) keeps its own contents.
+TEST_F(CompressTest, TwoCompactionsInOneFolderRunTogether) {
+  const std::string names[2] = {"tv", "other"};
+  for (const std::string& name : names) {
+    file_ = In(name + ".qdb");
+    Build();
+    AddGarbage(20);
+    ASSERT_TRUE(db_.AddRoot("Whose", test::NewString(db_, name)));
+    Close();
+  }
+  // Each run waits at its copy stage until the other has reached its own,
+  // so that both copies are being written at once.
+  int to_other[2][2];
+  ASSERT_EQ(::pipe(to_other[0]), 0);
+  ASSERT_EQ(::pipe(to_other[1]), 0);
+  pid_t children[2];
+  for (int i = 0; i < 2; ++i) {
+    children[i] = ::fork();
+    ASSERT_GE(children[i], 0);
+    if (children[i] != 0) continue;
+    ::alarm(120);  // a run that never ends fails the test instead of hanging it
+    const int out = to_other[i][1], in = to_other[1 - i][0];
+    ::close(to_other[i][0]);
+    ::close(to_other[1 - i][1]);
+    TqdbCompressor c(In(names[i] + ".qdb"), kWord);
+    const bool ok = c.Run(
+        [&](const std::string& text, void*) {
+          if (text != Cp("Копирование объектов")) return;
+          char b = 1;
+          if (::write(out, &b, 1) != 1 || ::read(in, &b, 1) < 0) ::_exit(3);
+        },
+        nullptr, nullptr, nullptr);
+    if (!ok) std::fprintf(stderr, "%s: %s\n", names[i].c_str(), Cp1251ToUtf8(c.ErrorText()).c_str());
+    std::fflush(stderr);
+    ::_exit(ok ? 0 : 1);
+  }
+  for (auto& pipe : to_other)
+    for (int fd : pipe) ::close(fd);
+  for (int i = 0; i < 2; ++i) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(children[i], &status, 0), children[i]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << names[i] << ": status " << status;
+  }
+  EXPECT_EQ(test::FolderEntries(folder_), (std::vector<std::string>{"other.bak", "other.qdb", "tv.bak", "tv.qdb"}));
+  for (const std::string& name : names) {
+    for (const char* ext : {".qdb", ".bak"}) {
+      SCOPED_TRACE(name + ext);
+      TvDb app;
+      ASSERT_TRUE(app.OpenFile(In(name + ext), kWord));
+      EXPECT_EQ(test::StringAt(app, app.LookupRoot("Whose")), name);
+      EXPECT_EQ(ListElementOids(app, app.LookupRoot("Chanels")).size(), 3u);
+      app.CloseFile(false);
+    }
+  }
+}
+
 TEST_F(CompressTest, PreparationFailures) {
   struct Case {
     const char* name;
@@ -692,8 +822,9 @@ TEST_F(CompressTest, PreparationFailures) {
     TqdbCompressor comp(file_, kWord);
     EXPECT_FALSE(Compress(comp));
     EXPECT_EQ(comp.ErrorText().rfind(Cp(c.message), 0), 0u) << comp.ErrorText();
-    EXPECT_FALSE(FileExists(In("tmp.qdb")));
-    EXPECT_FALSE(FileExists(In("tv.bak")));
+    // No copy, no backup: at most what the case made.
+    for (const std::string& entry : test::FolderEntries(folder_))
+      EXPECT_TRUE(entry == "tv.qdb" || entry == "tv.qdb/" || entry == "tv.qdb.und") << entry;
     if (exists) {
       EXPECT_EQ(ReadFileBytes(file_), before);
     }

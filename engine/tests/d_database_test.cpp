@@ -107,6 +107,38 @@ TEST_F(DatabaseTest, LevelsRunTheHooksAndAbortLeavesLowerLevels) {
   EXPECT_EQ(GetString(made1), "made at 1");
 }
 
+// Each level keeps the modified state it began with: beginning clears it,
+// committing gives the kept state OR the level's own, aborting the kept one.
+TEST_F(DatabaseTest, LevelsStackTheModifiedState) {
+  struct Case {
+    const char* ops;    // b begin, m a change, c commit, a abort, r reported as not modified
+    const char* after;  // the modified state after each step
+  };
+  const Case cases[] = {
+      {"bmc", "011"},           {"bma", "010"},         {"bc", "00"},
+      {"mbc", "101"},           {"mba", "101"},         {"mrbc", "1000"},
+      {"bmbac", "01011"},       {"bbmca", "00110"},     {"mbbmca", "100111"},
+      {"bmbcbac", "0101011"},   {"bmbmaa", "010110"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ops);
+    db_.SetModifiedState(false);
+    std::string after;
+    for (const char* op = c.ops; *op; ++op) {
+      switch (*op) {
+        case 'b': db_.BeginLevel(); break;
+        case 'm': PutString("a change"); break;
+        case 'c': db_.CommitLevel(); break;
+        case 'a': db_.AbortLevel(); break;
+        case 'r': db_.SetModifiedState(false); break;
+      }
+      after += db_.ModifiedState() ? '1' : '0';
+    }
+    EXPECT_EQ(after, c.after);
+    EXPECT_FALSE(db_.InsideLevel());
+  }
+}
+
 TEST_F(DatabaseTest, CloseWithoutSaveLeavesTheLastSave) {
   Oid a = PutString("saved");
   db_.Save();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -60,12 +61,12 @@ class KeeperTest : public ::testing::Test {
     db_.CloseFile(false);
     SetEngineHook(nullptr);
   }
-  // A checking program: records its arguments, one per line, and exits
-  // with `code`.
+  // A checking program: records its arguments, one per line, keeps what it
+  // was given to check as <tool>.copy, and exits with `code`.
   void MakeTool(const char* name, int code) {
     const std::string path = tools_ + "/" + name;
-    std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"" << path << ".args\"\nexit "
-                        << code << "\n";
+    std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"" << path << ".args\"\n"
+                        << "cp \"$2\" \"" << path << ".copy\"\nexit " << code << "\n";
     ::chmod(path.c_str(), 0755);
   }
   std::vector<std::string> ArgsOf(const char* name) {
@@ -99,7 +100,9 @@ TEST_F(KeeperTest, CopyRotatesTheNumberedCopies) {
   EXPECT_EQ(test::ReadFileBytes(dir_.File("base.2")), "old one");
   EXPECT_EQ(test::ReadFileBytes(dir_.File("base.3")), "old two");
   EXPECT_EQ(test::ReadFileBytes(dir_.File("base.4")), "beyond the count");
-  EXPECT_FALSE(test::FileExists(dir_.File("tmp.qdb")));
+  // No scratch copy is left.
+  EXPECT_EQ(test::FolderEntries(dir_.path()),
+            (std::vector<std::string>{"base.1", "base.2", "base.3", "base.4", "base.qdb", "base.qdb.und", "bin/"}));
   EXPECT_EQ(hook_.busy, (std::vector<std::string>{"Автосохранение БД", "end"}));
   // Copy 1 is the database as it stands, unsaved changes included, and the
   // database itself was not saved.
@@ -115,18 +118,51 @@ TEST_F(KeeperTest, CheckersGetTheCopyAndTheEncipheredWord) {
   MakeTool(kAppChecker, 0);
   TqdbKeeper::Options o = Options();
   o.use_check_tool = o.use_app_checker = true;
+  const Oid text = AddText("to be checked");
   TqdbKeeper k(db_, o);
   ASSERT_TRUE(k.CopyNow());
-  const std::string copy = dir_.File("tmp.qdb");
   std::string hex;
   for (unsigned char c : PrintableEncipher(kWord, CheckToolKey())) {
     char b[3];
     std::snprintf(b, sizeof b, "%02X", c);
     hex += b;
   }
-  EXPECT_EQ(ArgsOf(kCheckTool), (std::vector<std::string>{"/B", copy, "/K", hex, "/SQDBS", "/H"}));
+  // Both get the same scratch copy beside the database, named after it.
+  const std::vector<std::string> args = ArgsOf(kCheckTool);
+  ASSERT_EQ(args.size(), 6u);
+  const std::string copy = args[1];
+  EXPECT_EQ(copy.rfind(dir_.File("base.autosave-"), 0), 0u) << copy;
+  EXPECT_EQ(args, (std::vector<std::string>{"/B", copy, "/K", hex, "/SQDBS", "/H"}));
   EXPECT_EQ(ArgsOf(kAppChecker), (std::vector<std::string>{"/B", copy, "/K", hex}));
-  EXPECT_TRUE(test::FileExists(dir_.File("base.1")));
+  // It was the database as it stood, and it became copy 1.
+  for (const char* tool : {kCheckTool, kAppChecker}) {
+    d_Database checked;
+    ASSERT_TRUE(checked.OpenFile(tools_ + "/" + tool + ".copy", kWord)) << tool;
+    EXPECT_EQ(test::StringAt(checked, text), "to be checked");
+    checked.CloseFile(false);
+  }
+  EXPECT_FALSE(test::FileExists(copy));
+  EXPECT_EQ(test::ReadFileBytes(dir_.File("base.1")), test::ReadFileBytes(tools_ + "/" + kCheckTool + ".copy"));
+}
+
+// The copy is taken under a name no other file has: files beside the
+// database, whatever their names, are left alone.
+TEST_F(KeeperTest, CopyLeavesOtherFilesAlone) {
+  test::WriteFileBytes(dir_.File("tmp.qdb"), "a file of the user's");
+  test::WriteFileBytes(dir_.File("tmp.und"), "another one");
+  std::vector<std::string> expected = test::FolderEntries(dir_.path());
+  const Oid text = AddText("copied");
+  TqdbKeeper k(db_, Options());
+  ASSERT_TRUE(k.CopyNow());
+  EXPECT_EQ(test::ReadFileBytes(dir_.File("tmp.qdb")), "a file of the user's");
+  EXPECT_EQ(test::ReadFileBytes(dir_.File("tmp.und")), "another one");
+  expected.push_back("base.1");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(test::FolderEntries(dir_.path()), expected);
+  d_Database copy;
+  ASSERT_TRUE(copy.OpenFile(dir_.File("base.1"), kWord));
+  EXPECT_EQ(test::StringAt(copy, text), "copied");
+  copy.CloseFile(false);
 }
 
 TEST_F(KeeperTest, ACheckerFindingAnErrorEndsTheApplication) {
@@ -150,7 +186,8 @@ TEST_F(KeeperTest, ACheckerFindingAnErrorEndsTheApplication) {
     EXPECT_FALSE(k.running());
     EXPECT_EQ(c.check_tool ? k.check_tool_failed() : k.app_checker_failed(), true);
     EXPECT_EQ(hook_.closes, std::vector<std::string>{c.close});
-    EXPECT_FALSE(test::FileExists(dir_.File("base.1")));  // a failed copy is not kept
+    // A failed copy is not kept, nor left under its scratch name.
+    EXPECT_EQ(test::FolderEntries(dir_.path()), (std::vector<std::string>{"base.qdb", "base.qdb.und", "bin/"}));
     ::unlink((tools_ + "/" + c.tool).c_str());
   }
 }
@@ -173,11 +210,27 @@ TEST_F(KeeperTest, TheTimerCopiesOnlyAModifiedDatabase) {
   o.period_minutes = 1;  // 60 ticks of 2 ms
   TqdbKeeper k(db_, o);
   k.Start();
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // Waits until the keeper has made `n` copies (false after 10 s).
+  auto wait_for_copies = [&](int n) {
+    for (int i = 0; i < 2000 && k.copies_made() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return k.copies_made() >= n;
+  };
+  // Three periods and more: time enough for a copy of an unchanged database.
+  const auto idle = std::chrono::milliseconds(400);
+  std::this_thread::sleep_for(idle);
   EXPECT_EQ(k.copies_made(), 0);
   AddText("a change");
-  for (int i = 0; i < 400 && k.copies_made() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_GE(k.copies_made(), 1);
+  ASSERT_TRUE(wait_for_copies(1));
+  // The copy took the change: the unchanged database is not copied again.
+  std::this_thread::sleep_for(idle);
+  EXPECT_EQ(k.copies_made(), 1);
+  EXPECT_FALSE(db_.ModifiedState());
+  // A further change is copied at the next period, and only once.
+  AddText("another change");
+  EXPECT_TRUE(db_.ModifiedState());
+  ASSERT_TRUE(wait_for_copies(2));
+  std::this_thread::sleep_for(idle);
+  EXPECT_EQ(k.copies_made(), 2);
   k.RequestTerminate();
   for (int i = 0; i < 400 && k.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(k.running());

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +48,15 @@ bool FileExists(const std::string& file) {
 uint64_t FileSize(const std::string& file) {
   struct stat st;
   return ::stat(file.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+    names.push_back(e.path().filename().string() + (e.is_directory() ? "/" : ""));
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 void PatchFile(const std::string& file, uint64_t offset, const std::string& bytes) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/oid.h"
 
@@ -25,6 +26,8 @@ std::string ReadFileBytes(const std::string& file);
 void WriteFileBytes(const std::string& file, const std::string& bytes);
 bool FileExists(const std::string& file);
 uint64_t FileSize(const std::string& file);
+// The names in a folder (not "." and ".."), sorted; a folder entry ends in "/".
+std::vector<std::string> FolderEntries(const std::string& folder);
 // Overwrites bytes of a file in place.
 void PatchFile(const std::string& file, uint64_t offset, const std::string& bytes);
 std::string U32Bytes(uint32_t v);
