@@ -57,6 +57,22 @@ class TQDB_ph {
   void Close();
   bool Save();
   bool Rollback();
+
+  // A change of many elements that happens whole or not at all (a
+  // transaction's commit): between BeginAtomic and EndAtomic the first write
+  // to each page keeps the page's prior bytes in memory; RestoreAtomic puts
+  // them back, gives the pages grown meanwhile up again (as reserved pages)
+  // and ends the change. Not nested; RestoreAtomic raises nothing.
+  void BeginAtomic();
+  void EndAtomic();
+  void RestoreAtomic();
+  bool InAtomic() const { return atomic_; }
+
+  // Fault injection for tests, process-wide: from the `nth` write of the
+  // file layer on (pwrite, block reservation, flush; 1 = the next one),
+  // every write fails with `error` (ENOSPC: a full disk) until cleared with
+  // error 0.
+  static void FailWritesFrom(uint64_t nth, int error);
   // Raises TqdbException "QDBase keeping to <target>: error <n>" on failure.
   bool CopyTo(const std::string& target);
 
@@ -120,6 +136,9 @@ class TQDB_ph {
   Oid OidInWork() const { return oid_in_work_; }
   // Stores error n (raised by 50 when 50 or less) and raises qdb_Error.
   [[noreturn]] void Fail(int n);
+  // A failed write: error 78 when errno says the disk (or the quota) is
+  // full, `otherwise` for any other cause.
+  [[noreturn]] void FailWrite(int otherwise);
 
   // Class-relation sets of the schema; null until built.
   const ClassRelations* Relations() const { return relations_.get(); }
@@ -273,6 +292,15 @@ class TQDB_ph {
   struct timespec kept_mtime_ {};
   bool have_mtime_ = false;
   std::vector<uint8_t> page_bits_;
+
+  // The atomic change (BeginAtomic): its pages' prior bytes, one kPageSize
+  // run per entry of atomic_pages_, and what it started from.
+  bool atomic_ = false;
+  std::vector<uint32_t> atomic_pages_;
+  std::vector<uint8_t> atomic_images_;
+  std::vector<bool> atomic_kept_;  // by page number
+  uint64_t atomic_page_count_ = 0;
+  int32_t atomic_deleted_ = 0;
 
   std::unique_ptr<ClassRelations> relations_;
 };

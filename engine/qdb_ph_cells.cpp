@@ -63,7 +63,7 @@ void TQDB_ph::Reserve(uint64_t from_page, uint64_t to_page) {
   // Blocks first, then contents: a crash in between leaves zero pages, which
   // the next open cuts off like reserved ones.
   size_t bytes = (to_page - from_page + 1) * kPageSize;
-  if (::posix_fallocate(fd_, off_t((from_page - 1) * kPageSize), off_t(bytes)) != 0) Fail(78);
+  if (InjectedWriteFault() || ::posix_fallocate(fd_, off_t((from_page - 1) * kPageSize), off_t(bytes)) != 0) Fail(78);
   // The buffer is kept: a fresh one of this size would come from new
   // anonymous memory and fault on every 4 KiB again.
   if (reserve_buffer_.size() < bytes) reserve_buffer_.resize(bytes);

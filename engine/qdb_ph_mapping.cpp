@@ -10,6 +10,7 @@
 #include <atomic>
 
 #include "engine/qdb_errors.h"
+#include "engine/qdb_ph_internal.h"
 
 namespace zlt {
 
@@ -96,7 +97,7 @@ bool TQDB_ph::FlushViews() {
   // happen (the first write to a page faults and marks it), so one
   // fdatasync of the file flushes every view, the window's past ones too.
   if (fd_ < 0 || opened_read_only_ || !durable_) return true;
-  return ::fdatasync(fd_) == 0;
+  return !qdb_ph_internal::InjectedWriteFault() && ::fdatasync(fd_) == 0;
 }
 
 void TQDB_ph::BeforeWrite(uint32_t page) {
@@ -104,6 +105,14 @@ void TQDB_ph::BeforeWrite(uint32_t page) {
   if ((options_ & kOptUndoFile) && page <= pages_at_save_ && !(page_bits_[page] & 1)) {
     AppendUndoImage(page);
     page_bits_[page] |= 1;
+  }
+  // The image is kept once the undo file has its own: a page is changed only
+  // after everything that can take it back is in place.
+  if (atomic_ && page <= atomic_page_count_ && !atomic_kept_[page]) {
+    const uint8_t* bytes = PagePtr(page);
+    atomic_images_.insert(atomic_images_.end(), bytes, bytes + kPageSize);
+    atomic_pages_.push_back(page);
+    atomic_kept_[page] = true;
   }
   if (!(options_ & kOptSystemMode)) page_bits_[page] |= 2;
   modified_ = true;
