@@ -242,6 +242,9 @@ class TQDB_ph {
   void AppendUndoImage(uint32_t page);
   // 1 when images were copied back, 0 for an empty undo file, -1 on a failure.
   int ReplayUndo();
+  // True when the undo file holds at least one whole page image: a crashed
+  // session's changes that the next writable open takes back.
+  bool UndoImagesPending() const;
 
   void ReadStatistics();
   void WriteStatistics();
@@ -259,6 +262,10 @@ class TQDB_ph {
   std::string access_word_;
   int fd_ = -1;
   bool opened_read_only_ = false;
+  // A read-only open of a crashed file: the main view is a private copy
+  // (MAP_PRIVATE) with the undo file's images applied; nothing reaches the
+  // file. The view covers the whole file, no window is ever mapped.
+  bool private_view_ = false;
   bool durable_ = true;
   int undo_fd_ = -1;
   bool owns_undo_ = false;  // the undo file on disk is this session's

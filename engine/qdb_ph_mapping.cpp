@@ -29,9 +29,9 @@ void TQDB_ph::MapFile(uint64_t mapping_bytes, bool opening) {
   mapping_bytes_ = mapping_bytes;
   uint64_t limit = std::max<uint64_t>(MainViewLimit() / kPageSize, 2) * kPageSize;
   uint64_t want = std::min(mapping_bytes, limit);
-  int prot = opened_read_only_ ? PROT_READ : PROT_READ | PROT_WRITE;
+  int prot = opened_read_only_ && !private_view_ ? PROT_READ : PROT_READ | PROT_WRITE;
   for (;;) {
-    void* p = ::mmap(nullptr, want, prot, MAP_SHARED, fd_, 0);
+    void* p = ::mmap(nullptr, want, prot, private_view_ ? MAP_PRIVATE : MAP_SHARED, fd_, 0);
     if (p != MAP_FAILED) {
       main_view_ = static_cast<uint8_t*>(p);
       break;
@@ -63,6 +63,7 @@ uint8_t* TQDB_ph::PagePtr(uint32_t page) {
   // Pages beyond the main view: a window of two pages at an even boundary
   // (one page where the second would pass the end of the mapping).
   uint32_t first = ((page - 1) & ~1u) + 1;
+  if (private_view_) Fail(78);  // the private view covers the file (Open checks)
   if (!window_ || window_first_ != first) {
     if (window_) ::munmap(window_, uint64_t{window_pages_} * kPageSize);
     window_ = nullptr;

@@ -85,6 +85,11 @@ void TQDB_ph::AppendUndoImage(uint32_t page) {
   undo_size_ += kPageSize;
 }
 
+bool TQDB_ph::UndoImagesPending() const {
+  struct stat st;
+  return ::stat(UndoFileName().c_str(), &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) >= kPageSize;
+}
+
 int TQDB_ph::ReplayUndo() {
   int fd = ::open(UndoFileName().c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;
