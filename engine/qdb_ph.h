@@ -199,6 +199,10 @@ class TQDB_ph {
   uint8_t HeaderByte(uint32_t off) const;
   void SetHeaderByte(uint32_t off, uint8_t v);
   void BeforeWrite(uint32_t page);
+  // BeforeWrite for the header page and the pages of `oid` and `cells`
+  // before any of them changes: an undo image that cannot be written (a
+  // full disk) then stops the operation with nothing changed.
+  void PrepareWrites(Oid oid, const std::vector<Oid>& cells);
 
   Oid AllocateCell();
   void FreeCell(Oid oid);

@@ -132,6 +132,7 @@ void TQDB_ph::CutUnusedTail() {
 
 void TQDB_ph::Grow() {
   if (page_count_ + 1 > kMaxPages) Fail(52);
+  BeforeWrite(1);  // the new free head: before the new page is taken
   uint64_t new_page = page_count_ + 1;
   if (new_page * kPageSize > mapping_bytes_) {
     // Pages are reserved in runs (an eighth of the file, 1 to 64 pages), so
@@ -163,6 +164,7 @@ Oid TQDB_ph::AllocateCell() {
   if (!IsValidOid(head)) Fail(54);
   // In place: of the free cell only its next-free field changes.
   PageSlot ps = SplitOid(head);
+  PrepareWrites(head, {});
   size_t at = kPageHeaderSize + kCellSize * (ps.slot - 1);
   const uint8_t* c = PageForRead(ps.page) + at;
   if (head == kHeaderOid || c[kOffType] != kTypeFree || (c[kOffFlags] & kFlagContinuation)) Fail(53);
@@ -193,6 +195,7 @@ void TQDB_ph::FreeCell(Oid oid) {
 }
 
 void TQDB_ph::PushFree(Oid oid, Cell& c) {
+  PrepareWrites(oid, {});
   std::memset(c.b, 0, kCellSize);
   c.b[kOffType] = kTypeFree;
   PutU32(c.b + kOffNextFree, FreeHead());

@@ -101,6 +101,13 @@ bool TQDB_ph::FlushViews() {
   return !qdb_ph_internal::InjectedWriteFault() && ::fdatasync(fd_) == 0;
 }
 
+void TQDB_ph::PrepareWrites(Oid oid, const std::vector<Oid>& cells) {
+  BeforeWrite(1);
+  if (IsValidOid(oid)) BeforeWrite(SplitOid(oid).page);
+  for (Oid c : cells)
+    if (IsValidOid(c)) BeforeWrite(SplitOid(c).page);
+}
+
 void TQDB_ph::BeforeWrite(uint32_t page) {
   if (ReadOnly()) Fail(83);
   if ((options_ & kOptUndoFile) && page <= pages_at_save_ && !(page_bits_[page] & 1)) {

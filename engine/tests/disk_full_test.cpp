@@ -143,6 +143,45 @@ TEST_P(DiskFullTest, FailedTransactionObjectCommitAbortsIt) {
   ExpectStateBeforeTransaction();
 }
 
+// A single write outside a transaction: every undo image it needs is written
+// before any of its pages changes, so a refused image leaves the element
+// (spanning several pages) whole.
+TEST(DiskFullSingleWriteTest, RefusedUndoImageLeavesTheElementWhole) {
+  FaultOff fault_off;
+  test::TempDir dir;
+  std::string file = dir.File("single.qdb");
+  ASSERT_TRUE(d_Database::CreateDatabaseFile(file, 9, 1, kWord));
+  d_Database db;
+  ASSERT_TRUE(db.OpenFile(file, kWord));
+  auto bytes = [](uint32_t seed) {
+    std::string s(100000, '\0');
+    for (char& c : s) c = char((seed = seed * 1103515245u + 12345u) >> 24);
+    return s;
+  };
+  const std::string before = bytes(1);
+  Oid oid = db.CreateElement(before.data(), before.size(), 0, kTypeAMemo);
+  db.Save();
+  const std::string after = bytes(2);
+  for (Oid target : {oid, kNullOid}) {
+    SCOPED_TRACE(target);
+    TQDB_ph::FailWritesFrom(2, ENOSPC);
+    int number = 0;
+    try {
+      if (target)
+        db.RewriteElement(target, after.data(), after.size(), 0, kTypeAMemo);
+      else
+        db.DeleteElement(oid, 0, kTypeAMemo);
+    } catch (const qdb_Error& e) {
+      number = e.number();
+    }
+    TQDB_ph::FailWritesFrom(0, 0);
+    EXPECT_EQ(number, 78);
+    EXPECT_EQ(Read(db, oid), before);
+    EXPECT_EQ(CheckIntegrity(db), std::vector<std::string>{});
+    db.Save();
+  }
+}
+
 // The first write of the commit (an undo image of a saved page), early
 // growth, a write well inside the commit; a full quota as a full disk.
 INSTANTIATE_TEST_SUITE_P(FaultAt, DiskFullTest,
