@@ -57,10 +57,20 @@ void d_Transaction::Finish(bool commit) {
   // Innermost first: every nested level, then the object's own. The object
   // counts as inactive even when the kernel refuses, because its levels are
   // then no longer what it opened.
+  const int own_level = db_->Level() - nested_;
   try {
     for (; nested_ > 0; --nested_) commit ? db_->CommitLevel() : db_->AbortLevel();
     commit ? db_->CommitLevel() : db_->AbortLevel();
   } catch (...) {
+    // A commit the file could not take (a full disk) leaves its level open
+    // and the file as before it: the level is aborted, so the transaction
+    // ends with nothing of it applied.
+    if (commit) {
+      try {
+        while (own_level > 0 && db_->Level() >= own_level) db_->AbortLevel();
+      } catch (...) {
+      }
+    }
     Deactivate();
     throw;
   }

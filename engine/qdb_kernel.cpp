@@ -132,6 +132,10 @@ R Guarded(FileCall& c, R fallback, Fn fn) {
   }
 }
 
+// The numbers of a write the disk refused (78 full, 82 undo file) as
+// against damage or a lost race.
+bool IsWriteFailure(int n) { return n == 78 || n == 82; }
+
 [[noreturn]] void FailAt(TQDB_ph& f, Oid oid, int n) {
   f.SetOidInWork(oid);
   f.Fail(n);
@@ -216,20 +220,23 @@ void AbortLevel(TQDB_ph& f, TqdbUser& u) {
 void CommitLevel(TQDB_ph& f, TqdbUser& u) {
   int level = u.work.level;
   if (level == 1) {
-    u.in_transaction = false;
-    std::vector<std::unique_ptr<TTempObj>> entries;
+    std::vector<TTempObj*> entries;
     for (TTempObjSet* set : u.work.Touched())
-      if (set->by_level[0]) entries.push_back(std::move(set->by_level[0]));
-    u.work.level = 0;
-    u.work.Clear();
-    u.modified = u.modified || u.saved_modified[1];
+      if (set->by_level[0]) entries.push_back(set->by_level[0].get());
     // The entries were checked when they were made; the file applies them
     // as user -1, which skips the checks.
     // An entry that cannot be applied (its cell was freed meanwhile by
     // another user, the file is damaged) does not stop the others; the first
-    // failure is raised once all are done.
+    // failure is raised once all are done. A write that fails (a full disk)
+    // stops the commit instead: the file's pages go back to what they were
+    // before it, and the level stays open for the caller to abort.
     std::exception_ptr first_failure;
-    for (auto& e : entries) {
+    struct AtomicChange {
+      TQDB_ph& f;
+      explicit AtomicChange(TQDB_ph& file) : f(file) { f.BeginAtomic(); }
+      ~AtomicChange() { f.RestoreAtomic(); }  // only an unfinished change is left to restore
+    } atomic(f);
+    for (TTempObj* e : entries) {
       try {
         f.SetOidInWork(e->oid);
         const uint8_t* data = reinterpret_cast<const uint8_t*>(e->data.data());
@@ -240,11 +247,19 @@ void CommitLevel(TQDB_ph& f, TqdbUser& u) {
           f.DeleteElement(-1, e->oid, e->cls, e->type);
         else
           f.RewriteElement(-1, e->oid, data, e->data.size(), e->cls, e->type);
+      } catch (const qdb_Error& err) {
+        if (IsWriteFailure(err.number())) throw;
+        if (!first_failure) first_failure = std::current_exception();
       } catch (...) {
         if (!first_failure) first_failure = std::current_exception();
       }
     }
+    f.EndAtomic();
     f.SetOidInWork(kNullOid);
+    u.in_transaction = false;
+    u.work.level = 0;
+    u.work.Clear();
+    u.modified = u.modified || u.saved_modified[1];
     if (first_failure) std::rethrow_exception(first_failure);
     return;
   }

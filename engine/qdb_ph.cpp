@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -19,9 +20,33 @@ namespace zlt {
 
 using namespace qdbfmt;
 
+namespace {
+
+// Writes left before the injected fault; the fault is off while the error is 0.
+std::atomic<uint64_t> g_writes_before_fault{0};
+std::atomic<int> g_fault_error{0};
+
+}  // namespace
+
+void TQDB_ph::FailWritesFrom(uint64_t nth, int error) {
+  g_writes_before_fault.store(nth > 0 ? nth - 1 : 0);
+  g_fault_error.store(error);
+}
+
 namespace qdb_ph_internal {
 
+bool InjectedWriteFault() {
+  int error = g_fault_error.load(std::memory_order_relaxed);
+  if (error == 0) return false;
+  uint64_t left = g_writes_before_fault.load();
+  while (left > 0)
+    if (g_writes_before_fault.compare_exchange_weak(left, left - 1)) return false;
+  errno = error;
+  return true;
+}
+
 bool WriteAll(int fd, const uint8_t* p, size_t n, off_t off) {
+  if (InjectedWriteFault()) return false;
   while (n > 0) {
     ssize_t w = ::pwrite(fd, p, n, off);
     if (w < 0) {
@@ -63,6 +88,8 @@ void TQDB_ph::Fail(int n) {
   last_error_oid_ = oid_in_work_;
   throw qdb_Error(file_name_ + ": qdb_Error " + std::to_string(n) + " at " + OidText(oid_in_work_), n);
 }
+
+void TQDB_ph::FailWrite(int otherwise) { Fail(errno == ENOSPC || errno == EDQUOT ? 78 : otherwise); }
 
 bool TQDB_ph::IsValidOid(Oid oid) const {
   if (oid == kNullOid) return false;

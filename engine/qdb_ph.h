@@ -57,6 +57,22 @@ class TQDB_ph {
   void Close();
   bool Save();
   bool Rollback();
+
+  // A change of many elements that happens whole or not at all (a
+  // transaction's commit): between BeginAtomic and EndAtomic the first write
+  // to each page keeps the page's prior bytes in memory; RestoreAtomic puts
+  // them back, gives the pages grown meanwhile up again (as reserved pages)
+  // and ends the change. Not nested; RestoreAtomic raises nothing.
+  void BeginAtomic();
+  void EndAtomic();
+  void RestoreAtomic();
+  bool InAtomic() const { return atomic_; }
+
+  // Fault injection for tests, process-wide: from the `nth` write of the
+  // file layer on (pwrite, block reservation, flush; 1 = the next one),
+  // every write fails with `error` (ENOSPC: a full disk) until cleared with
+  // error 0.
+  static void FailWritesFrom(uint64_t nth, int error);
   // Raises TqdbException "QDBase keeping to <target>: error <n>" on failure.
   bool CopyTo(const std::string& target);
 
@@ -120,6 +136,9 @@ class TQDB_ph {
   Oid OidInWork() const { return oid_in_work_; }
   // Stores error n (raised by 50 when 50 or less) and raises qdb_Error.
   [[noreturn]] void Fail(int n);
+  // A failed write: error 78 when errno says the disk (or the quota) is
+  // full, `otherwise` for any other cause.
+  [[noreturn]] void FailWrite(int otherwise);
 
   // Class-relation sets of the schema; null until built.
   const ClassRelations* Relations() const { return relations_.get(); }
@@ -180,6 +199,10 @@ class TQDB_ph {
   uint8_t HeaderByte(uint32_t off) const;
   void SetHeaderByte(uint32_t off, uint8_t v);
   void BeforeWrite(uint32_t page);
+  // BeforeWrite for the header page and the pages of `oid` and `cells`
+  // before any of them changes: an undo image that cannot be written (a
+  // full disk) then stops the operation with nothing changed.
+  void PrepareWrites(Oid oid, const std::vector<Oid>& cells);
 
   Oid AllocateCell();
   void FreeCell(Oid oid);
@@ -223,6 +246,9 @@ class TQDB_ph {
   void AppendUndoImage(uint32_t page);
   // 1 when images were copied back, 0 for an empty undo file, -1 on a failure.
   int ReplayUndo();
+  // True when the undo file holds at least one whole page image: a crashed
+  // session's changes that the next writable open takes back.
+  bool UndoImagesPending() const;
 
   void ReadStatistics();
   void WriteStatistics();
@@ -240,6 +266,10 @@ class TQDB_ph {
   std::string access_word_;
   int fd_ = -1;
   bool opened_read_only_ = false;
+  // A read-only open of a crashed file: the main view is a private copy
+  // (MAP_PRIVATE) with the undo file's images applied; nothing reaches the
+  // file. The view covers the whole file, no window is ever mapped.
+  bool private_view_ = false;
   bool durable_ = true;
   int undo_fd_ = -1;
   bool owns_undo_ = false;  // the undo file on disk is this session's
@@ -273,6 +303,15 @@ class TQDB_ph {
   struct timespec kept_mtime_ {};
   bool have_mtime_ = false;
   std::vector<uint8_t> page_bits_;
+
+  // The atomic change (BeginAtomic): its pages' prior bytes, one kPageSize
+  // run per entry of atomic_pages_, and what it started from.
+  bool atomic_ = false;
+  std::vector<uint32_t> atomic_pages_;
+  std::vector<uint8_t> atomic_images_;
+  std::vector<bool> atomic_kept_;  // by page number
+  uint64_t atomic_page_count_ = 0;
+  int32_t atomic_deleted_ = 0;
 
   std::unique_ptr<ClassRelations> relations_;
 };

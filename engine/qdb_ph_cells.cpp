@@ -63,7 +63,7 @@ void TQDB_ph::Reserve(uint64_t from_page, uint64_t to_page) {
   // Blocks first, then contents: a crash in between leaves zero pages, which
   // the next open cuts off like reserved ones.
   size_t bytes = (to_page - from_page + 1) * kPageSize;
-  if (::posix_fallocate(fd_, off_t((from_page - 1) * kPageSize), off_t(bytes)) != 0) Fail(78);
+  if (InjectedWriteFault() || ::posix_fallocate(fd_, off_t((from_page - 1) * kPageSize), off_t(bytes)) != 0) Fail(78);
   // The buffer is kept: a fresh one of this size would come from new
   // anonymous memory and fault on every 4 KiB again.
   if (reserve_buffer_.size() < bytes) reserve_buffer_.resize(bytes);
@@ -132,6 +132,7 @@ void TQDB_ph::CutUnusedTail() {
 
 void TQDB_ph::Grow() {
   if (page_count_ + 1 > kMaxPages) Fail(52);
+  BeforeWrite(1);  // the new free head: before the new page is taken
   uint64_t new_page = page_count_ + 1;
   if (new_page * kPageSize > mapping_bytes_) {
     // Pages are reserved in runs (an eighth of the file, 1 to 64 pages), so
@@ -163,6 +164,7 @@ Oid TQDB_ph::AllocateCell() {
   if (!IsValidOid(head)) Fail(54);
   // In place: of the free cell only its next-free field changes.
   PageSlot ps = SplitOid(head);
+  PrepareWrites(head, {});
   size_t at = kPageHeaderSize + kCellSize * (ps.slot - 1);
   const uint8_t* c = PageForRead(ps.page) + at;
   if (head == kHeaderOid || c[kOffType] != kTypeFree || (c[kOffFlags] & kFlagContinuation)) Fail(53);
@@ -193,6 +195,7 @@ void TQDB_ph::FreeCell(Oid oid) {
 }
 
 void TQDB_ph::PushFree(Oid oid, Cell& c) {
+  PrepareWrites(oid, {});
   std::memset(c.b, 0, kCellSize);
   c.b[kOffType] = kTypeFree;
   PutU32(c.b + kOffNextFree, FreeHead());

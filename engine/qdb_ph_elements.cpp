@@ -207,6 +207,7 @@ void TQDB_ph::WriteChain(Oid first_oid, std::vector<Oid>& cells, const uint8_t* 
     for (size_t i = reused; i < cells.size(); ++i) ReleaseUnused(cells[i]);
     throw;
   }
+  PrepareWrites(first_oid, cells);
 
   Cell c;
   std::memset(c.b, 0, kCellSize);
@@ -309,6 +310,7 @@ bool TQDB_ph::DeleteElement(int user, Oid oid, int cls, int type) {
   if (first.b[kOffType] == kTypeFree) Fail(53);
   if (user != -1 && !CheckFirstCell(first, cls, type)) return false;
   std::vector<Oid> cells = ChainCells(first);
+  PrepareWrites(oid, cells);
   if (options_ & kOptDeleteByMarking) {
     std::memset(first.b, 0, kCellSize);
     first.b[kOffType] = kTypeDeleted;

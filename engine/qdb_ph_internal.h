@@ -23,6 +23,10 @@ constexpr Oid kHeaderOid = MakeOid(1, 1);
 // any other failure (errno tells why).
 bool WriteAll(int fd, const uint8_t* p, size_t n, off_t off);
 
+// True (with errno set) when the test fault (TQDB_ph::FailWritesFrom) makes
+// this write fail; every write of the file layer asks first.
+bool InjectedWriteFault();
+
 // Writes a fresh page: its header and 1310 free cells chained slot 1 -> 2 ->
 // ... -> 1310 -> `after_last`, with `mark` in the transient mark bits.
 // `p` holds kPageSize bytes.

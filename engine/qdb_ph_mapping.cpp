@@ -10,6 +10,7 @@
 #include <atomic>
 
 #include "engine/qdb_errors.h"
+#include "engine/qdb_ph_internal.h"
 
 namespace zlt {
 
@@ -28,9 +29,9 @@ void TQDB_ph::MapFile(uint64_t mapping_bytes, bool opening) {
   mapping_bytes_ = mapping_bytes;
   uint64_t limit = std::max<uint64_t>(MainViewLimit() / kPageSize, 2) * kPageSize;
   uint64_t want = std::min(mapping_bytes, limit);
-  int prot = opened_read_only_ ? PROT_READ : PROT_READ | PROT_WRITE;
+  int prot = opened_read_only_ && !private_view_ ? PROT_READ : PROT_READ | PROT_WRITE;
   for (;;) {
-    void* p = ::mmap(nullptr, want, prot, MAP_SHARED, fd_, 0);
+    void* p = ::mmap(nullptr, want, prot, private_view_ ? MAP_PRIVATE : MAP_SHARED, fd_, 0);
     if (p != MAP_FAILED) {
       main_view_ = static_cast<uint8_t*>(p);
       break;
@@ -62,6 +63,7 @@ uint8_t* TQDB_ph::PagePtr(uint32_t page) {
   // Pages beyond the main view: a window of two pages at an even boundary
   // (one page where the second would pass the end of the mapping).
   uint32_t first = ((page - 1) & ~1u) + 1;
+  if (private_view_) Fail(78);  // the private view covers the file (Open checks)
   if (!window_ || window_first_ != first) {
     if (window_) ::munmap(window_, uint64_t{window_pages_} * kPageSize);
     window_ = nullptr;
@@ -96,7 +98,14 @@ bool TQDB_ph::FlushViews() {
   // happen (the first write to a page faults and marks it), so one
   // fdatasync of the file flushes every view, the window's past ones too.
   if (fd_ < 0 || opened_read_only_ || !durable_) return true;
-  return ::fdatasync(fd_) == 0;
+  return !qdb_ph_internal::InjectedWriteFault() && ::fdatasync(fd_) == 0;
+}
+
+void TQDB_ph::PrepareWrites(Oid oid, const std::vector<Oid>& cells) {
+  BeforeWrite(1);
+  if (IsValidOid(oid)) BeforeWrite(SplitOid(oid).page);
+  for (Oid c : cells)
+    if (IsValidOid(c)) BeforeWrite(SplitOid(c).page);
 }
 
 void TQDB_ph::BeforeWrite(uint32_t page) {
@@ -104,6 +113,14 @@ void TQDB_ph::BeforeWrite(uint32_t page) {
   if ((options_ & kOptUndoFile) && page <= pages_at_save_ && !(page_bits_[page] & 1)) {
     AppendUndoImage(page);
     page_bits_[page] |= 1;
+  }
+  // The image is kept once the undo file has its own: a page is changed only
+  // after everything that can take it back is in place.
+  if (atomic_ && page <= atomic_page_count_ && !atomic_kept_[page]) {
+    const uint8_t* bytes = PagePtr(page);
+    atomic_images_.insert(atomic_images_.end(), bytes, bytes + kPageSize);
+    atomic_pages_.push_back(page);
+    atomic_kept_[page] = true;
   }
   if (!(options_ & kOptSystemMode)) page_bits_[page] |= 2;
   modified_ = true;

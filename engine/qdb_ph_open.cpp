@@ -115,9 +115,18 @@ bool TQDB_ph::Open(bool check_version) {
       mapping = std::max<uint64_t>(size, prealloc_pages * kPageSize);
       if (mapping > size && ::posix_fallocate(fd_, off_t(size), off_t(mapping - size)) != 0) Fail(82);
     }
+    // A reader of a crashed file sees it as the next writable open will
+    // leave it: the undo file's images over a private copy of the view.
+    private_view_ = ro && UndoImagesPending();
     MapFile(mapping, true);
     page_bits_.assign(page_count_ + 1, 0);
     pages_at_save_ = page_count_;
+    if (private_view_) {
+      if (view_smaller_ || ReplayUndo() < 0) Fail(82);
+      ReadStatistics();
+      if (stat_saved_pages_ > 0 && uint64_t(stat_saved_pages_) < page_count_) page_count_ = uint64_t(stat_saved_pages_);
+      pages_at_save_ = page_count_;
+    }
     if (!ro && (options_ & kOptUndoFile)) {
       if (FileExists(UndoFileName())) {
         if (ReplayUndo() < 0 || !FlushViews()) Fail(82);
@@ -180,6 +189,7 @@ void TQDB_ph::Close() {
   fd_ = -1;
   mapping_bytes_ = 0;
   reserved_until_ = 0;
+  private_view_ = false;
   page_bits_.clear();
 }
 

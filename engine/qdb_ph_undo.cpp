@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -44,7 +45,7 @@ uint32_t PageNumberOfImage(const uint8_t* page) {
 void TQDB_ph::OpenUndoFile() {
   if (undo_fd_ >= 0) return;
   undo_fd_ = ::open(UndoFileName().c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (undo_fd_ < 0) Fail(82);
+  if (undo_fd_ < 0) FailWrite(82);
   owns_undo_ = true;
   undo_size_ = 0;
 }
@@ -77,8 +78,16 @@ void TQDB_ph::AppendUndoImage(uint32_t page) {
   uint8_t image[kPageSize];
   std::memcpy(image, PagePtr(page), kPageSize);
   image[2] &= static_cast<uint8_t>(~kPageMarkMask);
-  if (!WriteAll(undo_fd_, image, kPageSize, off_t(undo_size_))) Fail(82);
+  // A failed image write leaves the page unchanged (the caller changes it
+  // only afterwards); a partial record at the end is written over by the
+  // next image and skipped by a replay.
+  if (!WriteAll(undo_fd_, image, kPageSize, off_t(undo_size_))) FailWrite(82);
   undo_size_ += kPageSize;
+}
+
+bool TQDB_ph::UndoImagesPending() const {
+  struct stat st;
+  return ::stat(UndoFileName().c_str(), &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) >= kPageSize;
 }
 
 int TQDB_ph::ReplayUndo() {
@@ -132,6 +141,45 @@ bool TQDB_ph::Rollback() {
   } catch (...) {
     return false;
   }
+}
+
+void TQDB_ph::BeginAtomic() {
+  atomic_ = true;
+  atomic_pages_.clear();
+  atomic_images_.clear();
+  atomic_kept_.assign(page_count_ + 1, false);
+  atomic_page_count_ = page_count_;
+  atomic_deleted_ = stat_deleted_;
+}
+
+void TQDB_ph::EndAtomic() {
+  atomic_ = false;
+  atomic_pages_.clear();
+  atomic_images_.clear();
+  atomic_images_.shrink_to_fit();
+  atomic_kept_.clear();
+}
+
+void TQDB_ph::RestoreAtomic() {
+  if (!atomic_) return;
+  // Plain copies into pages the file already has blocks for: nothing here
+  // needs new space on the disk. Their undo images (when the undo file
+  // needs them) were written before the pages changed.
+  try {
+    for (size_t i = 0; i < atomic_pages_.size(); ++i)
+      std::memcpy(PagePtr(atomic_pages_[i]), atomic_images_.data() + i * kPageSize, kPageSize);
+    // Pages taken by growth become reserved pages again, as Grow found them.
+    for (uint64_t p = atomic_page_count_ + 1; p <= page_count_; ++p)
+      BuildFreePage(PagePtr(static_cast<uint32_t>(p)), static_cast<uint32_t>(p), kNullOid, kReserveMark);
+    if (page_count_ > atomic_page_count_) {
+      reserved_until_ = std::max(reserved_until_, page_count_);
+      page_count_ = atomic_page_count_;
+      page_bits_.resize(page_count_ + 1);
+    }
+    stat_deleted_ = atomic_deleted_;
+  } catch (...) {
+  }
+  EndAtomic();
 }
 
 void TQDB_ph::Truncate(uint64_t pages) {

@@ -4,6 +4,7 @@
 // the early ends (unknown kind, bad container, termination).
 #include "updates/update_thread.h"
 
+#include <errno.h>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -11,6 +12,8 @@
 
 #include "base/cp1251.h"
 #include "base/datetime.h"
+#include "engine/integrity_check.h"
+#include "engine/qdb_ph.h"
 #include "engine/tests/test_util.h"
 #include "tvdata/tv_check.h"
 #include "tvdata/tv_settings.h"
@@ -379,6 +382,51 @@ TEST_F(UpdateThreadTest, TerminationAbortsTheOpenBlockAndStillEnds) {
   EXPECT_EQ(LoadTvObject<tChanel>(db_, c_oid)->List->Count(), before + 1);
   EXPECT_EQ(db_.Level(), 0);
   EXPECT_EQ(CheckTvInvariants(db_), std::vector<std::string>{});
+}
+
+// A full disk in the middle of a channel's week: the import stops with the
+// full-disk error, that week is rolled back whole, what came before stays,
+// and the same import succeeds once there is space again.
+TEST_F(UpdateThreadTest, AFullDiskRollsTheOpenWeekBackAndTheImportCanBeRepeated) {
+  struct FaultOff {
+    ~FaultOff() { TQDB_ph::FailWritesFrom(0, 0); }
+  } fault_off;
+  const std::vector<Oid> channels = db_.lChanel().ElementOids();
+  ASSERT_GE(channels.size(), 2u);
+  std::vector<std::string> names;
+  std::vector<int> before;
+  for (Oid c : channels) names.push_back(LoadTvObject<tChanel>(db_, c)->name);
+  for (Oid c : channels) before.push_back(LoadTvObject<tChanel>(db_, c)->List->Count());
+  std::string reply;
+  for (int k = 0; k < 2; ++k) {
+    std::vector<ProgrammeRecord> week;
+    for (int i = 0; i < 400; ++i)
+      week.push_back(Per(next_monday_ + i / 60.0, "programme " + std::to_string(k) + "/" + std::to_string(i)));
+    AppendProgrammes(reply, names[k], week);
+  }
+
+  TUpdateThread t(db_, reply, TUpdateThread::Source::Reply(), 4);
+  int blocks = 0;
+  // The second week finds the disk full after a few of its writes.
+  t.SetReportHandler([&](const std::string&, int) {
+    if (++blocks == 2) TQDB_ph::FailWritesFrom(3, ENOSPC);
+  });
+  t.RunHere();
+  TQDB_ph::FailWritesFrom(0, 0);
+  EXPECT_NE(t.error().find("qdb_Error 78"), std::string::npos) << t.error();
+  EXPECT_EQ(db_.Level(), 0);
+  EXPECT_EQ(LoadTvObject<tChanel>(db_, channels[0])->List->Count(), before[0] + 400);
+  EXPECT_EQ(LoadTvObject<tChanel>(db_, channels[1])->List->Count(), before[1]);
+  EXPECT_EQ(CheckTvInvariants(db_), std::vector<std::string>{});
+  EXPECT_EQ(CheckIntegrity(db_), std::vector<std::string>{});
+
+  std::string error;
+  Import(reply, TUpdateThread::Source::Reply(), {}, &error);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(db_.lChanel().ElementOids(), channels);
+  EXPECT_EQ(LoadTvObject<tChanel>(db_, channels[1])->List->Count(), before[1] + 400);
+  EXPECT_EQ(CheckTvInvariants(db_), std::vector<std::string>{});
+  EXPECT_EQ(CheckIntegrity(db_), std::vector<std::string>{});
 }
 
 TEST_F(UpdateThreadTest, ProgressPercentFollowsTheReadPosition) {
