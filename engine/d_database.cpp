@@ -159,6 +159,11 @@ bool d_Database::OpenFile(const std::string& path, const std::string& access_wor
   db_ = h.db;
   user_ = h.user;
   last_error_ = 0;
+  // Readable but not writable for this user: what the attribute means.
+  if (KernelWriteRefused(db_, user_)) {
+    file_writable_ = false;
+    read_only_mode_ = true;
+  }
   SetAccessWord(access_word);
   name_ = FileStem(path);
   ResolveExternalObjects();

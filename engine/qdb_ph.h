@@ -44,6 +44,12 @@ class TQDB_ph {
   static void SetMainViewLimit(uint64_t bytes);
   static uint64_t MainViewLimit();
 
+  // The function Open() opens the database file with (as ::open(path,
+  // flags)); process-wide, null restores ::open. Tests replace it to see
+  // how an open that the system refuses is handled.
+  using OpenFunction = int (*)(const char* path, int flags);
+  static void SetOpenFunction(OpenFunction open);
+
   // Opens and maps the file, rolling back a crashed session through its undo
   // file. Returns false when the version check refused (the file is closed
   // again, the message went to the engine hook); raises qdb_Error for a file
@@ -104,6 +110,11 @@ class TQDB_ph {
     options_ = (fd_ >= 0 && opened_read_only_) ? (options | qdbfmt::kOptReadOnly) : options;
   }
   bool ReadOnly() const { return options_ & qdbfmt::kOptReadOnly; }
+  // The system refused to open the file for writing (no permission, a
+  // read-only file system), so it was opened read-only: as a file with the
+  // read-only attribute, nothing can be written to it. False when the
+  // caller asked for reading only (then writing was not tried).
+  bool WriteRefusedAtOpen() const { return write_refused_; }
   bool Modified() const { return modified_; }
   bool MainViewSmallerThanFile() const { return view_smaller_; }
 
@@ -240,6 +251,7 @@ class TQDB_ph {
   std::string access_word_;
   int fd_ = -1;
   bool opened_read_only_ = false;
+  bool write_refused_ = false;
   bool durable_ = true;
   int undo_fd_ = -1;
   bool owns_undo_ = false;  // the undo file on disk is this session's

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -30,7 +31,13 @@ bool FileExists(const std::string& name) {
   return ::stat(name.c_str(), &st) == 0;
 }
 
+int SystemOpen(const char* path, int flags) { return ::open(path, flags); }
+
+std::atomic<TQDB_ph::OpenFunction> g_open_function{&SystemOpen};
+
 }  // namespace
+
+void TQDB_ph::SetOpenFunction(OpenFunction open) { g_open_function.store(open ? open : &SystemOpen); }
 
 // ---------------------------------------------------------------- statistics
 
@@ -93,12 +100,23 @@ bool TQDB_ph::Open(bool check_version) {
   struct stat st;
   if (::stat(file_name_.c_str(), &st) != 0) Fail(82);
   if (!(st.st_mode & S_IWUSR)) options_ |= kOptReadOnly;
+  have_mtime_ = false;
+  write_refused_ = false;
+  const OpenFunction open_file = g_open_function.load();
+  if (!ReadOnly()) {
+    fd_ = open_file(file_name_.c_str(), O_RDWR | O_CLOEXEC);
+    // A file this user may read but not write (another owner's, on a
+    // read-only mount) is read-only, as one with the attribute is.
+    if (fd_ < 0 && (errno == EACCES || errno == EROFS)) {
+      write_refused_ = true;
+      options_ |= kOptReadOnly;
+    }
+  }
   bool ro = ReadOnly();
   opened_read_only_ = ro;
-  have_mtime_ = false;
-  if (!ro) ::unlink((file_name_ + ".tmp").c_str());  // a leftover of an interrupted copy
-  fd_ = ::open(file_name_.c_str(), (ro ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  if (ro) fd_ = open_file(file_name_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) Fail(82);
+  if (!ro) ::unlink((file_name_ + ".tmp").c_str());  // a leftover of an interrupted copy
   try {
     if (::flock(fd_, (ro ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) Fail(82);
     if (::fstat(fd_, &st) != 0) Fail(82);

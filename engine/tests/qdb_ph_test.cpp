@@ -27,6 +27,7 @@ class QdbPhTest : public ::testing::Test {
   void TearDown() override {
     db_.reset();
     TQDB_ph::SetMainViewLimit(uint64_t{1} << 44);
+    TQDB_ph::SetOpenFunction(nullptr);
   }
 
   void Create(uint32_t pages = 1, uint8_t version = 9, const std::string& word = "") {
@@ -345,6 +346,50 @@ TEST_F(QdbPhTest, ReadOnlyFile) {
   db.SetOptions(db.Options() & ~kOptReadOnly);  // a read-only mapping stays read-only
   EXPECT_TRUE(db.ReadOnly());
   EXPECT_FALSE(db.Save());
+}
+
+// Opens as the system does for a file this user may read but not write:
+// opening for writing fails with g_write_refusal.
+int g_write_refusal = 0;
+int RefuseWriting(const char* path, int flags) {
+  if ((flags & O_ACCMODE) != O_RDONLY) {
+    errno = g_write_refusal;
+    return -1;
+  }
+  return ::open(path, flags);
+}
+
+TEST_F(QdbPhTest, FileThatCannotBeWrittenOpensReadOnly) {
+  Create(1);
+  Open();
+  Oid a = Put("kept");
+  ASSERT_TRUE(db_->Save());
+  db_.reset();
+  struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file_.c_str(), times, 0), 0);
+  const std::string before = test::ReadFileBytes(file_);
+  for (int refusal : {EACCES, EROFS}) {
+    g_write_refusal = refusal;
+    TQDB_ph::SetOpenFunction(&RefuseWriting);
+    TQDB_ph& db = Open();
+    ASSERT_TRUE(db.IsOpen()) << refusal;
+    EXPECT_TRUE(db.ReadOnly());
+    EXPECT_TRUE(db.WriteRefusedAtOpen());
+    EXPECT_EQ(Get(a), "kept");
+    EXPECT_EQ(ErrorOf([&] { Put("no"); }), 83);
+    EXPECT_FALSE(db.Save());
+    db_.reset();
+    EXPECT_FALSE(test::FileExists(file_ + ".und"));
+    EXPECT_EQ(test::ReadFileBytes(file_), before) << refusal;
+    struct stat st;
+    ASSERT_EQ(::stat(file_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1000000000) << refusal;
+  }
+  // Any other failure still refuses the open.
+  g_write_refusal = EIO;
+  EXPECT_EQ(OpenError(), 82);
+  TQDB_ph::SetOpenFunction(nullptr);
+  EXPECT_FALSE(Open().WriteRefusedAtOpen());
 }
 
 TEST_F(QdbPhTest, RollbackRestoresLastSaveAndCutsGrownPages) {
