@@ -203,7 +203,9 @@ class TQDB_ph {
   // Writes free pages (reserve mark) over mapped, preallocated space.
   void WriteAhead(uint64_t from_page, uint64_t to_page);
   static constexpr uint64_t kWriteAheadPages = 16;
-  void CutUnusedTail();
+  // The page count without a trailing run of pages that a crash left
+  // unused (reserved or never written); reads only.
+  uint64_t PagesInUse();
   void InitPage(uint32_t page);
 
   // Elements.
@@ -252,6 +254,7 @@ class TQDB_ph {
   int fd_ = -1;
   bool opened_read_only_ = false;
   bool write_refused_ = false;
+  bool open_done_ = false;  // Open() accepted the file (close may cut its tail)
   bool durable_ = true;
   int undo_fd_ = -1;
   bool owns_undo_ = false;  // the undo file on disk is this session's

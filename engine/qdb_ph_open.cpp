@@ -54,7 +54,13 @@ void TQDB_ph::ReadStatistics() {
 
 void TQDB_ph::WriteStatistics() {
   Oid oid = StatisticsOid();
-  if (oid == kNullOid) return;
+  if (oid == kNullOid) {
+    // A file without one (an open makes none) gets it here. Made first:
+    // it may take a new page, which the count below must include.
+    uint8_t zeros[kStatisticsSize] = {};
+    oid = CreateElement(-1, zeros, sizeof zeros, 0, kTypeStatistics);
+    SetHeaderOid(kHdrStatistics, oid);
+  }
   stat_saved_pages_ = static_cast<int32_t>(page_count_);
   uint8_t buf[kStatisticsSize];
   PutI32(buf, stat_deleted_);
@@ -97,6 +103,7 @@ void TQDB_ph::CheckFreeList() {
 bool TQDB_ph::Open(bool check_version) {
   if (fd_ >= 0) return true;
   durable_ = true;
+  open_done_ = false;
   struct stat st;
   if (::stat(file_name_.c_str(), &st) != 0) Fail(82);
   if (!(st.st_mode & S_IWUSR)) options_ |= kOptReadOnly;
@@ -127,43 +134,53 @@ bool TQDB_ph::Open(bool check_version) {
     uint64_t size = uint64_t(st.st_size);
     if (size == 0 || size % kPageSize != 0 || size / kPageSize > kMaxPages) Fail(84);
     page_count_ = size / kPageSize;
-    uint64_t mapping = size;
-    if ((options_ & kOptPreallocate) && !ro) {
-      uint64_t prealloc_pages = options_ & kOptPreallocPagesMask;
-      mapping = std::max<uint64_t>(size, prealloc_pages * kPageSize);
-      if (mapping > size && ::posix_fallocate(fd_, off_t(size), off_t(mapping - size)) != 0) Fail(82);
-    }
-    MapFile(mapping, true);
+    MapFile(size, true);
     page_bits_.assign(page_count_ + 1, 0);
     pages_at_save_ = page_count_;
-    if (!ro && (options_ & kOptUndoFile)) {
-      if (FileExists(UndoFileName())) {
-        if (ReplayUndo() < 0 || !FlushViews()) Fail(82);
-        ReadStatistics();
-        if (stat_saved_pages_ > 0 && uint64_t(stat_saved_pages_) < page_count_)
-          Truncate(uint64_t(stat_saved_pages_));
-        DeleteUndoFile();
-        pages_at_save_ = page_count_;
-      }
-      OpenUndoFile();
+    stat_deleted_ = stat_saved_pages_ = 0;
+    // A crashed session is rolled back to its last save first: that, not
+    // what the crash left, is the file to check.
+    if (!ro && (options_ & kOptUndoFile) && FileExists(UndoFileName())) {
+      if (ReplayUndo() < 0 || !FlushViews()) Fail(82);
+      ReadStatistics();
+      if (stat_saved_pages_ > 0 && uint64_t(stat_saved_pages_) < page_count_) Truncate(uint64_t(stat_saved_pages_));
+      DeleteUndoFile();
+      size = page_count_ * kPageSize;
     }
-    CutUnusedTail();
+    // Every check comes before the first write, so that a refused open
+    // leaves the file as it found it. An unused tail is left out of the
+    // page count now and cut off only once the file has been accepted.
+    page_count_ = PagesInUse();
+    pages_at_save_ = page_count_;
     page_bits_.assign(page_count_ + 1, 0);
     if (check_version && !CheckVersion()) {
       Close();
       return false;
     }
     CheckFreeList();
-    if (!(DbFlags() & kDbFlagEnciphered)) access_word_.clear();
-    if (StatisticsOid() == kNullOid) {
-      if (!ro) {
-        uint8_t zeros[kStatisticsSize] = {};
-        Oid oid = CreateElement(-1, zeros, sizeof zeros, 0, kTypeStatistics);
-        SetHeaderOid(kHdrStatistics, oid);
+    if (StatisticsOid() != kNullOid) ReadStatistics();
+    if (!ro) {
+      if (options_ & kOptUndoFile) OpenUndoFile();
+      if (options_ & kOptPreallocate) {
+        // The unused tail, if any, becomes part of the preallocated space
+        // (close cuts what is left of it).
+        uint64_t mapping = std::max<uint64_t>(size, (options_ & kOptPreallocPagesMask) * kPageSize);
+        if (mapping > size) {
+          if (::posix_fallocate(fd_, off_t(size), off_t(mapping - size)) != 0) {
+            (void)!::ftruncate(fd_, off_t(size));  // the blocks it may have taken
+            Fail(82);
+          }
+          UnmapAll();
+          MapFile(mapping, true);
+        }
+      } else if (page_count_ * kPageSize < size) {
+        Truncate(page_count_);
       }
-    } else {
-      ReadStatistics();
     }
+    if (!(DbFlags() & kDbFlagEnciphered)) access_word_.clear();
+    // The statistics record of a file that has none is made by its first
+    // save: an open writes nothing of its own.
+    open_done_ = true;
     modified_ = false;
     return true;
   } catch (...) {
@@ -184,7 +201,8 @@ void TQDB_ph::Close() {
   UnmapAll();
   if (!ro) {
     struct stat st;
-    if (::fstat(fd_, &st) == 0 && uint64_t(st.st_size) > page_count_ * kPageSize && page_count_ > 0)
+    // Only after an open that was accepted: a refused one cuts nothing.
+    if (open_done_ && ::fstat(fd_, &st) == 0 && uint64_t(st.st_size) > page_count_ * kPageSize && page_count_ > 0)
       (void)!::ftruncate(fd_, off_t(page_count_ * kPageSize));
     if (have_mtime_) {
       struct timespec times[2];
@@ -196,6 +214,7 @@ void TQDB_ph::Close() {
   }
   ::close(fd_);
   fd_ = -1;
+  open_done_ = false;
   mapping_bytes_ = 0;
   reserved_until_ = 0;
   page_bits_.clear();

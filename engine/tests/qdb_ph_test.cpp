@@ -612,6 +612,57 @@ TEST_F(QdbPhTest, DamagedFilesAreRefusedWithTheirError) {
   EXPECT_EQ(OpenError(), 86);
 }
 
+// An open writes nothing before the file has passed every check, and an
+// unused tail is only cut when no element can be in it.
+TEST_F(QdbPhTest, RefusedOrUnchangedOpenLeavesTheFileAsItWas) {
+  Create(1);
+  TQDB_ph& db = Open();
+  Oid last = kNullOid;
+  for (int i = 0; i < 30000; ++i) last = Put("row " + std::to_string(i));
+  ASSERT_TRUE(db.Save());
+  const uint64_t pages = db.PageCount();
+  ASSERT_EQ(SplitOid(last).page, pages);
+  const std::string with_reserved = test::ReadFileBytes(file_);  // the run reserved ahead
+  ASSERT_GT(with_reserved.size(), pages * kPageSize);
+  db_.reset();
+  const std::string good = test::ReadFileBytes(file_);
+  ASSERT_EQ(good.size(), pages * kPageSize);
+
+  std::string marked = good;  // one flipped bit: the last page looks reserved
+  marked[(pages - 1) * kPageSize + 2] = char(uint8_t(marked[(pages - 1) * kPageSize + 2]) | kReserveMark);
+  std::string no_header = good;
+  std::fill(no_header.begin(), no_header.begin() + kPageSize, '\0');
+  std::string free_list_in_tail = with_reserved;
+  const std::string head = U32Bytes(MakeOid(uint32_t(pages + 1), 1));
+  free_list_in_tail.replace(CellOffset(MakeOid(1, 1)) + kHdrFreeHead, 4, head);
+  struct Case {
+    const char* what;
+    const std::string& bytes;
+    int error;
+    uint64_t pages;  // when opened
+  } cases[] = {
+      {"last page marked reserved", marked, 0, pages},
+      {"page 1 zeroed", no_header, 0, pages},
+      {"free list into the reserved tail", free_list_in_tail, 86, 0},
+  };
+  for (const Case& c : cases) {
+    test::WriteFileBytes(file_, c.bytes);
+    {
+      TQDB_ph damaged(file_, kDefaultOptions);
+      EXPECT_EQ(ErrorOf([&] { damaged.Open(true); }), c.error) << c.what;
+      if (damaged.IsOpen()) {
+        EXPECT_EQ(damaged.PageCount(), c.pages) << c.what;
+      }
+      damaged.Close();
+    }
+    EXPECT_TRUE(test::ReadFileBytes(file_) == c.bytes) << c.what;
+  }
+  // Readable as it was, all of it.
+  test::WriteFileBytes(file_, marked);
+  Open();
+  EXPECT_EQ(Get(last), "row 29999");
+}
+
 TEST_F(QdbPhTest, DamagedChainsAreRefused) {
   Create(1);
   Oid a;
