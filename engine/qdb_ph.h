@@ -54,8 +54,10 @@ class TQDB_ph {
   // file. Returns false when the version check refused (the file is closed
   // again, the message went to the engine hook); raises qdb_Error for a file
   // that cannot be opened (82), a wrong size (84), a damaged free list (86)
-  // and other damage, and TqdbException "Invalid MapView" when no view can
-  // be mapped.
+  // and other damage, a file locked by another process (87) and anything
+  // but a regular file (88, before anything is read), both with the reason
+  // in the text, and TqdbException "Invalid MapView" when no view can be
+  // mapped.
   bool Open(bool check_version);
   bool IsOpen() const { return fd_ >= 0; }
   // No save: the undo file is deleted, the file time restored, a preallocated
@@ -129,8 +131,9 @@ class TQDB_ph {
   void ResetLastError() { last_error_ = 0; last_error_oid_ = kNullOid; }
   void SetOidInWork(Oid oid) { oid_in_work_ = oid; }
   Oid OidInWork() const { return oid_in_work_; }
-  // Stores error n (raised by 50 when 50 or less) and raises qdb_Error.
-  [[noreturn]] void Fail(int n);
+  // Stores error n (raised by 50 when 50 or less) and raises qdb_Error;
+  // `why`, when given, follows the text after ": ".
+  [[noreturn]] void Fail(int n, const char* why = nullptr);
 
   // Class-relation sets of the schema; null until built.
   const ClassRelations* Relations() const { return relations_.get(); }

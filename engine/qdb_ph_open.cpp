@@ -106,12 +106,16 @@ bool TQDB_ph::Open(bool check_version) {
   open_done_ = false;
   struct stat st;
   if (::stat(file_name_.c_str(), &st) != 0) Fail(82);
+  // Only a regular file can be a database; a FIFO would block the open
+  // and every read.
+  if (S_ISDIR(st.st_mode)) Fail(88, "a directory, not a database file");
+  if (!S_ISREG(st.st_mode)) Fail(88, "not a regular file, not a database file");
   if (!(st.st_mode & S_IWUSR)) options_ |= kOptReadOnly;
   have_mtime_ = false;
   write_refused_ = false;
   const OpenFunction open_file = g_open_function.load();
   if (!ReadOnly()) {
-    fd_ = open_file(file_name_.c_str(), O_RDWR | O_CLOEXEC);
+    fd_ = open_file(file_name_.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     // A file this user may read but not write (another owner's, on a
     // read-only mount) is read-only, as one with the attribute is.
     if (fd_ < 0 && (errno == EACCES || errno == EROFS)) {
@@ -121,12 +125,18 @@ bool TQDB_ph::Open(bool check_version) {
   }
   bool ro = ReadOnly();
   opened_read_only_ = ro;
-  if (ro) fd_ = open_file(file_name_.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: should the name have become a FIFO since the look above,
+  // the open returns and the check below refuses it.
+  if (ro) fd_ = open_file(file_name_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd_ < 0) Fail(82);
   if (!ro) ::unlink((file_name_ + ".tmp").c_str());  // a leftover of an interrupted copy
   try {
-    if (::flock(fd_, (ro ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) Fail(82);
     if (::fstat(fd_, &st) != 0) Fail(82);
+    if (!S_ISREG(st.st_mode)) Fail(88, "not a regular file, not a database file");
+    if (::flock(fd_, (ro ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+      if (errno == EWOULDBLOCK) Fail(87, "in use by another process (the file is locked)");
+      Fail(82);
+    }
     device = st.st_dev;
     inode = st.st_ino;
     kept_mtime_ = st.st_mtim;

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
 
 #include "base/le_bytes.h"
@@ -661,6 +663,45 @@ TEST_F(QdbPhTest, RefusedOrUnchangedOpenLeavesTheFileAsItWas) {
   test::WriteFileBytes(file_, marked);
   Open();
   EXPECT_EQ(Get(last), "row 29999");
+}
+
+// What an open refuses says why: a file another open holds (its lock), and
+// anything but a regular file, refused before it is read (a FIFO would
+// block the open for good).
+TEST_F(QdbPhTest, OpenRefusalsSayWhy) {
+  Create(1);
+  Open();  // holds the lock: a second open of the file is another process's
+  const std::string fifo = dir_.File("fifo.qdb");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  struct Case {
+    std::string file;
+    std::string text;
+  } cases[] = {
+      {file_, file_ + ": qdb_Error 87 at (0,0): in use by another process (the file is locked)"},
+      {dir_.path(), dir_.path() + ": qdb_Error 88 at (0,0): a directory, not a database file"},
+      {fifo, fifo + ": qdb_Error 88 at (0,0): not a regular file, not a database file"},
+  };
+  for (const Case& c : cases) {
+    for (uint32_t options : {kDefaultOptions, kDefaultOptions | kOptReadOnly}) {
+      auto refusal = std::async(std::launch::async, [&] {
+        TQDB_ph db(c.file, options);
+        try {
+          db.Open(true);
+        } catch (const qdb_Error& e) {
+          return std::string(e.what());
+        }
+        return std::string("opened");
+      });
+      if (refusal.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << c.file << ": the open blocks";
+        int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // lets it go on
+        refusal.wait();
+        if (writer >= 0) ::close(writer);
+        continue;
+      }
+      EXPECT_EQ(refusal.get(), c.text) << options;
+    }
+  }
 }
 
 TEST_F(QdbPhTest, DamagedChainsAreRefused) {
