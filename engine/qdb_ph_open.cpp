@@ -129,7 +129,6 @@ bool TQDB_ph::Open(bool check_version) {
   // the open returns and the check below refuses it.
   if (ro) fd_ = open_file(file_name_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd_ < 0) Fail(82);
-  if (!ro) ::unlink((file_name_ + ".tmp").c_str());  // a leftover of an interrupted copy
   try {
     if (::fstat(fd_, &st) != 0) Fail(82);
     if (!S_ISREG(st.st_mode)) Fail(88, "not a regular file, not a database file");
@@ -137,6 +136,9 @@ bool TQDB_ph::Open(bool check_version) {
       if (errno == EWOULDBLOCK) Fail(87, "in use by another process (the file is locked)");
       Fail(82);
     }
+    // A leftover of an interrupted copy; only now is it certainly not the
+    // copy of a process that holds the file.
+    if (!ro) ::unlink((file_name_ + ".tmp").c_str());
     device = st.st_dev;
     inode = st.st_ino;
     kept_mtime_ = st.st_mtim;
