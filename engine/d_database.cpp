@@ -160,6 +160,11 @@ bool d_Database::OpenFile(const std::string& path, const std::string& access_wor
   user_ = h.user;
   last_error_ = 0;
   SetModifiedState(false);
+  // Readable but not writable for this user: what the attribute means.
+  if (KernelWriteRefused(db_, user_)) {
+    file_writable_ = false;
+    read_only_mode_ = true;
+  }
   SetAccessWord(access_word);
   name_ = FileStem(path);
   ResolveExternalObjects();

@@ -164,6 +164,8 @@ class d_Database {
   // Read-only mode: set when the file is read-only or by the application.
   bool ReadOnlyMode() const { return read_only_mode_; }
   void SetReadOnlyMode(bool on) { read_only_mode_ = on; }
+  // False for a file with the read-only attribute and for one this user may
+  // read but not write (another owner's, on a read-only mount).
   bool FileWritable() const { return file_writable_; }
   void SetFileReadOnlyOption(bool on);
   void SetCompressionOption(bool on);

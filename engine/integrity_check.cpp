@@ -700,7 +700,7 @@ std::string OpenErrorMeaning(const std::string& message, const std::string& path
     case 82: {
       struct stat st;
       if (::stat(path.c_str(), &st) != 0) return "the file does not exist or cannot be reached";
-      return "the file cannot be read or is in use by another process";
+      return "the file cannot be read";
     }
     case 84: return "the file size is no whole number of pages";
     case 86: return "the free list is damaged";

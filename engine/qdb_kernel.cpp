@@ -832,6 +832,11 @@ bool KernelReadRawCell(int db, int user, Oid oid, void* out) {
   return c && c.f().CopyCellBytes(oid, static_cast<uint8_t*>(out));
 }
 
+bool KernelWriteRefused(int db, int user) {
+  FileCall c(db, user);
+  return c && c.f().WriteRefusedAtOpen();
+}
+
 bool KernelHoldsLock(int db, int user) {
   FileCall c(db, user);
   return c && c.f().lock_holder == user;

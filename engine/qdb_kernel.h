@@ -125,6 +125,9 @@ void SetClassRelationBuilder(ClassRelationBuilder builder);
 // unknown handle, a page outside the file or an invalid OID.
 bool KernelReadRawPage(int db, int user, uint32_t page, void* out);
 bool KernelReadRawCell(int db, int user, Oid oid, void* out);
+// Whether the system refused to open the file for writing, so that it was
+// opened read-only (TQDB_ph::WriteRefusedAtOpen).
+bool KernelWriteRefused(int db, int user);
 // Whether this user holds the file's exclusive lock (KernelLock).
 bool KernelHoldsLock(int db, int user);
 // Whether this process has the file open (found by device and inode, as

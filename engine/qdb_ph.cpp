@@ -82,11 +82,13 @@ TQDB_ph::~TQDB_ph() {
   }
 }
 
-void TQDB_ph::Fail(int n) {
+void TQDB_ph::Fail(int n, const char* why) {
   if (n <= 50) n += 50;
   last_error_ = n;
   last_error_oid_ = oid_in_work_;
-  throw qdb_Error(file_name_ + ": qdb_Error " + std::to_string(n) + " at " + OidText(oid_in_work_), n);
+  throw qdb_Error(file_name_ + ": qdb_Error " + std::to_string(n) + " at " + OidText(oid_in_work_) +
+                      (why ? std::string(": ") + why : std::string()),
+                  n);
 }
 
 void TQDB_ph::FailWrite(int otherwise) { Fail(errno == ENOSPC || errno == EDQUOT ? 78 : otherwise); }

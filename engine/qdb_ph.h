@@ -44,12 +44,20 @@ class TQDB_ph {
   static void SetMainViewLimit(uint64_t bytes);
   static uint64_t MainViewLimit();
 
+  // The function Open() opens the database file with (as ::open(path,
+  // flags)); process-wide, null restores ::open. Tests replace it to see
+  // how an open that the system refuses is handled.
+  using OpenFunction = int (*)(const char* path, int flags);
+  static void SetOpenFunction(OpenFunction open);
+
   // Opens and maps the file, rolling back a crashed session through its undo
   // file. Returns false when the version check refused (the file is closed
   // again, the message went to the engine hook); raises qdb_Error for a file
   // that cannot be opened (82), a wrong size (84), a damaged free list (86)
-  // and other damage, and TqdbException "Invalid MapView" when no view can
-  // be mapped.
+  // and other damage, a file locked by another process (87) and anything
+  // but a regular file (88, before anything is read), both with the reason
+  // in the text, and TqdbException "Invalid MapView" when no view can be
+  // mapped.
   bool Open(bool check_version);
   bool IsOpen() const { return fd_ >= 0; }
   // No save: the undo file is deleted, the file time restored, a preallocated
@@ -120,6 +128,11 @@ class TQDB_ph {
     options_ = (fd_ >= 0 && opened_read_only_) ? (options | qdbfmt::kOptReadOnly) : options;
   }
   bool ReadOnly() const { return options_ & qdbfmt::kOptReadOnly; }
+  // The system refused to open the file for writing (no permission, a
+  // read-only file system), so it was opened read-only: as a file with the
+  // read-only attribute, nothing can be written to it. False when the
+  // caller asked for reading only (then writing was not tried).
+  bool WriteRefusedAtOpen() const { return write_refused_; }
   bool Modified() const { return modified_; }
   bool MainViewSmallerThanFile() const { return view_smaller_; }
 
@@ -134,8 +147,9 @@ class TQDB_ph {
   void ResetLastError() { last_error_ = 0; last_error_oid_ = kNullOid; }
   void SetOidInWork(Oid oid) { oid_in_work_ = oid; }
   Oid OidInWork() const { return oid_in_work_; }
-  // Stores error n (raised by 50 when 50 or less) and raises qdb_Error.
-  [[noreturn]] void Fail(int n);
+  // Stores error n (raised by 50 when 50 or less) and raises qdb_Error;
+  // `why`, when given, follows the text after ": ".
+  [[noreturn]] void Fail(int n, const char* why = nullptr);
   // A failed write: error 78 when errno says the disk (or the quota) is
   // full, `otherwise` for any other cause.
   [[noreturn]] void FailWrite(int otherwise);
@@ -215,7 +229,9 @@ class TQDB_ph {
   // Writes free pages (reserve mark) over mapped, preallocated space.
   void WriteAhead(uint64_t from_page, uint64_t to_page);
   static constexpr uint64_t kWriteAheadPages = 16;
-  void CutUnusedTail();
+  // The page count without a trailing run of pages that a crash left
+  // unused (reserved or never written); reads only.
+  uint64_t PagesInUse();
   void InitPage(uint32_t page);
 
   // Elements.
@@ -270,6 +286,8 @@ class TQDB_ph {
   // (MAP_PRIVATE) with the undo file's images applied; nothing reaches the
   // file. The view covers the whole file, no window is ever mapped.
   bool private_view_ = false;
+  bool write_refused_ = false;
+  bool open_done_ = false;  // Open() accepted the file (close may cut its tail)
   bool durable_ = true;
   int undo_fd_ = -1;
   bool owns_undo_ = false;  // the undo file on disk is this session's

@@ -111,23 +111,28 @@ void TQDB_ph::WriteAhead(uint64_t from_page, uint64_t to_page) {
   reserved_until_ = to_page;
 }
 
-void TQDB_ph::CutUnusedTail() {
-  // Trailing pages that were only reserved (reserve mark) or never written
-  // (page number 0) are not part of the database: a crash left them behind.
+uint64_t TQDB_ph::PagesInUse() {
+  // Trailing pages that were only reserved or never written are not part
+  // of the database: a crash left them behind. Reserve() writes blocks
+  // first (zeros), then the free pages with the reserve mark, so a crash
+  // may leave any 4 KiB block of such a page zero or already written. A
+  // page counts as unused only when every block is one of the two: then
+  // it provably holds no element. A page that merely carries the mark (a
+  // flipped bit) is kept.
+  constexpr size_t kBlock = 4096;
+  static_assert(kPageSize % kBlock == 0);
+  static const uint8_t kZeros[kBlock] = {};
+  std::vector<uint8_t> reserved(kPageSize);
   uint64_t keep = page_count_;
   while (keep > 1) {
+    BuildFreePage(reserved.data(), static_cast<uint32_t>(keep), kNullOid, kReserveMark);
     const uint8_t* p = PagePtr(static_cast<uint32_t>(keep));
-    bool never_written = GetU16(p) == 0 && (p[2] >> 4) == 0;
-    if (!never_written && (p[2] & kPageMarkMask) != kReserveMark) break;
+    for (size_t at = 0; at < kPageSize; at += kBlock)
+      if (std::memcmp(p + at, kZeros, kBlock) != 0 && std::memcmp(p + at, reserved.data() + at, kBlock) != 0)
+        return keep;
     --keep;
   }
-  if (keep == page_count_) return;
-  if (ReadOnly()) {
-    page_count_ = keep;
-  } else {
-    Truncate(keep);
-  }
-  pages_at_save_ = page_count_;
+  return keep;
 }
 
 void TQDB_ph::Grow() {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -30,7 +31,13 @@ bool FileExists(const std::string& name) {
   return ::stat(name.c_str(), &st) == 0;
 }
 
+int SystemOpen(const char* path, int flags) { return ::open(path, flags); }
+
+std::atomic<TQDB_ph::OpenFunction> g_open_function{&SystemOpen};
+
 }  // namespace
+
+void TQDB_ph::SetOpenFunction(OpenFunction open) { g_open_function.store(open ? open : &SystemOpen); }
 
 // ---------------------------------------------------------------- statistics
 
@@ -47,7 +54,13 @@ void TQDB_ph::ReadStatistics() {
 
 void TQDB_ph::WriteStatistics() {
   Oid oid = StatisticsOid();
-  if (oid == kNullOid) return;
+  if (oid == kNullOid) {
+    // A file without one (an open makes none) gets it here. Made first:
+    // it may take a new page, which the count below must include.
+    uint8_t zeros[kStatisticsSize] = {};
+    oid = CreateElement(-1, zeros, sizeof zeros, 0, kTypeStatistics);
+    SetHeaderOid(kHdrStatistics, oid);
+  }
   stat_saved_pages_ = static_cast<int32_t>(page_count_);
   uint8_t buf[kStatisticsSize];
   PutI32(buf, stat_deleted_);
@@ -90,18 +103,42 @@ void TQDB_ph::CheckFreeList() {
 bool TQDB_ph::Open(bool check_version) {
   if (fd_ >= 0) return true;
   durable_ = true;
+  open_done_ = false;
   struct stat st;
   if (::stat(file_name_.c_str(), &st) != 0) Fail(82);
+  // Only a regular file can be a database; a FIFO would block the open
+  // and every read.
+  if (S_ISDIR(st.st_mode)) Fail(88, "a directory, not a database file");
+  if (!S_ISREG(st.st_mode)) Fail(88, "not a regular file, not a database file");
   if (!(st.st_mode & S_IWUSR)) options_ |= kOptReadOnly;
+  have_mtime_ = false;
+  write_refused_ = false;
+  const OpenFunction open_file = g_open_function.load();
+  if (!ReadOnly()) {
+    fd_ = open_file(file_name_.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    // A file this user may read but not write (another owner's, on a
+    // read-only mount) is read-only, as one with the attribute is.
+    if (fd_ < 0 && (errno == EACCES || errno == EROFS)) {
+      write_refused_ = true;
+      options_ |= kOptReadOnly;
+    }
+  }
   bool ro = ReadOnly();
   opened_read_only_ = ro;
-  have_mtime_ = false;
-  if (!ro) ::unlink((file_name_ + ".tmp").c_str());  // a leftover of an interrupted copy
-  fd_ = ::open(file_name_.c_str(), (ro ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  // Non-blocking: should the name have become a FIFO since the look above,
+  // the open returns and the check below refuses it.
+  if (ro) fd_ = open_file(file_name_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd_ < 0) Fail(82);
   try {
-    if (::flock(fd_, (ro ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) Fail(82);
     if (::fstat(fd_, &st) != 0) Fail(82);
+    if (!S_ISREG(st.st_mode)) Fail(88, "not a regular file, not a database file");
+    if (::flock(fd_, (ro ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+      if (errno == EWOULDBLOCK) Fail(87, "in use by another process (the file is locked)");
+      Fail(82);
+    }
+    // A leftover of an interrupted copy; only now is it certainly not the
+    // copy of a process that holds the file.
+    if (!ro) ::unlink((file_name_ + ".tmp").c_str());
     device = st.st_dev;
     inode = st.st_ino;
     kept_mtime_ = st.st_mtim;
@@ -109,52 +146,62 @@ bool TQDB_ph::Open(bool check_version) {
     uint64_t size = uint64_t(st.st_size);
     if (size == 0 || size % kPageSize != 0 || size / kPageSize > kMaxPages) Fail(84);
     page_count_ = size / kPageSize;
-    uint64_t mapping = size;
-    if ((options_ & kOptPreallocate) && !ro) {
-      uint64_t prealloc_pages = options_ & kOptPreallocPagesMask;
-      mapping = std::max<uint64_t>(size, prealloc_pages * kPageSize);
-      if (mapping > size && ::posix_fallocate(fd_, off_t(size), off_t(mapping - size)) != 0) Fail(82);
-    }
     // A reader of a crashed file sees it as the next writable open will
     // leave it: the undo file's images over a private copy of the view.
     private_view_ = ro && UndoImagesPending();
-    MapFile(mapping, true);
+    MapFile(size, true);
     page_bits_.assign(page_count_ + 1, 0);
     pages_at_save_ = page_count_;
+    stat_deleted_ = stat_saved_pages_ = 0;
     if (private_view_) {
       if (view_smaller_ || ReplayUndo() < 0) Fail(82);
       ReadStatistics();
       if (stat_saved_pages_ > 0 && uint64_t(stat_saved_pages_) < page_count_) page_count_ = uint64_t(stat_saved_pages_);
-      pages_at_save_ = page_count_;
+      size = page_count_ * kPageSize;
     }
-    if (!ro && (options_ & kOptUndoFile)) {
-      if (FileExists(UndoFileName())) {
-        if (ReplayUndo() < 0 || !FlushViews()) Fail(82);
-        ReadStatistics();
-        if (stat_saved_pages_ > 0 && uint64_t(stat_saved_pages_) < page_count_)
-          Truncate(uint64_t(stat_saved_pages_));
-        DeleteUndoFile();
-        pages_at_save_ = page_count_;
-      }
-      OpenUndoFile();
+    // A crashed session is rolled back to its last save first: that, not
+    // what the crash left, is the file to check.
+    if (!ro && (options_ & kOptUndoFile) && FileExists(UndoFileName())) {
+      if (ReplayUndo() < 0 || !FlushViews()) Fail(82);
+      ReadStatistics();
+      if (stat_saved_pages_ > 0 && uint64_t(stat_saved_pages_) < page_count_) Truncate(uint64_t(stat_saved_pages_));
+      DeleteUndoFile();
+      size = page_count_ * kPageSize;
     }
-    CutUnusedTail();
+    // Every check comes before the first write, so that a refused open
+    // leaves the file as it found it. An unused tail is left out of the
+    // page count now and cut off only once the file has been accepted.
+    page_count_ = PagesInUse();
+    pages_at_save_ = page_count_;
     page_bits_.assign(page_count_ + 1, 0);
     if (check_version && !CheckVersion()) {
       Close();
       return false;
     }
     CheckFreeList();
-    if (!(DbFlags() & kDbFlagEnciphered)) access_word_.clear();
-    if (StatisticsOid() == kNullOid) {
-      if (!ro) {
-        uint8_t zeros[kStatisticsSize] = {};
-        Oid oid = CreateElement(-1, zeros, sizeof zeros, 0, kTypeStatistics);
-        SetHeaderOid(kHdrStatistics, oid);
+    if (StatisticsOid() != kNullOid) ReadStatistics();
+    if (!ro) {
+      if (options_ & kOptUndoFile) OpenUndoFile();
+      if (options_ & kOptPreallocate) {
+        // The unused tail, if any, becomes part of the preallocated space
+        // (close cuts what is left of it).
+        uint64_t mapping = std::max<uint64_t>(size, (options_ & kOptPreallocPagesMask) * kPageSize);
+        if (mapping > size) {
+          if (::posix_fallocate(fd_, off_t(size), off_t(mapping - size)) != 0) {
+            (void)!::ftruncate(fd_, off_t(size));  // the blocks it may have taken
+            Fail(82);
+          }
+          UnmapAll();
+          MapFile(mapping, true);
+        }
+      } else if (page_count_ * kPageSize < size) {
+        Truncate(page_count_);
       }
-    } else {
-      ReadStatistics();
     }
+    if (!(DbFlags() & kDbFlagEnciphered)) access_word_.clear();
+    // The statistics record of a file that has none is made by its first
+    // save: an open writes nothing of its own.
+    open_done_ = true;
     modified_ = false;
     return true;
   } catch (...) {
@@ -175,7 +222,8 @@ void TQDB_ph::Close() {
   UnmapAll();
   if (!ro) {
     struct stat st;
-    if (::fstat(fd_, &st) == 0 && uint64_t(st.st_size) > page_count_ * kPageSize && page_count_ > 0)
+    // Only after an open that was accepted: a refused one cuts nothing.
+    if (open_done_ && ::fstat(fd_, &st) == 0 && uint64_t(st.st_size) > page_count_ * kPageSize && page_count_ > 0)
       (void)!::ftruncate(fd_, off_t(page_count_ * kPageSize));
     if (have_mtime_) {
       struct timespec times[2];
@@ -187,6 +235,7 @@ void TQDB_ph::Close() {
   }
   ::close(fd_);
   fd_ = -1;
+  open_done_ = false;
   mapping_bytes_ = 0;
   reserved_until_ = 0;
   private_view_ = false;

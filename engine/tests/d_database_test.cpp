@@ -4,7 +4,9 @@
 #include "engine/d_database.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <thread>
@@ -18,6 +20,7 @@
 #include "engine/file_format.h"
 #include "engine/list_iterators.h"
 #include "engine/qdb_errors.h"
+#include "engine/qdb_ph.h"
 #include "engine/tests/db_test_util.h"
 #include "engine/tests/test_util.h"
 #include "engine/triggers.h"
@@ -79,6 +82,74 @@ TEST_F(DatabaseTest, ReadOnlyFileOpensInReadOnlyMode) {
   ASSERT_TRUE(db.OpenFile(file_, "abcdefghi"));
   EXPECT_TRUE(db.ReadOnlyMode());
   EXPECT_FALSE(db.FileWritable());
+}
+
+// Opens as the system does for a file this user may read but not write.
+int g_write_refusal = 0;
+int RefuseWriting(const char* path, int flags) {
+  if ((flags & O_ACCMODE) != O_RDONLY) {
+    errno = g_write_refusal;
+    return -1;
+  }
+  return ::open(path, flags);
+}
+
+// A file this user may read but not write (another owner's, on a read-only
+// mount) is read-only as one with the attribute is, and says so the same way.
+TEST_F(DatabaseTest, FileThatCannotBeWrittenOpensInReadOnlyMode) {
+  Oid s = PutString("kept");
+  db_.CloseFile(true);
+  const std::string before = test::ReadFileBytes(file_);
+  struct Case {
+    const char* what;
+    int refusal;  // 0: the attribute
+  } cases[] = {{"read-only attribute", 0}, {"no permission", EACCES}, {"read-only file system", EROFS}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(::chmod(file_.c_str(), c.refusal ? 0644 : 0444), 0);
+    g_write_refusal = c.refusal;
+    TQDB_ph::SetOpenFunction(c.refusal ? &RefuseWriting : nullptr);
+    {
+      d_Database db;
+      bool opened = db.OpenFile(file_, "abcdefghi");
+      TQDB_ph::SetOpenFunction(nullptr);
+      ASSERT_TRUE(opened) << c.what;
+      EXPECT_TRUE(db.ReadOnlyMode()) << c.what;
+      EXPECT_FALSE(db.FileWritable()) << c.what;
+      EXPECT_EQ(test::StringAt(db, s), "kept") << c.what;
+      EXPECT_EQ(Message([&] { test::NewString(db, "no"); }), "creating on ReadOnly mode") << c.what;
+    }
+    EXPECT_EQ(test::ReadFileBytes(file_), before) << c.what;
+  }
+}
+
+// The same with a real refusal: another owner's 0644 file, opened by a
+// process that is not its owner. Only root can make such a file here.
+TEST_F(DatabaseTest, AnotherOwnersFileOpensInReadOnlyMode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand the file to another owner";
+  Oid s = PutString("kept");
+  db_.CloseFile(true);
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(file_.c_str(), 0644), 0);
+  struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file_.c_str(), times, 0), 0);
+  const std::string before = test::ReadFileBytes(file_);
+  EXPECT_EXIT(
+      {
+        // nobody: the file stays root's.
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(10);
+        d_Database db;
+        if (!db.OpenFile(file_, "abcdefghi")) std::_Exit(11);
+        if (!db.ReadOnlyMode() || db.FileWritable()) std::_Exit(12);
+        if (test::StringAt(db, s) != "kept") std::_Exit(13);
+        if (Message([&] { test::NewString(db, "no"); }) != "creating on ReadOnly mode") std::_Exit(14);
+        db.CloseFile(false);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(test::ReadFileBytes(file_), before);
+  struct stat st;
+  ASSERT_EQ(::stat(file_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
 }
 
 TEST_F(DatabaseTest, LevelsRunTheHooksAndAbortLeavesLowerLevels) {

@@ -422,7 +422,8 @@ TEST_F(KernelTest, FileInUseElsewhereIsRefusedAndLeftAlone) {
   ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
   KernelHandles refused = KernelOpen(file_);
   EXPECT_EQ(refused.db, -1);
-  EXPECT_EQ(KernelLastOpenError(), file_ + ": qdb_Error 82 at (0,0)");
+  EXPECT_EQ(KernelLastOpenError(),
+            file_ + ": qdb_Error 87 at (0,0): in use by another process (the file is locked)");
   struct stat st;
   ASSERT_EQ(::stat(file_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mtim.tv_sec, 1500000000);

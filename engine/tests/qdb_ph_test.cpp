@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
 
 #include "base/le_bytes.h"
@@ -27,6 +29,7 @@ class QdbPhTest : public ::testing::Test {
   void TearDown() override {
     db_.reset();
     TQDB_ph::SetMainViewLimit(uint64_t{1} << 44);
+    TQDB_ph::SetOpenFunction(nullptr);
   }
 
   void Create(uint32_t pages = 1, uint8_t version = 9, const std::string& word = "") {
@@ -347,6 +350,50 @@ TEST_F(QdbPhTest, ReadOnlyFile) {
   EXPECT_FALSE(db.Save());
 }
 
+// Opens as the system does for a file this user may read but not write:
+// opening for writing fails with g_write_refusal.
+int g_write_refusal = 0;
+int RefuseWriting(const char* path, int flags) {
+  if ((flags & O_ACCMODE) != O_RDONLY) {
+    errno = g_write_refusal;
+    return -1;
+  }
+  return ::open(path, flags);
+}
+
+TEST_F(QdbPhTest, FileThatCannotBeWrittenOpensReadOnly) {
+  Create(1);
+  Open();
+  Oid a = Put("kept");
+  ASSERT_TRUE(db_->Save());
+  db_.reset();
+  struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file_.c_str(), times, 0), 0);
+  const std::string before = test::ReadFileBytes(file_);
+  for (int refusal : {EACCES, EROFS}) {
+    g_write_refusal = refusal;
+    TQDB_ph::SetOpenFunction(&RefuseWriting);
+    TQDB_ph& db = Open();
+    ASSERT_TRUE(db.IsOpen()) << refusal;
+    EXPECT_TRUE(db.ReadOnly());
+    EXPECT_TRUE(db.WriteRefusedAtOpen());
+    EXPECT_EQ(Get(a), "kept");
+    EXPECT_EQ(ErrorOf([&] { Put("no"); }), 83);
+    EXPECT_FALSE(db.Save());
+    db_.reset();
+    EXPECT_FALSE(test::FileExists(file_ + ".und"));
+    EXPECT_EQ(test::ReadFileBytes(file_), before) << refusal;
+    struct stat st;
+    ASSERT_EQ(::stat(file_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1000000000) << refusal;
+  }
+  // Any other failure still refuses the open.
+  g_write_refusal = EIO;
+  EXPECT_EQ(OpenError(), 82);
+  TQDB_ph::SetOpenFunction(nullptr);
+  EXPECT_FALSE(Open().WriteRefusedAtOpen());
+}
+
 TEST_F(QdbPhTest, RollbackRestoresLastSaveAndCutsGrownPages) {
   Create(1);
   TQDB_ph& db = Open();
@@ -565,6 +612,96 @@ TEST_F(QdbPhTest, DamagedFilesAreRefusedWithTheirError) {
   test::WriteFileBytes(file_, good);
   PatchFile(file_, CellOffset(MakeOid(1, 5)) + kOffNextFree, U32Bytes(MakeOid(1, 3)));
   EXPECT_EQ(OpenError(), 86);
+}
+
+// An open writes nothing before the file has passed every check, and an
+// unused tail is only cut when no element can be in it.
+TEST_F(QdbPhTest, RefusedOrUnchangedOpenLeavesTheFileAsItWas) {
+  Create(1);
+  TQDB_ph& db = Open();
+  Oid last = kNullOid;
+  for (int i = 0; i < 30000; ++i) last = Put("row " + std::to_string(i));
+  ASSERT_TRUE(db.Save());
+  const uint64_t pages = db.PageCount();
+  ASSERT_EQ(SplitOid(last).page, pages);
+  const std::string with_reserved = test::ReadFileBytes(file_);  // the run reserved ahead
+  ASSERT_GT(with_reserved.size(), pages * kPageSize);
+  db_.reset();
+  const std::string good = test::ReadFileBytes(file_);
+  ASSERT_EQ(good.size(), pages * kPageSize);
+
+  std::string marked = good;  // one flipped bit: the last page looks reserved
+  marked[(pages - 1) * kPageSize + 2] = char(uint8_t(marked[(pages - 1) * kPageSize + 2]) | kReserveMark);
+  std::string no_header = good;
+  std::fill(no_header.begin(), no_header.begin() + kPageSize, '\0');
+  std::string free_list_in_tail = with_reserved;
+  const std::string head = U32Bytes(MakeOid(uint32_t(pages + 1), 1));
+  free_list_in_tail.replace(CellOffset(MakeOid(1, 1)) + kHdrFreeHead, 4, head);
+  struct Case {
+    const char* what;
+    const std::string& bytes;
+    int error;
+    uint64_t pages;  // when opened
+  } cases[] = {
+      {"last page marked reserved", marked, 0, pages},
+      {"page 1 zeroed", no_header, 0, pages},
+      {"free list into the reserved tail", free_list_in_tail, 86, 0},
+  };
+  for (const Case& c : cases) {
+    test::WriteFileBytes(file_, c.bytes);
+    {
+      TQDB_ph damaged(file_, kDefaultOptions);
+      EXPECT_EQ(ErrorOf([&] { damaged.Open(true); }), c.error) << c.what;
+      if (damaged.IsOpen()) {
+        EXPECT_EQ(damaged.PageCount(), c.pages) << c.what;
+      }
+      damaged.Close();
+    }
+    EXPECT_TRUE(test::ReadFileBytes(file_) == c.bytes) << c.what;
+  }
+  // Readable as it was, all of it.
+  test::WriteFileBytes(file_, marked);
+  Open();
+  EXPECT_EQ(Get(last), "row 29999");
+}
+
+// What an open refuses says why: a file another open holds (its lock), and
+// anything but a regular file, refused before it is read (a FIFO would
+// block the open for good).
+TEST_F(QdbPhTest, OpenRefusalsSayWhy) {
+  Create(1);
+  Open();  // holds the lock: a second open of the file is another process's
+  const std::string fifo = dir_.File("fifo.qdb");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  struct Case {
+    std::string file;
+    std::string text;
+  } cases[] = {
+      {file_, file_ + ": qdb_Error 87 at (0,0): in use by another process (the file is locked)"},
+      {dir_.path(), dir_.path() + ": qdb_Error 88 at (0,0): a directory, not a database file"},
+      {fifo, fifo + ": qdb_Error 88 at (0,0): not a regular file, not a database file"},
+  };
+  for (const Case& c : cases) {
+    for (uint32_t options : {kDefaultOptions, kDefaultOptions | kOptReadOnly}) {
+      auto refusal = std::async(std::launch::async, [&] {
+        TQDB_ph db(c.file, options);
+        try {
+          db.Open(true);
+        } catch (const qdb_Error& e) {
+          return std::string(e.what());
+        }
+        return std::string("opened");
+      });
+      if (refusal.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << c.file << ": the open blocks";
+        int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // lets it go on
+        refusal.wait();
+        if (writer >= 0) ::close(writer);
+        continue;
+      }
+      EXPECT_EQ(refusal.get(), c.text) << options;
+    }
+  }
 }
 
 TEST_F(QdbPhTest, DamagedChainsAreRefused) {
