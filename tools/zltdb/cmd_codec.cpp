@@ -44,6 +44,13 @@ bool ParseSize(const std::string& text, unsigned long long& size) {
 int CmdCodec(const Args& args) {
   if (args.empty()) return Usage("codec needs shrink-encode, shrink-decode, lzhuf-encode, lzhuf-decode or crc32");
   const std::string& what = args[0];
+  // Only the two decoders take an option, --size.
+  const bool decoder = what == "shrink-decode" || what == "lzhuf-decode";
+  const bool known = decoder || what == "shrink-encode" || what == "lzhuf-encode" || what == "crc32";
+  for (size_t i = 1; known && i < args.size(); ++i)
+    if (IsOption(args[i]) && !(decoder && args[i] == "--size"))
+      return ForeignOption("codec " + what, args[i],
+                           "codec " + what + (decoder ? " needs --size N" : " takes no arguments"));
   if (what == "shrink-encode" && args.size() == 1) {
     WriteStdout(zlt::ShrinkEncode(ReadStdin()));
     return kExitOk;

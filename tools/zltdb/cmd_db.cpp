@@ -98,7 +98,7 @@ int CmdNew(const Args& args) {
     } else if (a == "--version") {
       if (!zlt::ParseUnsigned(args[++i], 255, version)) return Usage("--version needs a number from 0 to 255");
     } else if (!a.empty() && a[0] == '-') {
-      return Usage("unknown option '" + a + "'");
+      return ForeignOption("new", a, "new needs FILE [--pages N] [--word W] [--version V]");
     } else if (file.empty()) {
       file = a;
     } else {
@@ -117,7 +117,10 @@ int CmdNew(const Args& args) {
 }
 
 int CmdDump(const Args& args) {
-  if (args.empty() || args.size() > 2) return Usage("dump needs FILE [OID]");
+  const char* usage = "dump needs FILE [OID]";
+  for (const std::string& a : args)
+    if (IsOption(a)) return ForeignOption("dump", a, usage);
+  if (args.empty() || args.size() > 2) return Usage(usage);
   uint32_t oid = 0;
   if (args.size() == 2 && !ParseOid(args[1], oid)) return Usage("malformed OID '" + args[1] + "'");
   // Read-only: a dump never changes the file, not even by rolling it back.

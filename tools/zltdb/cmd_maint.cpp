@@ -76,12 +76,15 @@ int Compact(const std::string& file, const std::string& word) {
 
 int CmdCompact(const Args& args) {
   std::string file, word(zlt::kTvAccessWord);
-  if (!ParseDbArgs(args, file, word)) return Usage("compact needs DB [--word W]");
+  if (auto rc = ParseDbArgs("compact", args, file, word)) return *rc;
   return Compact(file, word);
 }
 
 int CmdDeleteWeeks(const Args& args) {
-  if (args.size() < 2) return Usage("delete-weeks needs DB dd.mm.yyyy...");
+  const char* usage = "delete-weeks needs DB dd.mm.yyyy...";
+  for (const std::string& a : args)
+    if (IsOption(a)) return ForeignOption("delete-weeks", a, usage);
+  if (args.size() < 2) return Usage(usage);
   const std::string file = args[0];
   std::vector<zlt::TDateTime> mondays;
   for (size_t i = 1; i < args.size(); ++i) {
@@ -113,7 +116,7 @@ int CmdDeleteWeeks(const Args& args) {
 
 int CmdBackup(const Args& args) {
   std::string file, word(zlt::kTvAccessWord);
-  if (!ParseDbArgs(args, file, word)) return Usage("backup needs DB [--word W]");
+  if (auto rc = ParseDbArgs("backup", args, file, word)) return *rc;
   if (!Core().OpenAny(file, zlt::DbAccess::kWritable, word)) {
     std::fprintf(stderr, "zltdb: cannot open %s\n", file.c_str());
     return kExitError;

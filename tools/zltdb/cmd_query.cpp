@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/app_core.h"
@@ -92,20 +93,26 @@ struct QueryArgs {
   std::string file, word, context, text;
 };
 
-bool ParseQueryArgs(const Args& args, bool with_context, QueryArgs& q) {
+// The exit code of a usage error (message printed), nullopt when well formed.
+std::optional<int> ParseQueryArgs(const char* command, const char* usage, const Args& args, bool with_context,
+                                  QueryArgs& q) {
   std::vector<std::string> plain;
   q.word = std::string(zlt::kTvAccessWord);
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--word" && i + 1 < args.size())
       q.word = zlt::Utf8ToCp1251(args[++i]);
+    else if (args[i] == "--word")
+      return Usage("--word needs a value\n" + std::string(usage));
+    else if (IsOption(args[i]))
+      return ForeignOption(command, args[i], usage);
     else
       plain.push_back(args[i]);
   }
-  if (plain.size() != (with_context ? 3u : 2u)) return false;
+  if (plain.size() != (with_context ? 3u : 2u)) return Usage(usage);
   q.file = plain[0];
   if (with_context) q.context = plain[1];
   q.text = zlt::Utf8ToCp1251(plain.back());
-  return true;
+  return std::nullopt;
 }
 
 // Opens the query's database read-only in Core(); raises std::runtime_error
@@ -122,7 +129,7 @@ zlt::d_Database& OpenAny(const QueryArgs& q) {
 
 int CmdOql(const Args& args) {
   QueryArgs q;
-  if (!ParseQueryArgs(args, true, q)) return Usage("oql needs DB ROOT|OID 'query' [--word W]");
+  if (auto rc = ParseQueryArgs("oql", "oql needs DB ROOT|OID 'query' [--word W]", args, true, q)) return *rc;
   zlt::d_Database& db = OpenAny(q);
   // The context: a root by name, else an OID.
   std::unique_ptr<zlt::d_Object> context;
@@ -141,7 +148,7 @@ int CmdOql(const Args& args) {
 
 int CmdSql(const Args& args) {
   QueryArgs q;
-  if (!ParseQueryArgs(args, false, q)) return Usage("sql needs DB 'query' [--word W]");
+  if (auto rc = ParseQueryArgs("sql", "sql needs DB 'query' [--word W]", args, false, q)) return *rc;
   zlt::d_Database& db = OpenAny(q);
   return Guard([&] {
     zlt::TqdbSQLprocessor sql(db);

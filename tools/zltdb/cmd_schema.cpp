@@ -13,7 +13,7 @@ namespace zltdb {
 
 int CmdSchema(const Args& args) {
   std::string file;
-  if (!OpenForReading(args, false, file)) return Usage("schema needs DB [--word W]");
+  if (auto rc = OpenForReading("schema", args, false, file)) return *rc;
   if (!Core().IsOpen()) {
     std::fprintf(stderr, "zltdb: cannot open %s\n", file.c_str());
     return kExitError;
@@ -48,7 +48,7 @@ int CmdSchema(const Args& args) {
 
 int CmdRoots(const Args& args) {
   std::string file;
-  if (!OpenForReading(args, false, file)) return Usage("roots needs DB [--word W]");
+  if (auto rc = OpenForReading("roots", args, false, file)) return *rc;
   if (!Core().IsOpen()) {
     std::fprintf(stderr, "zltdb: cannot open %s\n", file.c_str());
     return kExitError;

@@ -3,6 +3,7 @@
 // returns the process exit code: 0 ok, 1 error (message on stderr), 2 usage.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,20 +49,29 @@ int CmdNow(const Args& args);
 int CmdSearch(const Args& args);
 int CmdReminders(const Args& args);
 
-// Takes "DB [--word W]": the file and, when given, the word (from UTF-8);
-// false when malformed.
-bool ParseDbArgs(const Args& args, std::string& file, std::string& word);
+// Every argument that begins with "--" is an option; a command takes only
+// its own and refuses any other, never reading it as a file or a text.
+bool IsOption(const std::string& arg);
+// The usage error of `option`, which `command` does not take: "COMMAND does
+// not take OPTION", then `usage_line`. Returns kExitUsage.
+int ForeignOption(const std::string& command, const std::string& option, const std::string& usage_line);
+
+// Takes "DB [--word W]" for `command`: the file and, when given, the word
+// (from UTF-8). The exit code of a usage error (message printed), nullopt
+// when well formed.
+std::optional<int> ParseDbArgs(const std::string& command, const Args& args, std::string& file, std::string& word);
 
 // The application core of this run (app/app_core.h), made by main before
 // the command runs: each command opens its database through it.
 zlt::AppCore& Core();
 
-// Takes "DB [--word W]" (W in UTF-8, `default_word` when absent) and opens
-// DB read-only in Core(), as the guide's database when `tv`, else as any
-// database: nothing is ever written. False on malformed arguments (nothing
-// opened). A refused open leaves Core() closed; what the open raises
-// passes through.
-bool OpenForReading(const Args& args, bool tv, std::string& file, const std::string& default_word = {});
+// Takes "DB [--word W]" for `command` (W in UTF-8, `default_word` when
+// absent) and opens DB read-only in Core(), as the guide's database when
+// `tv`, else as any database: nothing is ever written. Returns the exit code
+// of a usage error (nothing opened), else nullopt. A refused open leaves
+// Core() closed; what the open raises passes through.
+std::optional<int> OpenForReading(const std::string& command, const Args& args, bool tv, std::string& file,
+                                  const std::string& default_word = {});
 
 // CP1251 text as UTF-8 for the terminal.
 std::string Out(const std::string& cp1251);

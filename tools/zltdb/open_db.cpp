@@ -7,26 +7,39 @@
 
 namespace zltdb {
 
-bool ParseDbArgs(const Args& args, std::string& file, std::string& word) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--word" && i + 1 < args.size())
-      word = zlt::Utf8ToCp1251(args[++i]);
-    else if (file.empty() && args[i].rfind("--", 0) != 0)
-      file = args[i];
-    else
-      return false;
-  }
-  return !file.empty();
+bool IsOption(const std::string& arg) { return arg.rfind("--", 0) == 0; }
+
+int ForeignOption(const std::string& command, const std::string& option, const std::string& usage_line) {
+  return Usage(command + " does not take " + option + "\n" + usage_line);
 }
 
-bool OpenForReading(const Args& args, bool tv, std::string& file, const std::string& default_word) {
+std::optional<int> ParseDbArgs(const std::string& command, const Args& args, std::string& file, std::string& word) {
+  const std::string usage = command + " needs DB [--word W]";
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--word") {
+      if (i + 1 >= args.size()) return Usage("--word needs a value\n" + usage);
+      word = zlt::Utf8ToCp1251(args[++i]);
+    } else if (IsOption(args[i])) {
+      return ForeignOption(command, args[i], usage);
+    } else if (file.empty()) {
+      file = args[i];
+    } else {
+      return Usage(usage);
+    }
+  }
+  if (file.empty()) return Usage(usage);
+  return std::nullopt;
+}
+
+std::optional<int> OpenForReading(const std::string& command, const Args& args, bool tv, std::string& file,
+                                  const std::string& default_word) {
   std::string word = default_word;
-  if (!ParseDbArgs(args, file, word)) return false;
+  if (auto rc = ParseDbArgs(command, args, file, word)) return rc;
   if (tv)
     Core().OpenTv(file, zlt::DbAccess::kReadOnly, word);
   else
     Core().OpenAny(file, zlt::DbAccess::kReadOnly, word);
-  return true;
+  return std::nullopt;
 }
 
 std::string Out(const std::string& cp1251) { return zlt::Cp1251ToUtf8(cp1251); }

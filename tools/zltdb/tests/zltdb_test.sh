@@ -202,6 +202,69 @@ check "search: not in the other order" test "$(cat "$tmp/found")" = "ПО ДАН
 "$zltdb" week "$views" Северный someday > /dev/null 2>&1; check "week: bad day exits 2" test $? -eq 2
 "$zltdb" reminders "$views" --now "15.12.2026 20:10" > "$tmp/reminders"; check "reminders: runs on a database without any" test $? -eq 0
 
+# Each command takes its own options only: with an option of another command
+# it exits 2 and names that option on its first line; without it the same
+# command line works.
+foreign=0
+refuses() {  # refuses OPTION [VALUE] -- COMMAND ARGS...
+  local option=() rc
+  while [ "$1" != -- ]; do option+=("$1"); shift; done
+  shift
+  "$zltdb" "$@" "${option[@]}" < /dev/null > /dev/null 2> "$tmp/err"
+  rc=$?
+  if [ $rc -ne 2 ] || ! head -1 "$tmp/err" | grep -q -- "${option[0]}"; then
+    echo "  $1 took ${option[*]} (exit $rc: $(head -1 "$tmp/err"))"
+    foreign=1
+  fi
+  if ! "$zltdb" "$@" < /dev/null > /dev/null 2>&1; then
+    echo "  $1 fails even without ${option[*]}"
+    foreign=1
+  fi
+}
+for f in import compact delete backup; do cp "$tv" "$tmp/fo-$f.zlt"; done
+list_now=(--now "15.12.2026 20:10")
+refuses --size 5 -- codec crc32
+refuses --plus 3 -- new "$tmp/fo-new.qdb"
+refuses --word zeltravia -- dump "$tv"
+refuses --now "15.12.2026 20:10" -- schema "$tv"
+refuses --by-channel -- roots "$tv"
+refuses --word zeltravia -- create "$tmp/fo-create.zlt"
+refuses --plus 3 -- info "$tv"
+refuses --week 14.12.2026 -- channels "$tv"
+refuses --force -- groups "$tv"
+refuses --no-past -- weeks "$tv"
+refuses --show 5 -- alarms "$tv"
+refuses --purge -- check "$tv"
+for option in "--plus 3" --alarms "--show 5" --purge "--zone 4"; do
+  refuses $option -- week "$views" Северный mon "${list_now[@]}"
+done
+for option in "--hide-types 1" "--week 14.12.2026" --no-past "--day-start 5" --alarms "--show 5"; do
+  refuses $option -- now "$views" "${list_now[@]}"
+done
+for option in "--hide-types 1" "--plus 2" --no-past "--show 5" --purge; do
+  refuses $option -- search "$views" вести "${list_now[@]}"
+done
+for option in --by-channel "--week 14.12.2026" "--hide 5" "--day-start 5" "--plus 1" --alarms; do
+  refuses $option -- reminders "$views" "${list_now[@]}"
+done
+refuses --zone 4 -- gen "$tmp/fo.zlt_l" --week 21.12.2026 --channels 1
+refuses --only Кругозор -- mkupdate "$tmp/fo-reply.bin" --reply "$tmp/reply.json"
+refuses --word zeltravia -- scan "$tmp/week.zlt_l"
+refuses --seed 3 -- import "$tmp/fo-import.zlt" "$tmp/week.zlt_l"
+refuses --size 5 -- unpack "$tmp/box"
+refuses --now "15.12.2026 20:10" -- oql "$tv" lChanel 'select X from THIS.X;'
+refuses --by-channel -- oql "$tv" lChanel 'select X from THIS.X;'
+refuses --plus 3 -- sql "$tv" 'select tChanel from lChanel'
+refuses --force -- compact "$tmp/fo-compact.zlt"
+refuses --word zeltravia -- delete-weeks "$tmp/fo-delete.zlt" 14.12.2026
+refuses --pages 3 -- backup "$tmp/fo-backup.zlt"
+check "every command refuses the options of the others" test $foreign -eq 0
+# An option where an argument belongs is refused too, never taken for one.
+"$zltdb" oql "$tv" lChanel --by-channel > /dev/null 2>&1; check "oql: an option is no query" test $? -eq 2
+"$zltdb" unpack --size > /dev/null 2>&1; check "unpack: an option is no file" test $? -eq 2
+"$zltdb" delete-weeks --force "$tmp/fo-delete.zlt" 14.12.2026 > /dev/null 2>&1
+check "delete-weeks: an option is no file" test $? -eq 2
+
 # Usage errors exit 2.
 "$zltdb" > /dev/null 2>&1; check "no arguments exits 2" test $? -eq 2
 "$zltdb" new > /dev/null 2>&1; check "new without file exits 2" test $? -eq 2
