@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/terminal_output.h"
 #include "base/parse.h"
 #include "engine/shrink.h"
 #include "updates/lzhuf.h"
@@ -64,7 +65,7 @@ int CmdCodec(const Args& args) {
     try {
       out = zlt::ShrinkDecode(in, size);
     } catch (const zlt::ShrinkError& e) {
-      std::fprintf(stderr, "zltdb: invalid Shrink stream: %s\n", e.what());
+      std::fprintf(stderr, "zltdb: invalid Shrink stream: %s\n", zlt::TerminalText(e.what()).c_str());
       return kExitError;
     }
     WriteStdout(out);

@@ -127,9 +127,7 @@ int CmdDump(const Args& args) {
   zlt::KernelSetOptions(-1, 0, zlt::qdbfmt::kOptReadOnly, true);
   zlt::KernelHandles h = zlt::KernelOpen(args[0]);
   if (h.db < 0) {
-    std::string why = zlt::KernelLastOpenError();
-    std::fprintf(stderr, "zltdb: cannot open %s%s%s\n", args[0].c_str(), why.empty() ? "" : ": ", why.c_str());
-    return kExitError;
+    return CannotOpen(args[0], zlt::KernelLastOpenError());
   }
   struct Closer {
     zlt::KernelHandles h;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app_core.h"
+#include "app/terminal_output.h"
 #include "base/cp1251.h"
 #include "base/datetime.h"
 #include "engine/compressor.h"
@@ -65,7 +66,7 @@ int Compact(const std::string& file, const std::string& word) {
   if (tty && shown >= 0) std::fputc('\n', stderr);
   ::sigaction(SIGINT, &old, nullptr);
   if (!ok) {
-    std::fprintf(stderr, "zltdb: %s\n", Out(compressor.ErrorText()).c_str());
+    std::fprintf(stderr, "zltdb: %s\n", zlt::TerminalText(compressor.ErrorText()).c_str());
     return kExitError;
   }
   std::printf("%s: %lld bytes before, %lld after\n", file.c_str(), before, FileBytes(file));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/app_core.h"
+#include "app/terminal_output.h"
 #include "base/cp1251.h"
 #include "base/datetime.h"
 #include "engine/d_database.h"
@@ -75,13 +76,13 @@ int Guard(Fn fn) {
   try {
     fn();
   } catch (const zlt::TOQLError& e) {
-    std::fprintf(stderr, "zltdb: %s\n", Out(e.message()).c_str());
+    std::fprintf(stderr, "zltdb: %s\n", zlt::TerminalText(e.message()).c_str());
     return kExitError;
   } catch (const zlt::TSqlError& e) {
-    std::fprintf(stderr, "zltdb: %s\n", Out(e.message()).c_str());
+    std::fprintf(stderr, "zltdb: %s\n", zlt::TerminalText(e.message()).c_str());
     return kExitError;
   } catch (const zlt::TExpError& e) {
-    std::fprintf(stderr, "zltdb: %s\n", Out(e.message()).c_str());
+    std::fprintf(stderr, "zltdb: %s\n", zlt::TerminalText(e.message()).c_str());
     return kExitError;
   }
   return kExitOk;
@@ -115,14 +116,14 @@ std::optional<int> ParseQueryArgs(const char* command, const char* usage, const 
   return std::nullopt;
 }
 
-// Opens the query's database read-only in Core(); raises std::runtime_error
-// "cannot open ..." when refused.
-zlt::d_Database& OpenAny(const QueryArgs& q) {
+// Opens the query's database read-only in Core(); null (message printed)
+// when refused.
+zlt::d_Database* OpenAny(const QueryArgs& q) {
   if (!Core().OpenTvOrAny(q.file, zlt::DbAccess::kReadOnly, q.word)) {
-    const std::string& why = Core().open_error();
-    throw std::runtime_error("cannot open " + q.file + (why.empty() ? "" : ": " + why));
+    CannotOpen(q.file, Core().open_error());
+    return nullptr;
   }
-  return Core().db();
+  return &Core().db();
 }
 
 }  // namespace
@@ -130,7 +131,9 @@ zlt::d_Database& OpenAny(const QueryArgs& q) {
 int CmdOql(const Args& args) {
   QueryArgs q;
   if (auto rc = ParseQueryArgs("oql", "oql needs DB ROOT|OID 'query' [--word W]", args, true, q)) return *rc;
-  zlt::d_Database& db = OpenAny(q);
+  zlt::d_Database* opened = OpenAny(q);
+  if (!opened) return kExitError;
+  zlt::d_Database& db = *opened;
   // The context: a root by name, else an OID.
   std::unique_ptr<zlt::d_Object> context;
   Oid oid = db.LookupRoot(zlt::Utf8ToCp1251(q.context));
@@ -149,7 +152,9 @@ int CmdOql(const Args& args) {
 int CmdSql(const Args& args) {
   QueryArgs q;
   if (auto rc = ParseQueryArgs("sql", "sql needs DB 'query' [--word W]", args, false, q)) return *rc;
-  zlt::d_Database& db = OpenAny(q);
+  zlt::d_Database* opened = OpenAny(q);
+  if (!opened) return kExitError;
+  zlt::d_Database& db = *opened;
   return Guard([&] {
     zlt::TqdbSQLprocessor sql(db);
     for (const auto& obj : sql.Select(nullptr, q.text)) PrintResult(db, obj.get());

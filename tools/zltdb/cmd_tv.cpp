@@ -32,11 +32,7 @@ using zlt::TTVBase;
 std::optional<int> OpenTv(const char* command, const Args& args) {
   std::string file;
   if (auto rc = OpenForReading(command, args, true, file, std::string(zlt::kTvAccessWord))) return rc;
-  if (!Core().IsOpen()) {
-    const std::string& why = Core().open_error();
-    std::fprintf(stderr, "zltdb: cannot open %s%s%s\n", file.c_str(), why.empty() ? "" : ": ", why.c_str());
-    return kExitError;
-  }
+  if (!Core().IsOpen()) return CannotOpen(file, Core().open_error());
   return std::nullopt;
 }
 

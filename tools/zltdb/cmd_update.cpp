@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app_core.h"
+#include "app/terminal_output.h"
 #include "base/cp1251.h"
 #include "base/datetime.h"
 #include "base/parse.h"
@@ -255,7 +256,7 @@ int CmdImport(const Args& args) {
   });
   db.CloseFile(true);
   if (!session.import_error().empty()) {
-    std::fprintf(stderr, "zltdb: import stopped: %s\n", Out(session.import_error()).c_str());
+    std::fprintf(stderr, "zltdb: import stopped: %s\n", zlt::TerminalText(session.import_error()).c_str());
     return kExitError;
   }
   return kExitOk;

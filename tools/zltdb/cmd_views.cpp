@@ -113,8 +113,7 @@ bool ApplyHiddenTypes(const std::string& list, zlt::ViewState& state) {
 // Opens the TV database of Core(); false (message printed) when refused.
 bool Open(const std::string& file, const std::string& word, bool writable) {
   if (!Core().OpenTv(file, writable ? zlt::DbAccess::kWritable : zlt::DbAccess::kReadOnly, word)) {
-    const std::string& why = Core().open_error();
-    std::fprintf(stderr, "zltdb: cannot open %s%s%s\n", file.c_str(), why.empty() ? "" : ": ", why.c_str());
+    CannotOpen(file, Core().open_error());
     return false;
   }
   return true;

@@ -73,8 +73,14 @@ zlt::AppCore& Core();
 std::optional<int> OpenForReading(const std::string& command, const Args& args, bool tv, std::string& file,
                                   const std::string& default_word = {});
 
-// CP1251 text as UTF-8 for the terminal.
+// CP1251 text as UTF-8 for the terminal: stored data (names, programmes).
+// The engine's messages and errors go through zlt::TerminalText
+// (app/terminal_output.h), which keeps the file names in them as given.
 std::string Out(const std::string& cp1251);
+
+// Prints "zltdb: cannot open FILE[: WHY]" (WHY the kernel's reason, CP1251)
+// and returns kExitError.
+int CannotOpen(const std::string& file, const std::string& why = {});
 
 // Parses "(x,y)", "x,y", decimal or 0x-hex OID text; false when malformed.
 bool ParseOid(const std::string& text, uint32_t& oid);

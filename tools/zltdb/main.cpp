@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/app_core.h"
+#include "app/terminal_output.h"
 #include "tools/zltdb/commands.h"
-#include "updates/update_error.h"
 
 namespace zltdb {
 
@@ -89,9 +89,10 @@ int Usage(const std::string& problem) {
 
 int main(int argc, char** argv) {
   using namespace zltdb;
-  // The engine's messages go to stderr (the default hook). The core ends
-  // after the command, closing what the command left open without saving.
-  zlt::AppCore core;
+  // The engine's messages go to stderr in UTF-8. The core ends after the
+  // command, closing what the command left open without saving.
+  zlt::TerminalHook hook;
+  zlt::AppCore core(&hook);
   g_core = &core;
   if (argc < 2) return Usage();
   std::string cmd = argv[1];
@@ -128,12 +129,10 @@ int main(int argc, char** argv) {
       return kExitOk;
     }
     return Usage("unknown command '" + cmd + "'");
-  } catch (const zlt::UpdateError& e) {
-    // The update layer's texts are CP1251 (they go to the wizard as they are).
-    std::fprintf(stderr, "zltdb: %s\n", Out(e.what()).c_str());
-    return kExitError;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "zltdb: %s\n", e.what());
+    // The layers below write their texts in CP1251 (the update layer's go
+    // to the wizard as they are, the engine's name the file as given).
+    std::fprintf(stderr, "zltdb: %s\n", zlt::TerminalText(e.what()).c_str());
     return kExitError;
   }
 }

@@ -1,7 +1,9 @@
 // Opening databases for the read-only commands.
+#include <cstdio>
 #include <string>
 
 #include "app/app_core.h"
+#include "app/terminal_output.h"
 #include "base/cp1251.h"
 #include "tools/zltdb/commands.h"
 
@@ -43,5 +45,11 @@ std::optional<int> OpenForReading(const std::string& command, const Args& args, 
 }
 
 std::string Out(const std::string& cp1251) { return zlt::Cp1251ToUtf8(cp1251); }
+
+int CannotOpen(const std::string& file, const std::string& why) {
+  std::fprintf(stderr, "zltdb: cannot open %s%s%s\n", file.c_str(), why.empty() ? "" : ": ",
+               zlt::TerminalText(why).c_str());
+  return kExitError;
+}
 
 }  // namespace zltdb
