@@ -78,6 +78,7 @@ int Compact(const std::string& file, const std::string& word) {
 int CmdCompact(const Args& args) {
   std::string file, word(zlt::kTvAccessWord);
   if (auto rc = ParseDbArgs("compact", args, file, word)) return *rc;
+  if (!WordFits(file, word)) return WrongWord(file);
   return Compact(file, word);
 }
 
@@ -94,10 +95,7 @@ int CmdDeleteWeeks(const Args& args) {
       return Usage("'" + args[i] + "' is not the date of a Monday (dd.mm.yyyy)");
     mondays.push_back(t);
   }
-  if (!Core().OpenTv(file)) {
-    std::fprintf(stderr, "zltdb: cannot open %s\n", file.c_str());
-    return kExitError;
-  }
+  if (auto rc = OpenTvDb(file, zlt::DbAccess::kWritable, std::string(zlt::kTvAccessWord))) return *rc;
   zlt::WeekRemovalProgress progress;
   progress.week_text = [](const std::string& text) { std::printf("%s\n", Out(text).c_str()); };
   progress.channel_text = [](const std::string& text) { std::printf("  %s\n", Out(text).c_str()); };
@@ -118,10 +116,7 @@ int CmdDeleteWeeks(const Args& args) {
 int CmdBackup(const Args& args) {
   std::string file, word(zlt::kTvAccessWord);
   if (auto rc = ParseDbArgs("backup", args, file, word)) return *rc;
-  if (!Core().OpenAny(file, zlt::DbAccess::kWritable, word)) {
-    std::fprintf(stderr, "zltdb: cannot open %s\n", file.c_str());
-    return kExitError;
-  }
+  if (auto rc = OpenAnyDb(file, zlt::DbAccess::kWritable, word)) return *rc;
   zlt::TqdbKeeper keeper(Core().db(), zlt::TqdbKeeper::Options{});
   const bool ok = keeper.CopyNow();
   Core().CloseWithoutSaving();

@@ -119,10 +119,7 @@ std::optional<int> ParseQueryArgs(const char* command, const char* usage, const 
 // Opens the query's database read-only in Core(); null (message printed)
 // when refused.
 zlt::d_Database* OpenAny(const QueryArgs& q) {
-  if (!Core().OpenTvOrAny(q.file, zlt::DbAccess::kReadOnly, q.word)) {
-    CannotOpen(q.file, Core().open_error());
-    return nullptr;
-  }
+  if (OpenAnyDb(q.file, zlt::DbAccess::kReadOnly, q.word, true)) return nullptr;
   return &Core().db();
 }
 

@@ -14,10 +14,6 @@ namespace zltdb {
 int CmdSchema(const Args& args) {
   std::string file;
   if (auto rc = OpenForReading("schema", args, false, file)) return *rc;
-  if (!Core().IsOpen()) {
-    std::fprintf(stderr, "zltdb: cannot open %s\n", file.c_str());
-    return kExitError;
-  }
   zlt::d_Database& db = Core().db();
   std::unique_ptr<zlt::TqdbProject> p = zlt::TqdbProject::Load(db);
   if (p->classes().empty() && p->variables().empty()) {
@@ -49,10 +45,6 @@ int CmdSchema(const Args& args) {
 int CmdRoots(const Args& args) {
   std::string file;
   if (auto rc = OpenForReading("roots", args, false, file)) return *rc;
-  if (!Core().IsOpen()) {
-    std::fprintf(stderr, "zltdb: cannot open %s\n", file.c_str());
-    return kExitError;
-  }
   zlt::d_Database& db = Core().db();
   for (auto& [name, oid] : db.Roots()) {
     int type = oid ? db.ElementType(oid) : 0;

@@ -31,9 +31,7 @@ using zlt::TTVBase;
 // printed) when it cannot be.
 std::optional<int> OpenTv(const char* command, const Args& args) {
   std::string file;
-  if (auto rc = OpenForReading(command, args, true, file, std::string(zlt::kTvAccessWord))) return rc;
-  if (!Core().IsOpen()) return CannotOpen(file, Core().open_error());
-  return std::nullopt;
+  return OpenForReading(command, args, true, file);
 }
 
 std::string Day(zlt::TDateTime t) { return zlt::FormatDateTime("dd.mm.yyyy", t); }
@@ -166,6 +164,9 @@ int CmdAlarms(const Args& args) {
 int CmdCheck(const Args& args) {
   std::string file, word(zlt::kTvAccessWord);
   if (auto rc = ParseDbArgs("check", args, file, word)) return *rc;
+  // Checked in a wrong word, the TV data's rules would report the garbled
+  // names as damage.
+  if (!WordFits(file, word)) return WrongWord(file);
   // The TV data's own rules run on top of the file's structure check, on
   // the same read-only open (or its rolled-back copy).
   zlt::FileCheckOptions options;

@@ -112,11 +112,7 @@ bool ApplyHiddenTypes(const std::string& list, zlt::ViewState& state) {
 
 // Opens the TV database of Core(); false (message printed) when refused.
 bool Open(const std::string& file, const std::string& word, bool writable) {
-  if (!Core().OpenTv(file, writable ? zlt::DbAccess::kWritable : zlt::DbAccess::kReadOnly, word)) {
-    CannotOpen(file, Core().open_error());
-    return false;
-  }
-  return true;
+  return !OpenTvDb(file, writable ? zlt::DbAccess::kWritable : zlt::DbAccess::kReadOnly, word);
 }
 
 // The panel row a name stands for: a channel of "Все каналы" by its shown

@@ -78,6 +78,32 @@ check "no reminders" test ! -s "$tmp/alarms"
 check "check passes the template" test "$("$zltdb" check "$tv")" = ok
 check "reading leaves no undo file" test ! -e "$tv.und"
 
+# The TV database's names read without --word, in the guide's word; a wrong
+# word is refused with a hint, never shown as scrambled names, and leaves
+# the file alone.
+"$zltdb" schema "$tv" > "$tmp/schema"
+check "schema of the template without --word" grep -q '^class 1 tChanel  (record 32 bytes)$' "$tmp/schema"
+check "schema names its roots" grep -q '^root lChanel (variable lChanel, code 19)$' "$tmp/schema"
+check "roots of the template without --word" grep -q '^lChanel  *(1,209)  *type 7 (d_List)$' <("$zltdb" roots "$tv")
+cp "$tv" "$tmp/word.zlt"
+wrong=0
+for word in wrongword zeltravib zeltravi; do
+  for cmd in schema roots compact backup info channels groups weeks alarms check "week Северный mon" reminders \
+             "oql lChanel select_X_from_THIS.X;" "sql select_tChanel_from_lChanel"; do
+    set -- $cmd
+    name=$1; shift
+    "$zltdb" "$name" "$tmp/word.zlt" "${@//_/ }" --word $word > /dev/null 2> "$tmp/err"
+    rc=$?
+    if [ $rc -ne 1 ] || ! grep -q 'the names do not decipher: wrong access word?' "$tmp/err"; then
+      echo "  $name with the word $word: exit $rc, $(head -1 "$tmp/err")"
+      wrong=1
+    fi
+  done
+done
+check "a wrong word is refused with a hint" test $wrong -eq 0
+check "a wrong word leaves the file alone" cmp -s "$tv" "$tmp/word.zlt"
+check "a wrong word makes no copy" test ! -e "$tmp/word.1" -a ! -e "$tmp/word.bak"
+
 # Not a TV database: another signature is error 81; damage is reported.
 "$zltdb" info "$tmp/db.qdb" --word слово > /dev/null 2> "$tmp/err"
 check "foreign database exits 1" test $? -eq 1
