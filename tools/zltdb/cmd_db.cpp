@@ -150,7 +150,9 @@ int CmdDump(const Args& args) {
               info.cls);
   if (info.type == zlt::qdbfmt::kTypeInvalid || info.type <= zlt::qdbfmt::kTypeDeleted) {
     std::printf("\n");
-    return info.type == zlt::qdbfmt::kTypeInvalid ? kExitError : kExitOk;
+    if (info.type != zlt::qdbfmt::kTypeInvalid) return kExitOk;
+    std::fprintf(stderr, "zltdb: %s has no element %s\n", args[0].c_str(), zlt::OidText(oid).c_str());
+    return kExitError;
   }
   uint32_t size = zlt::KernelElementSize(h.db, h.user, oid);
   std::string data(size, '\0');

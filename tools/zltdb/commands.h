@@ -1,6 +1,7 @@
 #pragma once
 // zltdb sub-commands. Each takes the arguments after its own name and
-// returns the process exit code: 0 ok, 1 error (message on stderr), 2 usage.
+// returns the process exit status: 0 done; 1 a failure it reports, its
+// message on stderr; 2 a usage error, with the usage text.
 
 #include <cstdint>
 #include <optional>

@@ -87,18 +87,9 @@ int Usage(const std::string& problem) {
   return kExitUsage;
 }
 
-}  // namespace zltdb
+namespace {
 
-int main(int argc, char** argv) {
-  using namespace zltdb;
-  // The engine's messages go to stderr in UTF-8. The core ends after the
-  // command, closing what the command left open without saving.
-  zlt::TerminalHook hook;
-  zlt::AppCore core(&hook);
-  g_core = &core;
-  if (argc < 2) return Usage();
-  std::string cmd = argv[1];
-  Args args(argv + 2, argv + argc);
+int RunCommand(const std::string& cmd, const Args& args) {
   try {
     if (cmd == "codec") return CmdCodec(args);
     if (cmd == "new") return CmdNew(args);
@@ -136,5 +127,30 @@ int main(int argc, char** argv) {
     // to the wizard as they are, the engine's name the file as given).
     std::fprintf(stderr, "zltdb: %s\n", zlt::TerminalText(e.what()).c_str());
     return kExitError;
+  } catch (...) {
+    std::fprintf(stderr, "zltdb: %s failed\n", cmd.c_str());
+    return kExitError;
   }
+}
+
+}  // namespace
+
+}  // namespace zltdb
+
+int main(int argc, char** argv) {
+  using namespace zltdb;
+  // The engine's messages go to stderr in UTF-8. The core ends after the
+  // command, closing what the command left open without saving.
+  zlt::TerminalHook hook;
+  zlt::AppCore core(&hook);
+  g_core = &core;
+  if (argc < 2) return Usage();
+  int status = RunCommand(argv[1], Args(argv + 2, argv + argc));
+  // What was printed must have reached its file: a command whose output
+  // was lost has not done its work.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "zltdb: cannot write the output\n");
+    if (status == kExitOk) status = kExitError;
+  }
+  return status;
 }

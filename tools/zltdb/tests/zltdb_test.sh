@@ -302,4 +302,16 @@ check "delete-weeks: an option is no file" test $? -eq 2
 "$zltdb" gen "$tmp/x" --week 22.12.2026 --channels 1 > /dev/null 2>&1; check "gen wants a Monday" test $? -eq 2
 "$zltdb" import "$tv" > /dev/null 2>&1; check "import without file exits 2" test $? -eq 2
 
+# A failure the command reports exits 1, with its message on stderr.
+"$zltdb" dump "$tv" '(1,5000)' > /dev/null 2> "$tmp/err"
+check "dump of no element exits 1" test $? -eq 1
+check "dump of no element says so" grep -q '^zltdb: .* has no element (1,5000)$' "$tmp/err"
+if [ -w /dev/full ]; then
+  "$zltdb" info "$tv" > /dev/full 2> "$tmp/err"
+  check "output that cannot be written exits 1" test $? -eq 1
+  check "output that cannot be written says so" grep -q '^zltdb: cannot write the output' "$tmp/err"
+else
+  echo "skip output that cannot be written (no /dev/full)"
+fi
+
 [ "$failures" -eq 0 ] && exit 0 || exit 1
