@@ -10,6 +10,7 @@
 #include "app/terminal_output.h"
 #include "base/cp1251.h"
 #include "base/datetime.h"
+#include "base/format_real.h"
 #include "engine/d_database.h"
 #include "engine/schema.h"
 #include "engine/user_object.h"
@@ -32,11 +33,7 @@ std::string ValueText(const zlt::Variant& v) {
   switch (v.kind()) {
     case K::kUnassigned: return "-";
     case K::kInteger: return std::to_string(v.AsInteger());
-    case K::kNumber: {
-      char b[40];
-      std::snprintf(b, sizeof b, "%.15g", v.AsNumber());
-      return b;
-    }
+    case K::kNumber: return zlt::FormatReal(v.AsNumber(), 15);
     case K::kDateTime: return zlt::FormatDateTime("dd.mm.yyyy hh:nn:ss", v.AsDateTime());
     case K::kText: return "\"" + Out(v.AsText()) + "\"";
     case K::kBoolean: return v.AsBoolean() ? "true" : "false";
