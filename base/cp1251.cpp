@@ -128,6 +128,53 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+// Decodes the sequence that begins at utf8[i] into `cp` and moves `i` past
+// it. A malformed sequence gives false, and `i` moves past the longest
+// prefix that could still have begun a valid one (at least one byte).
+bool NextCodePoint(std::string_view utf8, std::size_t& i, char32_t& cp) {
+  const std::size_t n = utf8.size();
+  const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+  if (lead < 0x80) {
+    cp = lead;
+    ++i;
+    return true;
+  }
+  // Length of the sequence and the allowed range of its second byte; the
+  // narrowed ranges exclude overlong forms, surrogates and > U+10FFFF.
+  int len = 0;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    len = 2;
+    cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    len = 3;
+    cp = lead & 0x0F;
+    if (lead == 0xE0) lo = 0xA0;
+    if (lead == 0xED) hi = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    len = 4;
+    cp = lead & 0x07;
+    if (lead == 0xF0) lo = 0x90;
+    if (lead == 0xF4) hi = 0x8F;
+  } else {
+    ++i;  // continuation byte or a lead that never occurs
+    return false;
+  }
+  std::size_t j = i + 1;
+  for (int k = 1; k < len; ++k, ++j) {
+    const unsigned char c = j < n ? static_cast<unsigned char>(utf8[j]) : 0;
+    const unsigned char min = k == 1 ? lo : 0x80;
+    const unsigned char max = k == 1 ? hi : 0xBF;
+    if (j >= n || c < min || c > max) {
+      i = j;
+      return false;
+    }
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  i = j;
+  return true;
+}
+
 }  // namespace
 
 std::string Cp1251ToUtf8(std::string_view cp1251) {
@@ -140,62 +187,24 @@ std::string Cp1251ToUtf8(std::string_view cp1251) {
 std::string Utf8ToCp1251(std::string_view utf8, char replacement) {
   std::string out;
   out.reserve(utf8.size());
-  const std::size_t n = utf8.size();
   std::size_t i = 0;
-  while (i < n) {
-    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-    if (lead < 0x80) {
-      out += static_cast<char>(lead);
-      ++i;
-      continue;
-    }
-    // Length of the sequence and the allowed range of its second byte; the
-    // narrowed ranges exclude overlong forms, surrogates and > U+10FFFF.
-    int len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
+  while (i < utf8.size()) {
     char32_t cp = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      len = 2;
-      cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      len = 3;
-      cp = lead & 0x0F;
-      if (lead == 0xE0) lo = 0xA0;
-      if (lead == 0xED) hi = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      len = 4;
-      cp = lead & 0x07;
-      if (lead == 0xF0) lo = 0x90;
-      if (lead == 0xF4) hi = 0x8F;
-    } else {
-      out += replacement;  // continuation byte or a lead that never occurs
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    bool ok = true;
-    for (int k = 1; k < len; ++k, ++j) {
-      if (j >= n) {
-        ok = false;
-        break;
-      }
-      const unsigned char c = static_cast<unsigned char>(utf8[j]);
-      const unsigned char min = k == 1 ? lo : 0x80;
-      const unsigned char max = k == 1 ? hi : 0xBF;
-      if (c < min || c > max) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    i = j;
     unsigned char b = 0;
-    if (ok && CodePointToByte(cp, b))
+    if (NextCodePoint(utf8, i, cp) && CodePointToByte(cp, b))
       out += static_cast<char>(b);
     else
       out += replacement;
   }
   return out;
+}
+
+bool IsUtf8(std::string_view text) {
+  std::size_t i = 0;
+  char32_t cp = 0;
+  while (i < text.size())
+    if (!NextCodePoint(text, i, cp)) return false;
+  return true;
 }
 
 unsigned char UpperCp1251(unsigned char c) { return kCase.upper[c]; }

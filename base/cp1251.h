@@ -21,6 +21,9 @@ std::string Cp1251ToUtf8(std::string_view cp1251);
 // whole, and decoding resumes at the next byte.
 std::string Utf8ToCp1251(std::string_view utf8, char replacement = '?');
 
+// Whether `text` is well-formed UTF-8 by the rules above (ASCII is).
+bool IsUtf8(std::string_view text);
+
 // Case mapping of single Windows-1251 bytes: Latin a-z, Russian а-я and ё,
 // and the other Cyrillic pairs of the code page (ђ ѓ љ њ ќ ћ џ ў ј ґ є ї і ѕ).
 // Every other byte, and any letter without a pair in the code page (µ), is

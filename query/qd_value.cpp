@@ -1,7 +1,6 @@
 #include "query/qd_value.h"
 
-#include <cstdio>
-
+#include "base/format_real.h"
 #include "engine/d_list.h"
 #include "engine/d_object.h"
 
@@ -72,11 +71,7 @@ Oid TqdValue::ObjectOid() const {
 std::string TqdValue::ToText() const {
   switch (Kind()) {
     case ExpKind::kInteger: return std::to_string(AsInteger());
-    case ExpKind::kReal: {
-      char buf[32];
-      std::snprintf(buf, sizeof buf, "%.15G", AsReal());
-      return buf;
-    }
+    case ExpKind::kReal: return FormatReal(AsReal(), 15, true);
     case ExpKind::kBoolean: return AsBoolean() ? "true" : "false";
     case ExpKind::kString: return AsString();
     case ExpKind::kDate: return FormatDateTime("dd.mm.yyyy", AsDate());

@@ -11,7 +11,7 @@ PACKAGES=(
   libgl1-mesa-dev
   libcurl4-openssl-dev zlib1g-dev libsodium-dev libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev googletest libbenchmark-dev nlohmann-json3-dev
-  xvfb xauth poppler-utils
+  xvfb xauth poppler-utils locales
 )
 
 missing=()
@@ -21,11 +21,24 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-[ ${#missing[@]} -eq 0 ] && exit 0
-
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-echo "install-deps: installing ${missing[*]}" >&2
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq >/dev/null
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "install-deps: installing ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq >/dev/null
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The tests run the formatting of numbers and dates under ru_RU.UTF-8 as
+# well, to show it does not follow the locale; they skip it when the locale
+# cannot be made (no root).
+if ! locale -a 2>/dev/null | grep -qix 'ru_RU\.utf-\?8'; then
+  echo "install-deps: generating the locale ru_RU.UTF-8" >&2
+  if ! { $SUDO sed -i 's/^# *ru_RU.UTF-8/ru_RU.UTF-8/' /etc/locale.gen &&
+         { grep -q '^ru_RU.UTF-8' /etc/locale.gen || echo 'ru_RU.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null; } &&
+         $SUDO locale-gen >/dev/null; }; then
+    echo "install-deps: could not generate ru_RU.UTF-8; the tests that use it are skipped" >&2
+  fi
+fi

@@ -68,7 +68,20 @@ TEST(Cp1251, MalformedUtf8NeverBreaksDecoding) {
       {"\xD0\xB4\x80\xD0\xB0", "\xE4?\xE0"},  // "д", junk, "а"
       {std::string("\0\xD0", 2), std::string("\0?", 2)},
   };
-  for (const Case& c : cases) EXPECT_EQ(Utf8ToCp1251(c.in), c.out) << "input size " << c.in.size();
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utf8ToCp1251(c.in), c.out) << "input size " << c.in.size();
+    EXPECT_FALSE(IsUtf8(c.in)) << "input size " << c.in.size();
+  }
+}
+
+TEST(Cp1251, WellFormedUtf8) {
+  for (const std::string& text : {std::string(), std::string("plain ASCII"), std::string("a\0b", 3),
+                                 std::string("Привет, ёж"), std::string("x😀y"), std::string("日本")})
+    EXPECT_TRUE(IsUtf8(text)) << text;
+  // Russian text in CP1251 is not: a small letter is the lead byte of a
+  // longer sequence that a letter or a blank cannot continue.
+  for (const char* russian : {"Недопустимый тип поля", "ёлка", "Ошибка открытия БД: tv.zlt"})
+    EXPECT_FALSE(IsUtf8(Utf8ToCp1251(russian))) << russian;
 }
 
 TEST(Cp1251Case, LetterPairs) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/cp1251.h"
+#include "base/tests/in_locale.h"
 
 namespace zlt {
 namespace {
@@ -227,7 +228,11 @@ void CheckFormats(const FormatCase* begin, const FormatCase* end) {
         << "format \"" << c->format << "\"";
 }
 
-TEST(FormatDateTime, Tokens) {
+// The texts are the same in every locale (base/tests/in_locale.h).
+using FormatDateTimeTest = test::InLocale;
+INSTANTIATE_TEST_SUITE_P(Locales, FormatDateTimeTest, ::testing::ValuesIn(test::kTestLocales), test::LocaleName);
+
+TEST_P(FormatDateTimeTest, Tokens) {
   const TDateTime thu = EncodeDateTime(2026, 3, 5, 9, 5, 7, 45);
   const TDateTime mon = EncodeDateTime(2026, 12, 14, 21, 45, 30);
   const TDateTime ms5 = EncodeDateTime(2005, 3, 5, 0, 0, 0, 5);
@@ -250,7 +255,7 @@ TEST(FormatDateTime, Tokens) {
   CheckFormats(std::begin(cases), std::end(cases));
 }
 
-TEST(FormatDateTime, LettersAreCaseInsensitive) {
+TEST_P(FormatDateTimeTest, LettersAreCaseInsensitive) {
   const TDateTime thu = EncodeDateTime(2026, 3, 5, 9, 5, 7, 45);
   const FormatCase cases[] = {
       {"DD.MM.YYYY", thu, "05.03.2026"},
@@ -262,7 +267,7 @@ TEST(FormatDateTime, LettersAreCaseInsensitive) {
   CheckFormats(std::begin(cases), std::end(cases));
 }
 
-TEST(FormatDateTime, MonthLetterAfterHourMeansMinutes) {
+TEST_P(FormatDateTimeTest, MonthLetterAfterHourMeansMinutes) {
   const TDateTime thu = EncodeDateTime(2026, 3, 5, 9, 5, 7, 45);
   const TDateTime mon = EncodeDateTime(2026, 12, 14, 21, 45, 30);
   const FormatCase cases[] = {
@@ -280,7 +285,7 @@ TEST(FormatDateTime, MonthLetterAfterHourMeansMinutes) {
   CheckFormats(std::begin(cases), std::end(cases));
 }
 
-TEST(FormatDateTime, LiteralsAndSeparators) {
+TEST_P(FormatDateTimeTest, LiteralsAndSeparators) {
   const TDateTime thu = EncodeDateTime(2026, 3, 5, 9, 5, 7, 45);
   const TDateTime mon = EncodeDateTime(2026, 12, 14, 21, 45, 30);
   const FormatCase cases[] = {
@@ -297,7 +302,7 @@ TEST(FormatDateTime, LiteralsAndSeparators) {
   CheckFormats(std::begin(cases), std::end(cases));
 }
 
-TEST(FormatDateTime, AllDayAndMonthNames) {
+TEST_P(FormatDateTimeTest, AllDayAndMonthNames) {
   // 2026-12-14 is a Monday.
   const char* days[] = {"понедельник Пн", "вторник Вт", "среда Ср", "четверг Чт",
                         "пятница Пт",     "суббота Сб", "воскресенье Вс"};
@@ -310,12 +315,12 @@ TEST(FormatDateTime, AllDayAndMonthNames) {
     EXPECT_EQ(Cp1251ToUtf8(FormatDateTime("mmmm mmm", EncodeDate(2026, m, 1))), months[m - 1]);
 }
 
-TEST(FormatDateTime, OutputIsCp1251) {
+TEST_P(FormatDateTimeTest, OutputIsCp1251) {
   EXPECT_EQ(FormatDateTime("mmmm", EncodeDate(2026, 3, 5)), "\xEC\xE0\xF0\xF2\xE0");
   EXPECT_EQ(FormatDateTime("yyyy\xE3.", EncodeDate(2026, 3, 5)), "2026\xE3.");
 }
 
-TEST(FormatDateTime, RoundingCarriesBeforeFormatting) {
+TEST_P(FormatDateTimeTest, RoundingCarriesBeforeFormatting) {
   const TDateTime almostNewYear = EncodeDate(2026, 12, 31) + 0.99999999999;
   EXPECT_EQ(FormatDateTime("dd.mm.yyyy hh:nn:ss.zzz dddd", almostNewYear),
             "01.01.2027 00:00:00.000 " + Utf8ToCp1251("пятница"));

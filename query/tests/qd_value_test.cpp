@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
+#include <limits>
 #include <memory>
+#include <string>
 
 #include "engine/d_list.h"
 #include "engine/d_object.h"
@@ -11,7 +15,27 @@
 namespace zlt {
 namespace {
 
-TEST(TqdValue, KindsAndTexts) {
+// The texts are the same in the "C" locale and in ru_RU, where printf
+// writes a decimal comma; ru_RU is skipped when it is not installed
+// (scripts/install-deps.sh makes it).
+class TqdValueInLocale : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (!std::setlocale(LC_ALL, GetParam())) GTEST_SKIP() << "the locale " << GetParam() << " is not installed";
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", 0.5);
+    if (std::string(GetParam()) != "C") {
+      ASSERT_STREQ(text, "0,5") << GetParam() << " has no decimal comma";
+    }
+  }
+  void TearDown() override { std::setlocale(LC_ALL, "C"); }
+};
+INSTANTIATE_TEST_SUITE_P(Locales, TqdValueInLocale, ::testing::Values("C", "ru_RU.UTF-8"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param) == "C" ? "C" : "ru_RU";
+                         });
+
+TEST_P(TqdValueInLocale, KindsAndTexts) {
   struct {
     TqdValue value;
     ExpKind kind;
@@ -24,6 +48,10 @@ TEST(TqdValue, KindsAndTexts) {
       {TqdValue::Real(2147483647.0), ExpKind::kReal, "2147483647"},
       {TqdValue::Real(0.1), ExpKind::kReal, "0.1"},
       {TqdValue::Real(1e20), ExpKind::kReal, "1E+20"},
+      {TqdValue::Real(-2.5e-7), ExpKind::kReal, "-2.5E-07"},
+      {TqdValue::Real(0.1 + 0.2), ExpKind::kReal, "0.3"},
+      {TqdValue::Real(1e15), ExpKind::kReal, "1E+15"},
+      {TqdValue::Real(-std::numeric_limits<double>::infinity()), ExpKind::kReal, "-INF"},
       {TqdValue::Boolean(true), ExpKind::kBoolean, "true"},
       {TqdValue::Boolean(false), ExpKind::kBoolean, "false"},
       {TqdValue::String("abc"), ExpKind::kString, "abc"},

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/terminal_output.h"
 #include "base/parse.h"
 #include "engine/shrink.h"
 #include "updates/lzhuf.h"
@@ -44,6 +45,13 @@ bool ParseSize(const std::string& text, unsigned long long& size) {
 int CmdCodec(const Args& args) {
   if (args.empty()) return Usage("codec needs shrink-encode, shrink-decode, lzhuf-encode, lzhuf-decode or crc32");
   const std::string& what = args[0];
+  // Only the two decoders take an option, --size.
+  const bool decoder = what == "shrink-decode" || what == "lzhuf-decode";
+  const bool known = decoder || what == "shrink-encode" || what == "lzhuf-encode" || what == "crc32";
+  for (size_t i = 1; known && i < args.size(); ++i)
+    if (IsOption(args[i]) && !(decoder && args[i] == "--size"))
+      return ForeignOption("codec " + what, args[i],
+                           "codec " + what + (decoder ? " needs --size N" : " takes no arguments"));
   if (what == "shrink-encode" && args.size() == 1) {
     WriteStdout(zlt::ShrinkEncode(ReadStdin()));
     return kExitOk;
@@ -57,7 +65,7 @@ int CmdCodec(const Args& args) {
     try {
       out = zlt::ShrinkDecode(in, size);
     } catch (const zlt::ShrinkError& e) {
-      std::fprintf(stderr, "zltdb: invalid Shrink stream: %s\n", e.what());
+      std::fprintf(stderr, "zltdb: invalid Shrink stream: %s\n", zlt::TerminalText(e.what()).c_str());
       return kExitError;
     }
     WriteStdout(out);

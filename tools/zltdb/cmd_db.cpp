@@ -98,7 +98,7 @@ int CmdNew(const Args& args) {
     } else if (a == "--version") {
       if (!zlt::ParseUnsigned(args[++i], 255, version)) return Usage("--version needs a number from 0 to 255");
     } else if (!a.empty() && a[0] == '-') {
-      return Usage("unknown option '" + a + "'");
+      return ForeignOption("new", a, "new needs FILE [--pages N] [--word W] [--version V]");
     } else if (file.empty()) {
       file = a;
     } else {
@@ -117,16 +117,17 @@ int CmdNew(const Args& args) {
 }
 
 int CmdDump(const Args& args) {
-  if (args.empty() || args.size() > 2) return Usage("dump needs FILE [OID]");
+  const char* usage = "dump needs FILE [OID]";
+  for (const std::string& a : args)
+    if (IsOption(a)) return ForeignOption("dump", a, usage);
+  if (args.empty() || args.size() > 2) return Usage(usage);
   uint32_t oid = 0;
   if (args.size() == 2 && !ParseOid(args[1], oid)) return Usage("malformed OID '" + args[1] + "'");
   // Read-only: a dump never changes the file, not even by rolling it back.
   zlt::KernelSetOptions(-1, 0, zlt::qdbfmt::kOptReadOnly, true);
   zlt::KernelHandles h = zlt::KernelOpen(args[0]);
   if (h.db < 0) {
-    std::string why = zlt::KernelLastOpenError();
-    std::fprintf(stderr, "zltdb: cannot open %s%s%s\n", args[0].c_str(), why.empty() ? "" : ": ", why.c_str());
-    return kExitError;
+    return CannotOpen(args[0], zlt::KernelLastOpenError());
   }
   struct Closer {
     zlt::KernelHandles h;
@@ -149,7 +150,9 @@ int CmdDump(const Args& args) {
               info.cls);
   if (info.type == zlt::qdbfmt::kTypeInvalid || info.type <= zlt::qdbfmt::kTypeDeleted) {
     std::printf("\n");
-    return info.type == zlt::qdbfmt::kTypeInvalid ? kExitError : kExitOk;
+    if (info.type != zlt::qdbfmt::kTypeInvalid) return kExitOk;
+    std::fprintf(stderr, "zltdb: %s has no element %s\n", args[0].c_str(), zlt::OidText(oid).c_str());
+    return kExitError;
   }
   uint32_t size = zlt::KernelElementSize(h.db, h.user, oid);
   std::string data(size, '\0');

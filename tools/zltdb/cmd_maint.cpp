@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app_core.h"
+#include "app/terminal_output.h"
 #include "base/cp1251.h"
 #include "base/datetime.h"
 #include "engine/compressor.h"
@@ -65,7 +66,7 @@ int Compact(const std::string& file, const std::string& word) {
   if (tty && shown >= 0) std::fputc('\n', stderr);
   ::sigaction(SIGINT, &old, nullptr);
   if (!ok) {
-    std::fprintf(stderr, "zltdb: %s\n", Out(compressor.ErrorText()).c_str());
+    std::fprintf(stderr, "zltdb: %s\n", zlt::TerminalText(compressor.ErrorText()).c_str());
     return kExitError;
   }
   std::printf("%s: %lld bytes before, %lld after\n", file.c_str(), before, FileBytes(file));
@@ -76,12 +77,16 @@ int Compact(const std::string& file, const std::string& word) {
 
 int CmdCompact(const Args& args) {
   std::string file, word(zlt::kTvAccessWord);
-  if (!ParseDbArgs(args, file, word)) return Usage("compact needs DB [--word W]");
+  if (auto rc = ParseDbArgs("compact", args, file, word)) return *rc;
+  if (!WordFits(file, word)) return WrongWord(file);
   return Compact(file, word);
 }
 
 int CmdDeleteWeeks(const Args& args) {
-  if (args.size() < 2) return Usage("delete-weeks needs DB dd.mm.yyyy...");
+  const char* usage = "delete-weeks needs DB dd.mm.yyyy...";
+  for (const std::string& a : args)
+    if (IsOption(a)) return ForeignOption("delete-weeks", a, usage);
+  if (args.size() < 2) return Usage(usage);
   const std::string file = args[0];
   std::vector<zlt::TDateTime> mondays;
   for (size_t i = 1; i < args.size(); ++i) {
@@ -90,10 +95,7 @@ int CmdDeleteWeeks(const Args& args) {
       return Usage("'" + args[i] + "' is not the date of a Monday (dd.mm.yyyy)");
     mondays.push_back(t);
   }
-  if (!Core().OpenTv(file)) {
-    std::fprintf(stderr, "zltdb: cannot open %s\n", file.c_str());
-    return kExitError;
-  }
+  if (auto rc = OpenTvDb(file, zlt::DbAccess::kWritable, std::string(zlt::kTvAccessWord))) return *rc;
   zlt::WeekRemovalProgress progress;
   progress.week_text = [](const std::string& text) { std::printf("%s\n", Out(text).c_str()); };
   progress.channel_text = [](const std::string& text) { std::printf("  %s\n", Out(text).c_str()); };
@@ -113,11 +115,8 @@ int CmdDeleteWeeks(const Args& args) {
 
 int CmdBackup(const Args& args) {
   std::string file, word(zlt::kTvAccessWord);
-  if (!ParseDbArgs(args, file, word)) return Usage("backup needs DB [--word W]");
-  if (!Core().OpenAny(file, zlt::DbAccess::kWritable, word)) {
-    std::fprintf(stderr, "zltdb: cannot open %s\n", file.c_str());
-    return kExitError;
-  }
+  if (auto rc = ParseDbArgs("backup", args, file, word)) return *rc;
+  if (auto rc = OpenAnyDb(file, zlt::DbAccess::kWritable, word)) return *rc;
   zlt::TqdbKeeper keeper(Core().db(), zlt::TqdbKeeper::Options{});
   const bool ok = keeper.CopyNow();
   Core().CloseWithoutSaving();

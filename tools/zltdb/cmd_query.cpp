@@ -3,11 +3,14 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/app_core.h"
+#include "app/terminal_output.h"
 #include "base/cp1251.h"
 #include "base/datetime.h"
+#include "base/format_real.h"
 #include "engine/d_database.h"
 #include "engine/schema.h"
 #include "engine/user_object.h"
@@ -30,11 +33,7 @@ std::string ValueText(const zlt::Variant& v) {
   switch (v.kind()) {
     case K::kUnassigned: return "-";
     case K::kInteger: return std::to_string(v.AsInteger());
-    case K::kNumber: {
-      char b[40];
-      std::snprintf(b, sizeof b, "%.15g", v.AsNumber());
-      return b;
-    }
+    case K::kNumber: return zlt::FormatReal(v.AsNumber(), 15);
     case K::kDateTime: return zlt::FormatDateTime("dd.mm.yyyy hh:nn:ss", v.AsDateTime());
     case K::kText: return "\"" + Out(v.AsText()) + "\"";
     case K::kBoolean: return v.AsBoolean() ? "true" : "false";
@@ -74,13 +73,13 @@ int Guard(Fn fn) {
   try {
     fn();
   } catch (const zlt::TOQLError& e) {
-    std::fprintf(stderr, "zltdb: %s\n", Out(e.message()).c_str());
+    std::fprintf(stderr, "zltdb: %s\n", zlt::TerminalText(e.message()).c_str());
     return kExitError;
   } catch (const zlt::TSqlError& e) {
-    std::fprintf(stderr, "zltdb: %s\n", Out(e.message()).c_str());
+    std::fprintf(stderr, "zltdb: %s\n", zlt::TerminalText(e.message()).c_str());
     return kExitError;
   } catch (const zlt::TExpError& e) {
-    std::fprintf(stderr, "zltdb: %s\n", Out(e.message()).c_str());
+    std::fprintf(stderr, "zltdb: %s\n", zlt::TerminalText(e.message()).c_str());
     return kExitError;
   }
   return kExitOk;
@@ -92,38 +91,43 @@ struct QueryArgs {
   std::string file, word, context, text;
 };
 
-bool ParseQueryArgs(const Args& args, bool with_context, QueryArgs& q) {
+// The exit code of a usage error (message printed), nullopt when well formed.
+std::optional<int> ParseQueryArgs(const char* command, const char* usage, const Args& args, bool with_context,
+                                  QueryArgs& q) {
   std::vector<std::string> plain;
   q.word = std::string(zlt::kTvAccessWord);
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--word" && i + 1 < args.size())
       q.word = zlt::Utf8ToCp1251(args[++i]);
+    else if (args[i] == "--word")
+      return Usage("--word needs a value\n" + std::string(usage));
+    else if (IsOption(args[i]))
+      return ForeignOption(command, args[i], usage);
     else
       plain.push_back(args[i]);
   }
-  if (plain.size() != (with_context ? 3u : 2u)) return false;
+  if (plain.size() != (with_context ? 3u : 2u)) return Usage(usage);
   q.file = plain[0];
   if (with_context) q.context = plain[1];
   q.text = zlt::Utf8ToCp1251(plain.back());
-  return true;
+  return std::nullopt;
 }
 
-// Opens the query's database read-only in Core(); raises std::runtime_error
-// "cannot open ..." when refused.
-zlt::d_Database& OpenAny(const QueryArgs& q) {
-  if (!Core().OpenTvOrAny(q.file, zlt::DbAccess::kReadOnly, q.word)) {
-    const std::string& why = Core().open_error();
-    throw std::runtime_error("cannot open " + q.file + (why.empty() ? "" : ": " + why));
-  }
-  return Core().db();
+// Opens the query's database read-only in Core(); null (message printed)
+// when refused.
+zlt::d_Database* OpenAny(const QueryArgs& q) {
+  if (OpenAnyDb(q.file, zlt::DbAccess::kReadOnly, q.word, true)) return nullptr;
+  return &Core().db();
 }
 
 }  // namespace
 
 int CmdOql(const Args& args) {
   QueryArgs q;
-  if (!ParseQueryArgs(args, true, q)) return Usage("oql needs DB ROOT|OID 'query' [--word W]");
-  zlt::d_Database& db = OpenAny(q);
+  if (auto rc = ParseQueryArgs("oql", "oql needs DB ROOT|OID 'query' [--word W]", args, true, q)) return *rc;
+  zlt::d_Database* opened = OpenAny(q);
+  if (!opened) return kExitError;
+  zlt::d_Database& db = *opened;
   // The context: a root by name, else an OID.
   std::unique_ptr<zlt::d_Object> context;
   Oid oid = db.LookupRoot(zlt::Utf8ToCp1251(q.context));
@@ -141,8 +145,10 @@ int CmdOql(const Args& args) {
 
 int CmdSql(const Args& args) {
   QueryArgs q;
-  if (!ParseQueryArgs(args, false, q)) return Usage("sql needs DB 'query' [--word W]");
-  zlt::d_Database& db = OpenAny(q);
+  if (auto rc = ParseQueryArgs("sql", "sql needs DB 'query' [--word W]", args, false, q)) return *rc;
+  zlt::d_Database* opened = OpenAny(q);
+  if (!opened) return kExitError;
+  zlt::d_Database& db = *opened;
   return Guard([&] {
     zlt::TqdbSQLprocessor sql(db);
     for (const auto& obj : sql.Select(nullptr, q.text)) PrintResult(db, obj.get());

@@ -13,11 +13,7 @@ namespace zltdb {
 
 int CmdSchema(const Args& args) {
   std::string file;
-  if (!OpenForReading(args, false, file)) return Usage("schema needs DB [--word W]");
-  if (!Core().IsOpen()) {
-    std::fprintf(stderr, "zltdb: cannot open %s\n", file.c_str());
-    return kExitError;
-  }
+  if (auto rc = OpenForReading("schema", args, false, file)) return *rc;
   zlt::d_Database& db = Core().db();
   std::unique_ptr<zlt::TqdbProject> p = zlt::TqdbProject::Load(db);
   if (p->classes().empty() && p->variables().empty()) {
@@ -48,11 +44,7 @@ int CmdSchema(const Args& args) {
 
 int CmdRoots(const Args& args) {
   std::string file;
-  if (!OpenForReading(args, false, file)) return Usage("roots needs DB [--word W]");
-  if (!Core().IsOpen()) {
-    std::fprintf(stderr, "zltdb: cannot open %s\n", file.c_str());
-    return kExitError;
-  }
+  if (auto rc = OpenForReading("roots", args, false, file)) return *rc;
   zlt::d_Database& db = Core().db();
   for (auto& [name, oid] : db.Roots()) {
     int type = oid ? db.ElementType(oid) : 0;

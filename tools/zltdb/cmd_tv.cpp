@@ -29,15 +29,9 @@ using zlt::TTVBase;
 
 // Opens DB read-only as the TV database of Core(); the exit code (message
 // printed) when it cannot be.
-std::optional<int> OpenTv(const Args& args, const char* usage) {
+std::optional<int> OpenTv(const char* command, const Args& args) {
   std::string file;
-  if (!OpenForReading(args, true, file, std::string(zlt::kTvAccessWord))) return Usage(usage);
-  if (!Core().IsOpen()) {
-    const std::string& why = Core().open_error();
-    std::fprintf(stderr, "zltdb: cannot open %s%s%s\n", file.c_str(), why.empty() ? "" : ": ", why.c_str());
-    return kExitError;
-  }
-  return std::nullopt;
+  return OpenForReading(command, args, true, file);
 }
 
 std::string Day(zlt::TDateTime t) { return zlt::FormatDateTime("dd.mm.yyyy", t); }
@@ -45,24 +39,27 @@ std::string Day(zlt::TDateTime t) { return zlt::FormatDateTime("dd.mm.yyyy", t);
 }  // namespace
 
 int CmdCreate(const Args& args) {
+  const char* usage = "create needs DB [--force]";
   std::string file;
   bool force = false;
   for (const std::string& a : args) {
     if (a == "--force")
       force = true;
-    else if (file.empty() && a.rfind("--", 0) != 0)
+    else if (IsOption(a))
+      return ForeignOption("create", a, usage);
+    else if (file.empty())
       file = a;
     else
-      return Usage("create needs DB [--force]");
+      return Usage(usage);
   }
-  if (file.empty()) return Usage("create needs DB [--force]");
+  if (file.empty()) return Usage(usage);
   zlt::AppCore::CreateTvFile(file, force);
   std::printf("%s: template TV database written (%zu bytes)\n", file.c_str(), zlt::TvTemplateImage().size());
   return kExitOk;
 }
 
 int CmdInfo(const Args& args) {
-  if (auto rc = OpenTv(args, "info needs DB [--word W]")) return *rc;
+  if (auto rc = OpenTv("info", args)) return *rc;
   TTVBase& db = Core().tv();
   const int version = zlt::KernelGetVersion(db.db_handle(), db.user_handle());
   std::printf("version      %d\n", version);
@@ -83,7 +80,7 @@ int CmdInfo(const Args& args) {
 }
 
 int CmdChannels(const Args& args) {
-  if (auto rc = OpenTv(args, "channels needs DB [--word W]")) return *rc;
+  if (auto rc = OpenTv("channels", args)) return *rc;
   TTVBase& db = Core().tv();
   std::printf("#\tname\town name\tzone\tprogrammes\tweeks\n");
   int pos = 0;
@@ -101,7 +98,7 @@ int CmdChannels(const Args& args) {
 }
 
 int CmdGroups(const Args& args) {
-  if (auto rc = OpenTv(args, "groups needs DB [--word W]")) return *rc;
+  if (auto rc = OpenTv("groups", args)) return *rc;
   TTVBase& db = Core().tv();
   int pos = 0;
   for (Oid g_oid : db.lGroup().ElementOids()) {
@@ -119,7 +116,7 @@ int CmdGroups(const Args& args) {
 }
 
 int CmdWeeks(const Args& args) {
-  if (auto rc = OpenTv(args, "weeks needs DB [--word W]")) return *rc;
+  if (auto rc = OpenTv("weeks", args)) return *rc;
   TTVBase& db = Core().tv();
   for (Oid w_oid : db.lUpdates().ElementOids()) {
     auto w = zlt::LoadTvObject<zlt::tUpdates>(db, w_oid);
@@ -134,7 +131,7 @@ int CmdWeeks(const Args& args) {
 }
 
 int CmdAlarms(const Args& args) {
-  if (auto rc = OpenTv(args, "alarms needs DB [--word W]")) return *rc;
+  if (auto rc = OpenTv("alarms", args)) return *rc;
   TTVBase& db = Core().tv();
   for (Oid a_oid : db.lAlarm().ElementOids()) {
     auto a = zlt::LoadTvObject<zlt::tAlarm>(db, a_oid);
@@ -166,7 +163,10 @@ int CmdAlarms(const Args& args) {
 
 int CmdCheck(const Args& args) {
   std::string file, word(zlt::kTvAccessWord);
-  if (!ParseDbArgs(args, file, word)) return Usage("check needs DB [--word W]");
+  if (auto rc = ParseDbArgs("check", args, file, word)) return *rc;
+  // Checked in a wrong word, the TV data's rules would report the garbled
+  // names as damage.
+  if (!WordFits(file, word)) return WrongWord(file);
   // The TV data's own rules run on top of the file's structure check, on
   // the same read-only open (or its rolled-back copy).
   zlt::FileCheckOptions options;

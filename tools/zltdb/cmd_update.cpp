@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app_core.h"
+#include "app/terminal_output.h"
 #include "base/cp1251.h"
 #include "base/datetime.h"
 #include "base/parse.h"
@@ -65,6 +66,7 @@ bool OpenTvForWriting(const std::string& file, TTVBase& db) {
 }  // namespace
 
 int CmdGen(const Args& args) {
+  const char* usage = "gen needs OUT --week dd.mm.yyyy --channels N [--seed S] [--pictures]";
   std::string out;
   TDateTime week = 0;
   long long channels = 0, seed = 0;
@@ -82,14 +84,17 @@ int CmdGen(const Args& args) {
       if (!zlt::ParseInteger(args[++i], 0, 0xFFFFFFFFll, seed)) return Usage("--seed needs a number");
     } else if (a == "--pictures") {
       pictures = true;
-    } else if (out.empty() && a.rfind("--", 0) != 0) {
+    } else if (a == "--week" || a == "--channels" || a == "--seed") {
+      return Usage(a + " needs a value\n" + usage);
+    } else if (IsOption(a)) {
+      return ForeignOption("gen", a, usage);
+    } else if (out.empty()) {
       out = a;
     } else {
-      return Usage("gen needs OUT --week dd.mm.yyyy --channels N [--seed S] [--pictures]");
+      return Usage(usage);
     }
   }
-  if (out.empty() || !have_week || channels == 0)
-    return Usage("gen needs OUT --week dd.mm.yyyy --channels N [--seed S] [--pictures]");
+  if (out.empty() || !have_week || channels == 0) return Usage(usage);
   const zlt::sample::SampleUpdate update = zlt::sample::MakeSampleUpdate(week, int(channels), uint32_t(seed), pictures);
   const std::string& data = update.data;
   const size_t programmes = update.programmes;
@@ -103,6 +108,7 @@ int CmdGen(const Args& args) {
 // [{"begin": "dd.mm.yyyy hh:nn", "end", "genre", "desc", "picture" (a file)}]}]}.
 // Texts in UTF-8; --week overrides "week". A server reply (no header) with --reply.
 int CmdMkUpdate(const Args& args) {
+  const char* usage = "mkupdate needs OUT [--week dd.mm.yyyy] [--reply] FILE.json";
   std::string out, json_path;
   TDateTime week = 0;
   bool have_week = false, reply = false;
@@ -112,17 +118,19 @@ int CmdMkUpdate(const Args& args) {
       have_week = true;
     } else if (args[i] == "--reply") {
       reply = true;
-    } else if (args[i].rfind("--", 0) == 0) {
-      return Usage("mkupdate needs OUT [--week dd.mm.yyyy] [--reply] FILE.json");
+    } else if (args[i] == "--week") {
+      return Usage("--week needs a value\n" + std::string(usage));
+    } else if (IsOption(args[i])) {
+      return ForeignOption("mkupdate", args[i], usage);
     } else if (out.empty()) {
       out = args[i];
     } else if (json_path.empty()) {
       json_path = args[i];
     } else {
-      return Usage("mkupdate needs OUT [--week dd.mm.yyyy] [--reply] FILE.json");
+      return Usage(usage);
     }
   }
-  if (out.empty() || json_path.empty()) return Usage("mkupdate needs OUT [--week dd.mm.yyyy] [--reply] FILE.json");
+  if (out.empty() || json_path.empty()) return Usage(usage);
   std::ifstream in(json_path);
   if (!in) {
     std::fprintf(stderr, "zltdb: cannot read %s\n", json_path.c_str());
@@ -172,16 +180,19 @@ int CmdMkUpdate(const Args& args) {
 }
 
 int CmdScan(const Args& args) {
+  const char* usage = "scan needs FILE [--db DB]";
   std::string file, db_path;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--db" && i + 1 < args.size())
       db_path = args[++i];
-    else if (file.empty() && args[i].rfind("--", 0) != 0)
+    else if (IsOption(args[i]) && args[i] != "--db")
+      return ForeignOption("scan", args[i], usage);
+    else if (file.empty() && !IsOption(args[i]))
       file = args[i];
     else
-      return Usage("scan needs FILE [--db DB]");
+      return Usage(usage);
   }
-  if (file.empty()) return Usage("scan needs FILE [--db DB]");
+  if (file.empty()) return Usage(usage);
   TTVBase db;
   if (!db_path.empty()) {
     if (!OpenTvForWriting(db_path, db)) return kExitError;
@@ -196,6 +207,7 @@ int CmdScan(const Args& args) {
 }
 
 int CmdImport(const Args& args) {
+  const char* usage = "import needs DB [--reply] FILE [--only NAME,...] [--zone Z]";
   std::string db_path, file, only;
   long long zone = zlt::kStoredZone;
   bool reply = false, have_only = false;
@@ -208,17 +220,19 @@ int CmdImport(const Args& args) {
       have_only = true;
     } else if (args[i] == "--zone" && more) {
       if (!zlt::ParseInteger(args[++i], -60, 60, zone)) return Usage("--zone needs -60..60 half hours");
-    } else if (args[i].rfind("--", 0) == 0) {
-      return Usage("import needs DB [--reply] FILE [--only NAME,...] [--zone Z]");
+    } else if (args[i] == "--only" || args[i] == "--zone") {
+      return Usage(args[i] + " needs a value\n" + usage);
+    } else if (IsOption(args[i])) {
+      return ForeignOption("import", args[i], usage);
     } else if (db_path.empty()) {
       db_path = args[i];
     } else if (file.empty()) {
       file = args[i];
     } else {
-      return Usage("import needs DB [--reply] FILE [--only NAME,...] [--zone Z]");
+      return Usage(usage);
     }
   }
-  if (db_path.empty() || file.empty()) return Usage("import needs DB [--reply] FILE [--only NAME,...] [--zone Z]");
+  if (db_path.empty() || file.empty()) return Usage(usage);
   TTVBase db;
   if (!OpenTvForWriting(db_path, db)) return kExitError;
   zlt::UpdateSession session(&db);
@@ -242,14 +256,17 @@ int CmdImport(const Args& args) {
   });
   db.CloseFile(true);
   if (!session.import_error().empty()) {
-    std::fprintf(stderr, "zltdb: import stopped: %s\n", Out(session.import_error()).c_str());
+    std::fprintf(stderr, "zltdb: import stopped: %s\n", zlt::TerminalText(session.import_error()).c_str());
     return kExitError;
   }
   return kExitOk;
 }
 
 int CmdUnpack(const Args& args) {
-  if (args.size() > 1) return Usage("unpack needs [BOX] (else stdin)");
+  const char* usage = "unpack needs [BOX] (else stdin)";
+  for (const std::string& a : args)
+    if (IsOption(a)) return ForeignOption("unpack", a, usage);
+  if (args.size() > 1) return Usage(usage);
   std::string box;
   if (args.empty()) {
     box = ReadAll(stdin);

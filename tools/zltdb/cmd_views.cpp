@@ -1,10 +1,13 @@
 // zltdb week / now / search / reminders: the lists the guide shows, row by
 // row, from the same rules its widgets call. Options stand in for the
 // settings and the clock the guide would read.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "app/app_core.h"
 #include "base/clock.h"
@@ -36,13 +39,24 @@ struct ViewArgs {
   int day_start = 6;
   bool by_channel = false, no_past = false, alarms = false, purge = false;
   std::string hide_types;
-  int plus = 1, show = 5, hide = 0;
+  int plus = 1, show = 5;
 };
 
-// Returns an error text, empty when the arguments are well formed.
-std::string ParseViewArgs(const Args& args, ViewArgs& v) {
+// The options each list command takes; any other is refused.
+using Options = std::span<const std::string_view>;
+constexpr std::string_view kWeekOptions[] = {"--week", "--by-channel", "--no-past", "--hide-types",
+                                             "--now",  "--day-start",  "--word"};
+constexpr std::string_view kNowOptions[] = {"--plus", "--by-channel", "--now", "--word"};
+constexpr std::string_view kSearchOptions[] = {"--alarms", "--by-channel", "--week", "--now", "--day-start", "--word"};
+constexpr std::string_view kRemindersOptions[] = {"--show", "--now", "--purge", "--word"};
+
+// Reads the arguments of `command`, which takes the options `own`. Returns
+// an error text, empty when the arguments are well formed.
+std::string ParseViewArgs(const char* command, Options own, const Args& args, ViewArgs& v) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (IsOption(a) && std::find(own.begin(), own.end(), a) == own.end())
+      return std::string(command) + " does not take " + a;
     auto value = [&](std::string& out) {
       if (i + 1 >= args.size()) return false;
       out = args[++i];
@@ -66,8 +80,6 @@ std::string ParseViewArgs(const Args& args, ViewArgs& v) {
       if (!value(text) || !zlt::ParseInteger(text, 0, zlt::kMaxNowPlus, v.plus)) return "--plus needs 0..6";
     } else if (a == "--show") {
       if (!value(text) || !zlt::ParseInteger(text, 0, 24 * 60, v.show)) return "--show needs minutes";
-    } else if (a == "--hide") {
-      if (!value(text) || !zlt::ParseInteger(text, 0, 24 * 60, v.hide)) return "--hide needs minutes";
     } else if (a == "--hide-types") {
       if (!value(v.hide_types)) return "--hide-types needs a list such as 0,3,15";
     } else if (a == "--by-channel") {
@@ -78,8 +90,6 @@ std::string ParseViewArgs(const Args& args, ViewArgs& v) {
       v.alarms = true;
     } else if (a == "--purge") {
       v.purge = true;
-    } else if (a.rfind("--", 0) == 0) {
-      return "unknown option " + a;
     } else {
       v.positional.push_back(a);
     }
@@ -102,12 +112,7 @@ bool ApplyHiddenTypes(const std::string& list, zlt::ViewState& state) {
 
 // Opens the TV database of Core(); false (message printed) when refused.
 bool Open(const std::string& file, const std::string& word, bool writable) {
-  if (!Core().OpenTv(file, writable ? zlt::DbAccess::kWritable : zlt::DbAccess::kReadOnly, word)) {
-    const std::string& why = Core().open_error();
-    std::fprintf(stderr, "zltdb: cannot open %s%s%s\n", file.c_str(), why.empty() ? "" : ": ", why.c_str());
-    return false;
-  }
-  return true;
+  return !OpenTvDb(file, writable ? zlt::DbAccess::kWritable : zlt::DbAccess::kReadOnly, word);
 }
 
 // The panel row a name stands for: a channel of "Все каналы" by its shown
@@ -163,8 +168,9 @@ struct ListSession {
   ChannelPanel panel;
   zlt::ViewState state;
 
-  std::optional<int> Start(const Args& raw, const char* usage, size_t min_positional, size_t max_positional) {
-    const std::string problem = ParseViewArgs(raw, args);
+  std::optional<int> Start(const char* command, Options own, const Args& raw, const char* usage,
+                           size_t min_positional, size_t max_positional) {
+    const std::string problem = ParseViewArgs(command, own, raw, args);
     if (!problem.empty()) return Usage(problem + "\n" + usage);
     if (args.positional.size() < min_positional || args.positional.size() > max_positional) return Usage(usage);
     if (!ApplyHiddenTypes(args.hide_types, state)) return Usage("--hide-types takes numbers 0..15\n" + std::string(usage));
@@ -200,7 +206,7 @@ int CmdWeek(const Args& raw) {
       "week needs DB CHANNEL|GROUP[/ENTRY] mon|tue|wed|thu|fri|sat|sun|week [--week dd.mm.yyyy] [--by-channel]\n"
       "  [--no-past] [--hide-types 0,3,...] [--now \"dd.mm.yyyy hh:nn\"] [--day-start H] [--word W]";
   ListSession s;
-  if (auto rc = s.Start(raw, usage, 3, 3)) return *rc;
+  if (auto rc = s.Start("week", kWeekOptions, raw, usage, 3, 3)) return *rc;
   const int row = FindRow(s.panel, zlt::Utf8ToCp1251(s.args.positional[1]));
   if (row < 0) {
     std::fprintf(stderr, "zltdb: no channel or group named '%s'\n", s.args.positional[1].c_str());
@@ -218,7 +224,7 @@ int CmdNow(const Args& raw) {
   const char* usage =
       "now needs DB [GROUP] [--plus N] [--by-channel] [--now \"dd.mm.yyyy hh:nn\"] [--word W]";
   ListSession s;
-  if (auto rc = s.Start(raw, usage, 1, 2)) return *rc;
+  if (auto rc = s.Start("now", kNowOptions, raw, usage, 1, 2)) return *rc;
   s.state.page = zlt::kNowPage;
   s.state.now_plus = s.args.plus;
   if (s.args.positional.size() == 2) {
@@ -238,7 +244,7 @@ int CmdSearch(const Args& raw) {
       "search needs DB TEXT [--alarms] [--by-channel] [--week dd.mm.yyyy] [--now \"dd.mm.yyyy hh:nn\"]\n"
       "  [--day-start H] [--word W]";
   ListSession s;
-  if (auto rc = s.Start(raw, usage, 1, 2)) return *rc;
+  if (auto rc = s.Start("search", kSearchOptions, raw, usage, 1, 2)) return *rc;
   if (s.args.positional.size() < 2 && !s.args.alarms) return Usage(usage);
   s.state.page = zlt::kSearchPage;
   if (s.args.positional.size() == 2) s.state.search_text = zlt::Utf8ToCp1251(s.args.positional[1]);
@@ -249,7 +255,7 @@ int CmdSearch(const Args& raw) {
 int CmdReminders(const Args& raw) {
   const char* usage = "reminders needs DB [--show M] [--now \"dd.mm.yyyy hh:nn\"] [--purge] [--word W]";
   ViewArgs args;
-  const std::string problem = ParseViewArgs(raw, args);
+  const std::string problem = ParseViewArgs("reminders", kRemindersOptions, raw, args);
   if (!problem.empty()) return Usage(problem + "\n" + usage);
   if (args.positional.size() != 1) return Usage(usage);
   if (args.now) Core().SetNow(*args.now);

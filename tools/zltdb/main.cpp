@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/app_core.h"
+#include "app/terminal_output.h"
 #include "tools/zltdb/commands.h"
-#include "updates/update_error.h"
 
 namespace zltdb {
 
@@ -28,11 +28,13 @@ int Usage(const std::string& problem) {
       "                                      write an empty database file\n"
       "  zltdb dump FILE [OID]               header fields and page count; with an OID\n"
       "                                      ((x,y), x,y or a number) that element's type,\n"
-      "                                      class and payload in hex\n"
+      "                                      class and payload in hex, as stored (no word)\n"
       "  zltdb schema DB [--word W]          the project: classes, attributes (code, offset,\n"
       "                                      width), record sizes, stored roots\n"
       "  zltdb roots DB [--word W]           root names with their OIDs and element types\n"
-      "TV database (the guide's access word unless --word W is given):\n"
+      "A command that opens a database uses the guide's access word unless --word W is given;\n"
+      "a wrong word is refused (the names do not decipher).\n"
+      "TV database:\n"
       "  zltdb create DB [--force]           write the template TV database (refuses to\n"
       "                                      overwrite without --force)\n"
       "  zltdb info DB                       version, flags, pages, roots and counts\n"
@@ -42,8 +44,8 @@ int Usage(const std::string& problem) {
       "  zltdb alarms DB                     reminders: owner, start in the owner's zone, text\n"
       "  zltdb check DB                      integrity of the whole file and of the TV data;\n"
       "                                      prints each problem, exit 1 when there is one\n"
-      "Lists as the guide shows them (UTF-8; --now \"dd.mm.yyyy hh:nn\" stands in for the clock,\n"
-      "--day-start H for the hour a programme day begins, default 6):\n"
+      "Lists as the guide shows them (UTF-8; each takes --now \"dd.mm.yyyy hh:nn\", which stands in\n"
+      "for the clock; week and search take --day-start H, the hour a programme day begins, default 6):\n"
       "  zltdb week DB CHANNEL|GROUP[/ENTRY] mon|tue|wed|thu|fri|sat|sun|week\n"
       "        [--week dd.mm.yyyy] [--by-channel] [--no-past] [--hide-types 0,3,...]\n"
       "                                      a day or the whole week of a channel, a group\n"
@@ -85,17 +87,9 @@ int Usage(const std::string& problem) {
   return kExitUsage;
 }
 
-}  // namespace zltdb
+namespace {
 
-int main(int argc, char** argv) {
-  using namespace zltdb;
-  // The engine's messages go to stderr (the default hook). The core ends
-  // after the command, closing what the command left open without saving.
-  zlt::AppCore core;
-  g_core = &core;
-  if (argc < 2) return Usage();
-  std::string cmd = argv[1];
-  Args args(argv + 2, argv + argc);
+int RunCommand(const std::string& cmd, const Args& args) {
   try {
     if (cmd == "codec") return CmdCodec(args);
     if (cmd == "new") return CmdNew(args);
@@ -128,12 +122,35 @@ int main(int argc, char** argv) {
       return kExitOk;
     }
     return Usage("unknown command '" + cmd + "'");
-  } catch (const zlt::UpdateError& e) {
-    // The update layer's texts are CP1251 (they go to the wizard as they are).
-    std::fprintf(stderr, "zltdb: %s\n", Out(e.what()).c_str());
-    return kExitError;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "zltdb: %s\n", e.what());
+    // The layers below write their texts in CP1251 (the update layer's go
+    // to the wizard as they are, the engine's name the file as given).
+    std::fprintf(stderr, "zltdb: %s\n", zlt::TerminalText(e.what()).c_str());
+    return kExitError;
+  } catch (...) {
+    std::fprintf(stderr, "zltdb: %s failed\n", cmd.c_str());
     return kExitError;
   }
+}
+
+}  // namespace
+
+}  // namespace zltdb
+
+int main(int argc, char** argv) {
+  using namespace zltdb;
+  // The engine's messages go to stderr in UTF-8. The core ends after the
+  // command, closing what the command left open without saving.
+  zlt::TerminalHook hook;
+  zlt::AppCore core(&hook);
+  g_core = &core;
+  if (argc < 2) return Usage();
+  int status = RunCommand(argv[1], Args(argv + 2, argv + argc));
+  // What was printed must have reached its file: a command whose output
+  // was lost has not done its work.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "zltdb: cannot write the output\n");
+    if (status == kExitOk) status = kExitError;
+  }
+  return status;
 }

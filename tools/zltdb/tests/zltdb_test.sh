@@ -78,6 +78,32 @@ check "no reminders" test ! -s "$tmp/alarms"
 check "check passes the template" test "$("$zltdb" check "$tv")" = ok
 check "reading leaves no undo file" test ! -e "$tv.und"
 
+# The TV database's names read without --word, in the guide's word; a wrong
+# word is refused with a hint, never shown as scrambled names, and leaves
+# the file alone.
+"$zltdb" schema "$tv" > "$tmp/schema"
+check "schema of the template without --word" grep -q '^class 1 tChanel  (record 32 bytes)$' "$tmp/schema"
+check "schema names its roots" grep -q '^root lChanel (variable lChanel, code 19)$' "$tmp/schema"
+check "roots of the template without --word" grep -q '^lChanel  *(1,209)  *type 7 (d_List)$' <("$zltdb" roots "$tv")
+cp "$tv" "$tmp/word.zlt"
+wrong=0
+for word in wrongword zeltravib zeltravi; do
+  for cmd in schema roots compact backup info channels groups weeks alarms check "week Северный mon" reminders \
+             "oql lChanel select_X_from_THIS.X;" "sql select_tChanel_from_lChanel"; do
+    set -- $cmd
+    name=$1; shift
+    "$zltdb" "$name" "$tmp/word.zlt" "${@//_/ }" --word $word > /dev/null 2> "$tmp/err"
+    rc=$?
+    if [ $rc -ne 1 ] || ! grep -q 'the names do not decipher: wrong access word?' "$tmp/err"; then
+      echo "  $name with the word $word: exit $rc, $(head -1 "$tmp/err")"
+      wrong=1
+    fi
+  done
+done
+check "a wrong word is refused with a hint" test $wrong -eq 0
+check "a wrong word leaves the file alone" cmp -s "$tv" "$tmp/word.zlt"
+check "a wrong word makes no copy" test ! -e "$tmp/word.1" -a ! -e "$tmp/word.bak"
+
 # Not a TV database: another signature is error 81; damage is reported.
 "$zltdb" info "$tmp/db.qdb" --word слово > /dev/null 2> "$tmp/err"
 check "foreign database exits 1" test $? -eq 1
@@ -202,6 +228,69 @@ check "search: not in the other order" test "$(cat "$tmp/found")" = "ПО ДАН
 "$zltdb" week "$views" Северный someday > /dev/null 2>&1; check "week: bad day exits 2" test $? -eq 2
 "$zltdb" reminders "$views" --now "15.12.2026 20:10" > "$tmp/reminders"; check "reminders: runs on a database without any" test $? -eq 0
 
+# Each command takes its own options only: with an option of another command
+# it exits 2 and names that option on its first line; without it the same
+# command line works.
+foreign=0
+refuses() {  # refuses OPTION [VALUE] -- COMMAND ARGS...
+  local option=() rc
+  while [ "$1" != -- ]; do option+=("$1"); shift; done
+  shift
+  "$zltdb" "$@" "${option[@]}" < /dev/null > /dev/null 2> "$tmp/err"
+  rc=$?
+  if [ $rc -ne 2 ] || ! head -1 "$tmp/err" | grep -q -- "${option[0]}"; then
+    echo "  $1 took ${option[*]} (exit $rc: $(head -1 "$tmp/err"))"
+    foreign=1
+  fi
+  if ! "$zltdb" "$@" < /dev/null > /dev/null 2>&1; then
+    echo "  $1 fails even without ${option[*]}"
+    foreign=1
+  fi
+}
+for f in import compact delete backup; do cp "$tv" "$tmp/fo-$f.zlt"; done
+list_now=(--now "15.12.2026 20:10")
+refuses --size 5 -- codec crc32
+refuses --plus 3 -- new "$tmp/fo-new.qdb"
+refuses --word zeltravia -- dump "$tv"
+refuses --now "15.12.2026 20:10" -- schema "$tv"
+refuses --by-channel -- roots "$tv"
+refuses --word zeltravia -- create "$tmp/fo-create.zlt"
+refuses --plus 3 -- info "$tv"
+refuses --week 14.12.2026 -- channels "$tv"
+refuses --force -- groups "$tv"
+refuses --no-past -- weeks "$tv"
+refuses --show 5 -- alarms "$tv"
+refuses --purge -- check "$tv"
+for option in "--plus 3" --alarms "--show 5" --purge "--zone 4"; do
+  refuses $option -- week "$views" Северный mon "${list_now[@]}"
+done
+for option in "--hide-types 1" "--week 14.12.2026" --no-past "--day-start 5" --alarms "--show 5"; do
+  refuses $option -- now "$views" "${list_now[@]}"
+done
+for option in "--hide-types 1" "--plus 2" --no-past "--show 5" --purge; do
+  refuses $option -- search "$views" вести "${list_now[@]}"
+done
+for option in --by-channel "--week 14.12.2026" "--hide 5" "--day-start 5" "--plus 1" --alarms; do
+  refuses $option -- reminders "$views" "${list_now[@]}"
+done
+refuses --zone 4 -- gen "$tmp/fo.zlt_l" --week 21.12.2026 --channels 1
+refuses --only Кругозор -- mkupdate "$tmp/fo-reply.bin" --reply "$tmp/reply.json"
+refuses --word zeltravia -- scan "$tmp/week.zlt_l"
+refuses --seed 3 -- import "$tmp/fo-import.zlt" "$tmp/week.zlt_l"
+refuses --size 5 -- unpack "$tmp/box"
+refuses --now "15.12.2026 20:10" -- oql "$tv" lChanel 'select X from THIS.X;'
+refuses --by-channel -- oql "$tv" lChanel 'select X from THIS.X;'
+refuses --plus 3 -- sql "$tv" 'select tChanel from lChanel'
+refuses --force -- compact "$tmp/fo-compact.zlt"
+refuses --word zeltravia -- delete-weeks "$tmp/fo-delete.zlt" 14.12.2026
+refuses --pages 3 -- backup "$tmp/fo-backup.zlt"
+check "every command refuses the options of the others" test $foreign -eq 0
+# An option where an argument belongs is refused too, never taken for one.
+"$zltdb" oql "$tv" lChanel --by-channel > /dev/null 2>&1; check "oql: an option is no query" test $? -eq 2
+"$zltdb" unpack --size > /dev/null 2>&1; check "unpack: an option is no file" test $? -eq 2
+"$zltdb" delete-weeks --force "$tmp/fo-delete.zlt" 14.12.2026 > /dev/null 2>&1
+check "delete-weeks: an option is no file" test $? -eq 2
+
 # Usage errors exit 2.
 "$zltdb" > /dev/null 2>&1; check "no arguments exits 2" test $? -eq 2
 "$zltdb" new > /dev/null 2>&1; check "new without file exits 2" test $? -eq 2
@@ -212,5 +301,17 @@ check "search: not in the other order" test "$(cat "$tmp/found")" = "ПО ДАН
 "$zltdb" check "$tv" extra > /dev/null 2>&1; check "check with two files exits 2" test $? -eq 2
 "$zltdb" gen "$tmp/x" --week 22.12.2026 --channels 1 > /dev/null 2>&1; check "gen wants a Monday" test $? -eq 2
 "$zltdb" import "$tv" > /dev/null 2>&1; check "import without file exits 2" test $? -eq 2
+
+# A failure the command reports exits 1, with its message on stderr.
+"$zltdb" dump "$tv" '(1,5000)' > /dev/null 2> "$tmp/err"
+check "dump of no element exits 1" test $? -eq 1
+check "dump of no element says so" grep -q '^zltdb: .* has no element (1,5000)$' "$tmp/err"
+if [ -w /dev/full ]; then
+  "$zltdb" info "$tv" > /dev/full 2> "$tmp/err"
+  check "output that cannot be written exits 1" test $? -eq 1
+  check "output that cannot be written says so" grep -q '^zltdb: cannot write the output' "$tmp/err"
+else
+  echo "skip output that cannot be written (no /dev/full)"
+fi
 
 [ "$failures" -eq 0 ] && exit 0 || exit 1
