@@ -16,6 +16,7 @@
 #include "engine/keeper.h"
 #include "tools/zltdb/commands.h"
 #include "tvdata/tv_settings.h"
+#include "tvdata/weeks.h"
 #include "updates/week_removal.h"
 
 namespace zltdb {
@@ -96,6 +97,13 @@ int CmdDeleteWeeks(const Args& args) {
     mondays.push_back(t);
   }
   if (auto rc = OpenTvDb(file, zlt::DbAccess::kWritable, std::string(zlt::kTvAccessWord))) return *rc;
+  // A week that is not there is an error of the command, found before
+  // anything is deleted.
+  for (zlt::TDateTime t : mondays)
+    if (zlt::FindWeekRecord(Core().tv(), t) == zlt::kNullOid) {
+      std::fprintf(stderr, "zltdb: %s has no week %s\n", file.c_str(), zlt::FormatDateTime("dd.mm.yyyy", t).c_str());
+      return kExitError;
+    }
   zlt::WeekRemovalProgress progress;
   progress.week_text = [](const std::string& text) { std::printf("%s\n", Out(text).c_str()); };
   progress.channel_text = [](const std::string& text) { std::printf("  %s\n", Out(text).c_str()); };
@@ -110,7 +118,9 @@ int CmdDeleteWeeks(const Args& args) {
     std::fprintf(stderr, "zltdb: cancelled; nothing was deleted\n");
     return kExitError;
   }
-  return Compact(file, std::string(zlt::kTvAccessWord));
+  const int rc = Compact(file, std::string(zlt::kTvAccessWord));
+  if (rc != kExitOk) std::fprintf(stderr, "zltdb: the weeks were deleted; the compaction that follows failed\n");
+  return rc;
 }
 
 int CmdBackup(const Args& args) {

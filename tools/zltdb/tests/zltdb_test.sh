@@ -186,12 +186,17 @@ check "the old file kept as .bak" test "$(stat -c %s "$tmp/m.bak")" -eq "$before
 check "sound after removal and compaction" test "$("$zltdb" check "$tmp/m.zlt")" = ok
 "$zltdb" compact "$tmp/m.zlt" > /dev/null
 check "compact again keeps the data" grep -q '^weeks *1$' <("$zltdb" info "$tmp/m.zlt")
-check "no tmp.qdb left" test ! -e "$tmp/tmp.qdb"
+check "no scratch copy left" test -z "$(find "$tmp" -maxdepth 1 -name 'm.zlt.compact-*')"
 "$zltdb" backup "$tmp/m.zlt" > /dev/null && "$zltdb" backup "$tmp/m.zlt" > /dev/null
 check "backups rotate" test -e "$tmp/m.1" -a -e "$tmp/m.2" -a ! -e "$tmp/m.3"
 check "a backup is a sound copy" test "$("$zltdb" check "$tmp/m.1")" = ok
 "$zltdb" delete-weeks "$tmp/m.zlt" 15.12.2026 > /dev/null 2>&1
 check "delete-weeks wants Mondays" test $? -eq 2
+cp "$tmp/m.zlt" "$tmp/m-before.zlt"
+"$zltdb" delete-weeks "$tmp/m.zlt" 04.01.2027 > /dev/null 2> "$tmp/err"
+check "delete-weeks of a week that is not there fails" test $? -eq 1
+check "and says which" grep -q 'has no week 04.01.2027' "$tmp/err"
+check "and changes nothing" cmp -s "$tmp/m.zlt" "$tmp/m-before.zlt"
 
 # Queries on the template.
 ctx=$("$zltdb" oql "$tv" lChanel 'select X from THIS.X;' | head -1 | cut -d' ' -f1)
