@@ -294,17 +294,26 @@ bool TqdbCompressor::Run(const StageCallback& stage, void* stage_data, const Pro
 void TqdbCompressor::Prepare() {
   // The file must exist as a regular file we may write, and nobody may hold
   // it: the kernel locks every open database with flock.
+  // Each refusal carries its reason after the message, so that "wrong
+  // path" never stands for a file that is only read-only or in use.
   {
+    auto refuse = [](const std::string& why) {
+      throw TCompressException(Cp("Неправильный путь к БД") + ": " + why);
+    };
     struct stat st;
-    bool ok = ::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR);
-    if (ok) {
-      int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
-      ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-      if (fd >= 0) ::close(fd);
-    }
-    if (!ok) throw TCompressException(Cp("Неправильный путь к БД"));
+    if (::stat(path_.c_str(), &st) != 0) refuse(std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) refuse("a directory, not a database file");
+    if (!S_ISREG(st.st_mode)) refuse("not a regular file");
+    if (!(st.st_mode & S_IWUSR)) refuse("the file is read-only");
+    const int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) refuse(std::strerror(errno));
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    const int lock_error = errno;
+    ::close(fd);
+    if (locked)
+      refuse(lock_error == EWOULDBLOCK ? "in use by another process (the file is locked)" : std::strerror(lock_error));
     // The backup replaces what has its name: the source must not be that file.
-    if (SameFile(st, BackupName(path_))) throw TCompressException(Cp("Неправильный путь к БД"));
+    if (SameFile(st, BackupName(path_))) refuse("the file is its own backup");
   }
 
   source_ = std::make_unique<TSysQDBase>();

@@ -78,7 +78,7 @@
 // gives the message, the source is closed (with save; it is never written)
 // and the copy is closed without save and deleted with its folder, so the
 // database file is as it was. Messages (CP1251) of the named causes:
-//   path not a writable regular file or locked  "Неправильный путь к БД"
+//   path not a writable regular file or locked  "Неправильный путь к БД: " + why
 //   the source cannot be opened     "Ошибка открытия БД: " + the reason
 //   no schema description           "Отсутствует встроенное описание проекта"
 //   an attribute without width      "Неправильное описание проекта" (after

@@ -786,19 +786,20 @@ TEST_F(CompressTest, PreparationFailures) {
   };
   const std::vector<Case> cases = {
       {"no such file", [](CompressTest&) {}, "Неправильный путь к БД"},
-      {"a folder", [](CompressTest& t) { ::mkdir(t.file_.c_str(), 0755); }, "Неправильный путь к БД"},
+      {"a folder", [](CompressTest& t) { ::mkdir(t.file_.c_str(), 0755); },
+       "Неправильный путь к БД: a directory, not a database file"},
       {"read-only file",
        [](CompressTest& t) {
          t.Build();
          t.Close();
          ::chmod(t.file_.c_str(), 0444);
        },
-       "Неправильный путь к БД"},
+       "Неправильный путь к БД: the file is read-only"},
       {"open elsewhere",
        [](CompressTest& t) {
          t.Build();  // stays open
        },
-       "Неправильный путь к БД"},
+       "Неправильный путь к БД: in use by another process (the file is locked)"},
       {"not a database", [](CompressTest& t) { test::WriteFileBytes(t.file_, std::string(1000, 'x')); },
        "Ошибка открытия БД: Error 82 while database opening"},
       {"no description",

@@ -237,7 +237,16 @@ int CmdImport(const Args& args) {
   if (!OpenTvForWriting(db_path, db)) return kExitError;
   zlt::UpdateSession session(&db);
   if (reply) {
-    session.TakeReply(zlt::ReadUpdateFile(file));
+    // A reply that begins with no schedule block imports nothing: that is
+    // a failure of the command, not a success with nothing to do.
+    std::string data = zlt::ReadUpdateFile(file);
+    zlt::BlockReader reader(data);
+    zlt::Block first;
+    if (!reader.Next(first) || first.kind == zlt::BlockKind::kUnknown) {
+      std::fprintf(stderr, "zltdb: %s holds no schedule data; nothing was imported\n", file.c_str());
+      return kExitError;
+    }
+    session.TakeReply(std::move(data));
   } else {
     // As the wizard: scan first; the channels taking part are those named
     // by --only, else every one not yet loaded for the week (a loaded line

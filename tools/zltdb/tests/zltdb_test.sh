@@ -156,6 +156,13 @@ JSON
 "$zltdb" import "$tmp/u.zlt" --reply "$tmp/reply.bin" > /dev/null
 check "a reply twice doubles its programmes" grep -q '	Ответ		GMT +03:00	4	21.12.2026$' <("$zltdb" channels "$tmp/u.zlt")
 check "sound after the replies" test "$("$zltdb" check "$tmp/u.zlt")" = ok
+: > "$tmp/empty.bin"
+yes 'no schedule here' | head -c 3000 > "$tmp/random.bin"
+for r in empty random; do
+  "$zltdb" import "$tmp/u.zlt" --reply "$tmp/$r.bin" > /dev/null 2> "$tmp/err"
+  check "an $r reply is no success" test $? -eq 1
+  check "an $r reply says so" grep -q 'holds no schedule data' "$tmp/err"
+done
 printf 'not an update file at all, but long enough for a header...........' > "$tmp/bad.zlt_l"
 "$zltdb" scan "$tmp/bad.zlt_l" > /dev/null 2> "$tmp/err"
 check "scan refuses a foreign file" test $? -eq 1
