@@ -204,6 +204,11 @@ cp "$tmp/m.zlt" "$tmp/m-before.zlt"
 check "delete-weeks of a week that is not there fails" test $? -eq 1
 check "and says which" grep -q 'has no week 04.01.2027' "$tmp/err"
 check "and changes nothing" cmp -s "$tmp/m.zlt" "$tmp/m-before.zlt"
+"$zltdb" create "$tmp/d.zlt" > /dev/null && mkdir -p "$tmp/d.bak/taken"
+"$zltdb" delete-weeks "$tmp/d.zlt" 14.12.2026 > /dev/null 2> "$tmp/err"
+check "delete-weeks whose compaction fails fails" test $? -eq 1
+check "and says the weeks were deleted" grep -q 'the weeks were deleted; the compaction that follows failed' "$tmp/err"
+check "the weeks are gone all the same" grep -q '^weeks *0$' <("$zltdb" info "$tmp/d.zlt")
 
 # Queries on the template.
 ctx=$("$zltdb" oql "$tv" lChanel 'select X from THIS.X;' | head -1 | cut -d' ' -f1)
