@@ -84,16 +84,6 @@ TEST_F(DatabaseTest, ReadOnlyFileOpensInReadOnlyMode) {
   EXPECT_FALSE(db.FileWritable());
 }
 
-// Opens as the system does for a file this user may read but not write.
-int g_write_refusal = 0;
-int RefuseWriting(const char* path, int flags) {
-  if ((flags & O_ACCMODE) != O_RDONLY) {
-    errno = g_write_refusal;
-    return -1;
-  }
-  return ::open(path, flags);
-}
-
 // A file this user may read but not write (another owner's, on a read-only
 // mount) is read-only as one with the attribute is, and says so the same way.
 TEST_F(DatabaseTest, FileThatCannotBeWrittenOpensInReadOnlyMode) {
@@ -106,12 +96,11 @@ TEST_F(DatabaseTest, FileThatCannotBeWrittenOpensInReadOnlyMode) {
   } cases[] = {{"read-only attribute", 0}, {"no permission", EACCES}, {"read-only file system", EROFS}};
   for (const Case& c : cases) {
     ASSERT_EQ(::chmod(file_.c_str(), c.refusal ? 0644 : 0444), 0);
-    g_write_refusal = c.refusal;
-    TQDB_ph::SetOpenFunction(c.refusal ? &RefuseWriting : nullptr);
+    test::RefuseWritingOpens(c.refusal);
     {
       d_Database db;
       bool opened = db.OpenFile(file_, "abcdefghi");
-      TQDB_ph::SetOpenFunction(nullptr);
+      test::RefuseWritingOpens(0);
       ASSERT_TRUE(opened) << c.what;
       EXPECT_TRUE(db.ReadOnlyMode()) << c.what;
       EXPECT_FALSE(db.FileWritable()) << c.what;

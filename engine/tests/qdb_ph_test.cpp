@@ -350,17 +350,6 @@ TEST_F(QdbPhTest, ReadOnlyFile) {
   EXPECT_FALSE(db.Save());
 }
 
-// Opens as the system does for a file this user may read but not write:
-// opening for writing fails with g_write_refusal.
-int g_write_refusal = 0;
-int RefuseWriting(const char* path, int flags) {
-  if ((flags & O_ACCMODE) != O_RDONLY) {
-    errno = g_write_refusal;
-    return -1;
-  }
-  return ::open(path, flags);
-}
-
 TEST_F(QdbPhTest, FileThatCannotBeWrittenOpensReadOnly) {
   Create(1);
   Open();
@@ -371,8 +360,7 @@ TEST_F(QdbPhTest, FileThatCannotBeWrittenOpensReadOnly) {
   ASSERT_EQ(::utimensat(AT_FDCWD, file_.c_str(), times, 0), 0);
   const std::string before = test::ReadFileBytes(file_);
   for (int refusal : {EACCES, EROFS}) {
-    g_write_refusal = refusal;
-    TQDB_ph::SetOpenFunction(&RefuseWriting);
+    test::RefuseWritingOpens(refusal);
     TQDB_ph& db = Open();
     ASSERT_TRUE(db.IsOpen()) << refusal;
     EXPECT_TRUE(db.ReadOnly());
@@ -388,9 +376,9 @@ TEST_F(QdbPhTest, FileThatCannotBeWrittenOpensReadOnly) {
     EXPECT_EQ(st.st_mtim.tv_sec, 1000000000) << refusal;
   }
   // Any other failure still refuses the open.
-  g_write_refusal = EIO;
+  test::RefuseWritingOpens(EIO);
   EXPECT_EQ(OpenError(), 82);
-  TQDB_ph::SetOpenFunction(nullptr);
+  test::RefuseWritingOpens(0);
   EXPECT_FALSE(Open().WriteRefusedAtOpen());
 }
 

@@ -1,9 +1,11 @@
 #include "engine/tests/test_util.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 
 #include "base/le_bytes.h"
 #include "engine/file_format.h"
+#include "engine/qdb_ph.h"
 
 namespace zlt::test {
 
@@ -85,6 +88,22 @@ std::string Bytes(size_t n, uint8_t seed) {
   std::string s(n, '\0');
   for (auto& c : s) c = char(rng() & 0xFF);
   return s;
+}
+
+namespace {
+int g_write_refusal = 0;
+int RefusingOpen(const char* path, int flags) {
+  if ((flags & O_ACCMODE) != O_RDONLY) {
+    errno = g_write_refusal;
+    return -1;
+  }
+  return ::open(path, flags);
+}
+}  // namespace
+
+void RefuseWritingOpens(int error) {
+  g_write_refusal = error;
+  TQDB_ph::SetOpenFunction(error ? &RefusingOpen : nullptr);
 }
 
 }  // namespace zlt::test

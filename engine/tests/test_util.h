@@ -39,4 +39,9 @@ std::string CellBytes(const std::string& file, Oid oid);
 
 std::string Bytes(size_t n, uint8_t seed);  // deterministic test payload
 
+// From now on every open of a database file for writing fails with errno
+// `error`, as for a file this user may read but not write (EACCES, EROFS);
+// reading opens go through. 0 restores the real open.
+void RefuseWritingOpens(int error);
+
 }  // namespace zlt::test
