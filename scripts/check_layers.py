@@ -40,7 +40,7 @@ class Unit:
 
 ENGINE = ["base", "engine"]
 DATA = ENGINE + ["query", "tvdata"]
-BELOW_APP = DATA + ["update format", "updates", "shell/logic"]
+BELOW_APP = DATA + ["update format", "updates", "appearance", "shell/logic"]
 BELOW_GUI = BELOW_APP + ["app"]
 
 UPDATE_FORMAT_FILES = [
@@ -60,16 +60,19 @@ LAYERS = [
     # so); the import writes into the TV database.
     Unit("update format", UPDATE_FORMAT_FILES,  ["base"]),
     Unit("updates",       ["updates/"],         DATA + ["update format"]),
-    Unit("shell/logic",   ["shell/logic/"],     DATA),
+    # Settings, skin and language files: formats on base alone, so the two
+    # editors can take them without the guide.
+    Unit("appearance",    ["appearance/"],      ["base"]),
+    Unit("shell/logic",   ["shell/logic/"],     DATA + ["appearance"]),
     Unit("app",           ["app/"],             BELOW_APP),
     Unit("tools/zltdb",   ["tools/zltdb/"],     BELOW_GUI + ["tools/sample"]),
     Unit("tools/sample",  ["tools/sample/"],    BELOW_GUI, qt_tests=True),
     Unit("tools",         ["tools/"],           BELOW_GUI + ["tools/sample"]),
     Unit("bench",         ["bench/"],           BELOW_GUI + ["tools/sample"], qt=True),
-    # The gui programs (to come).
+    # The gui programs. The editors share only the file formats with the guide.
     Unit("shell/ui",      ["shell/ui/"],        BELOW_GUI, qt=True),
-    Unit("skin_editor",   ["skin_editor/"],     BELOW_GUI, qt=True),
-    Unit("lang_editor",   ["lang_editor/"],     BELOW_GUI, qt=True),
+    Unit("skin_editor",   ["skin_editor/"],     ["base", "appearance"], qt=True),
+    Unit("lang_editor",   ["lang_editor/"],     ["base", "appearance"], qt=True),
 ]
 
 # ---------------------------------------------------------------------------

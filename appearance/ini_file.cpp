@@ -1,0 +1,1 @@
+#include "appearance/ini_file.h"

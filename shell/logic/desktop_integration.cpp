@@ -1,0 +1,1 @@
+#include "shell/logic/desktop_integration.h"

@@ -1,0 +1,1 @@
+#include "shell/logic/guide_settings.h"

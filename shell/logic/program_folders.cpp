@@ -1,0 +1,1 @@
+#include "shell/logic/program_folders.h"

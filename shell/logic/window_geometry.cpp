@@ -1,0 +1,1 @@
+#include "shell/logic/window_geometry.h"
