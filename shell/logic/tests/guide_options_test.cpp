@@ -1,0 +1,70 @@
+#include "shell/logic/guide_options.h"
+
+#include <gtest/gtest.h>
+
+#include "base/cp1251.h"
+#include "shell/logic/zone_list.h"
+
+namespace zlt {
+namespace {
+
+TEST(GuideOptionsTest, OptionsAndTheFileArgumentInAnyOrder) {
+  std::string error;
+  auto options = ParseGuideOptions({"--folder", "/tmp/g", "week.zlt_l", "--now", "12.02.2007 20:30",
+                                    "second.zlt_l", "--screenshots", "shots"},
+                                   error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->file_argument, "week.zlt_l");
+  EXPECT_EQ(*options->folder, "/tmp/g");
+  EXPECT_EQ(*options->screenshots, "shots");
+  ASSERT_TRUE(options->now);
+  TDateTime expected = 0;
+  ASSERT_TRUE(TryParseDateToMinute("12.02.2007 20:30", expected));
+  EXPECT_DOUBLE_EQ(*options->now, expected);
+  EXPECT_FALSE(options->first_paint_report);
+
+  auto none = ParseGuideOptions({}, error);
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->file_argument.empty());
+  EXPECT_FALSE(none->folder || none->now || none->screenshots);
+}
+
+TEST(GuideOptionsTest, BadOptionsSayWhich) {
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"--folder"}, "--folder"},
+      {{"--now", "31.02.2007 10:00"}, "--now"},
+      {{"--now", "tomorrow"}, "--now"},
+      {{"--screenshots", ""}, "--screenshots"},
+      {{"--colour", "red"}, "--colour"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseGuideOptions(c.args, error)) << c.says;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+}
+
+TEST(ZoneListTest, ItemsReadTheOffsetAndThePlaces) {
+  EXPECT_EQ(Cp1251ToUtf8(ZoneItemText(0)), "(GMT -30:00)");
+  EXPECT_EQ(Cp1251ToUtf8(ZoneItemText(60)),
+            "(GMT  00:00) Время по Гринвичу, Дублин, Лондон, Лиссабон, Эдинбург, Касабланка");
+  EXPECT_EQ(Cp1251ToUtf8(ZoneItemText(120)), "(GMT +30:00)");
+  EXPECT_EQ(Cp1251ToUtf8(ZoneItemText(59)), "(GMT -00:30)");
+  EXPECT_EQ(Cp1251ToUtf8(ZoneItemText(53)), "(GMT -03:30) Ньюфаундленд");
+  EXPECT_EQ(Cp1251ToUtf8(ZoneItemText(65)), "(GMT +02:30) ");
+  EXPECT_EQ(Cp1251ToUtf8(ZoneItemText(kDefaultZoneItem)),
+            "(GMT +03:00) Москва, С-Петербург, Волгоград, Багдад, Кувейт, Найроби");
+  EXPECT_EQ(ZoneItemText(-1), "");
+  EXPECT_EQ(ZoneItemText(kZoneItems), "");
+  for (int item = 0; item < kZoneItems; ++item) {
+    const std::string text = ZoneItemText(item);
+    ASSERT_GE(text.size(), size_t(kZoneItemBoldChars - 1)) << item;
+    EXPECT_EQ(text[kZoneItemBoldChars - 2], ')') << item;
+  }
+}
+
+}  // namespace
+}  // namespace zlt
