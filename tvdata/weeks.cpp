@@ -22,6 +22,13 @@ Oid FindWeekRecord(TTVBase& db, TDateTime monday) {
   return kNullOid;
 }
 
+std::vector<TDateTime> WeekMondays(TTVBase& db) {
+  std::vector<TDateTime> mondays;
+  for (Oid w : db.lUpdates().ElementOids())
+    if (auto week = LoadTvObject<tUpdates>(db, w)) mondays.push_back(DateOf(week->Weeks));
+  return mondays;
+}
+
 Oid FindOrCreateWeekRecord(TTVBase& db, TDateTime monday) {
   if (const Oid found = FindWeekRecord(db, monday); found != kNullOid) return found;
   tUpdates w(&db);

@@ -9,6 +9,7 @@
 // second record.
 
 #include <string>
+#include <vector>
 
 #include "base/datetime.h"
 #include "engine/oid.h"
@@ -30,6 +31,10 @@ bool SameWeekDate(TDateTime a, TDateTime b);
 // The first record of "lUpdates" for the week of `monday` (SameWeekDate),
 // kNullOid when there is none.
 Oid FindWeekRecord(TTVBase& db, TDateTime monday);
+
+// The Mondays of the week records of lUpdates, in list order (the week
+// combo's items); a record that cannot be read is left out.
+std::vector<TDateTime> WeekMondays(TTVBase& db);
 
 // FindWeekRecord, else a new record appended to "lUpdates" (not sorted in):
 // Weeks the date of `monday` at time 0, memoTexts one line " ", no channels.

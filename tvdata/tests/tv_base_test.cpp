@@ -226,6 +226,8 @@ TEST_F(TvBaseTest, OneWeekRecordPerMondaysDate) {
   kept->Store();
   EXPECT_EQ(FindOrCreateWeekRecord(db_, monday + 7), kept->oid());
   EXPECT_EQ(db_.lUpdates().Count(), 3);
+  // The week combo's Mondays: in list order, at time 0.
+  EXPECT_EQ(WeekMondays(db_), (std::vector<TDateTime>{monday, monday + 7, monday - 7}));
 }
 
 TEST_F(TvBaseTest, AttributeValuesForQueries) {

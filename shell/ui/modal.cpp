@@ -1,0 +1,91 @@
+#include "shell/ui/modal.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSet>
+
+namespace zlt::ui {
+namespace {
+
+ModalAnswerer g_answerer;
+QString g_folder;
+QSet<QString> g_captured;
+int g_depth = 0;
+
+// Closes a dialog in screenshot mode the way Enter would.
+void CloseWithDefault(QDialog& dialog) {
+  if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+    if (QAbstractButton* button = box->defaultButton()) {
+      button->click();
+      return;
+    }
+  }
+  for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+    if (button->isDefault() && button->isEnabled() && button->isVisible()) {
+      button->click();
+      if (!dialog.isVisible()) return;
+    }
+  }
+  dialog.accept();
+}
+
+}  // namespace
+
+ModalAnswerer SetModalAnswerer(ModalAnswerer answerer) {
+  ModalAnswerer previous = std::move(g_answerer);
+  g_answerer = std::move(answerer);
+  return previous;
+}
+
+void SetScreenshotFolder(const QString& folder) {
+  g_folder = folder;
+  g_captured.clear();
+  if (!folder.isEmpty()) QDir().mkpath(folder);
+}
+
+QString ScreenshotFolder() { return g_folder; }
+
+bool CaptureWindow(QWidget& window, const QString& name) {
+  if (g_folder.isEmpty()) return false;
+  const QString file = QDir(g_folder).filePath((name.isEmpty() ? window.objectName() : name) + ".png");
+  return window.grab().save(file, "PNG");
+}
+
+int RunModal(QDialog& dialog) {
+  struct Depth {
+    Depth() { ++g_depth; }
+    ~Depth() { --g_depth; }
+  } depth;
+  if (g_answerer) {
+    dialog.setModal(true);
+    dialog.show();
+    QApplication::processEvents();
+    const int result = g_answerer(dialog);
+    dialog.hide();
+    return result;
+  }
+  if (!g_folder.isEmpty()) {
+    dialog.setModal(true);
+    dialog.show();
+    QApplication::processEvents();
+    const QString name = dialog.objectName();
+    if (g_captured.contains(name)) {
+      dialog.reject();
+    } else {
+      g_captured.insert(name);
+      CaptureWindow(dialog);
+      CloseWithDefault(dialog);
+    }
+    dialog.hide();
+    return dialog.result();
+  }
+  return dialog.exec();
+}
+
+int ModalDepth() { return g_depth; }
+
+}  // namespace zlt::ui

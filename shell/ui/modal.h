@@ -1,0 +1,43 @@
+#pragma once
+// Every modal window of the guide is run through RunModal, never through
+// QDialog::exec directly, so that nothing ever waits for a person where no
+// person is:
+//   - a test installs an answerer, which gets the dialog (set up and shown
+//     as the user would see it) and returns the result the dialog ends
+//     with, after setting its fields or clicking its buttons;
+//   - in --screenshots mode each dialog is captured into the folder as
+//     <objectName>.png the first time it appears and then closed with its
+//     default button (the second time a dialog of that name appears it is
+//     rejected, so a loop that asks again ends).
+// Otherwise the dialog runs modally with exec().
+
+#include <QString>
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+namespace zlt::ui {
+
+using ModalAnswerer = std::function<int(QDialog& dialog)>;
+
+// Installs the answerer (an empty function removes it). Returns the one
+// installed before.
+ModalAnswerer SetModalAnswerer(ModalAnswerer answerer);
+
+// Captures every window shown through RunModal (and CaptureWindow) into
+// `folder`; empty: no capturing.
+void SetScreenshotFolder(const QString& folder);
+QString ScreenshotFolder();
+
+// Writes `window` as <folder>/<name>.png (name: its objectName when empty).
+// Returns false when not in screenshot mode or the file cannot be written.
+bool CaptureWindow(QWidget& window, const QString& name = {});
+
+// Runs `dialog` modally (see above) and returns its result code.
+int RunModal(QDialog& dialog);
+
+// How many modal dialogs are running now (the tray ignores clicks then).
+int ModalDepth();
+
+}  // namespace zlt::ui
