@@ -1,0 +1,866 @@
+#include "shell/ui/main_window.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedLayout>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "base/clock.h"
+#include "base/datetime.h"
+#include "shell/logic/programme_lists.h"
+#include "shell/logic/row_text.h"
+#include "shell/logic/web_commands.h"
+#include "shell/logic/window_geometry.h"
+#include "shell/ui/guide.h"
+#include "shell/ui/modal.h"
+#include "shell/ui/tab_strip.h"
+#include "shell/ui/text.h"
+#include "tvdata/tv_base.h"
+#include "tvdata/tv_classes.h"
+#include "tvdata/weeks.h"
+
+namespace zlt::ui {
+namespace {
+
+constexpr int kMenuButtonWidth = 81;
+constexpr int kMenuButtonHeight = 21;
+constexpr int kChannelPanelMinWidth = 146;
+constexpr int kMinHeight = 400;
+constexpr int kProgrammeAreaMinHeight = 190;
+constexpr int kPluginButton = 28;
+
+Rect ToRect(const QRect& r) { return Rect{r.x(), r.y(), r.width(), r.height()}; }
+
+// The program's icon: a small television, drawn so the window, the tray
+// and the taskbar need no image file.
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (int size : {16, 22, 32, 48, 64}) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size / 16.0;
+    p.setPen(QPen(QColor(40, 70, 120), s));
+    p.setBrush(QColor(90, 140, 210));
+    p.drawRoundedRect(QRectF(1 * s, 3 * s, 14 * s, 10 * s), 2 * s, 2 * s);
+    p.setBrush(QColor(220, 235, 255));
+    p.drawRect(QRectF(3 * s, 5 * s, 8 * s, 6 * s));
+    p.drawLine(QPointF(5 * s, 3 * s), QPointF(3 * s, 0.5 * s));
+    p.drawLine(QPointF(10 * s, 3 * s), QPointF(12 * s, 0.5 * s));
+    p.end();
+    icon.addPixmap(pixmap);
+  }
+  return icon;
+}
+
+// A genre button's picture: a rounded square in the genre's colour.
+QIcon GenreIcon(int genre) {
+  QPixmap pixmap(14, 14);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor colour = genre == kFavouritesFilter ? QColor(230, 180, 0) : QColor::fromHsv(genre * 24, 140, 210);
+  p.setPen(colour.darker(140));
+  p.setBrush(colour);
+  p.drawRoundedRect(QRectF(1.5, 1.5, 11, 11), 3, 3);
+  p.end();
+  return QIcon(pixmap);
+}
+
+QLabel* CaptionTab(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QStringLiteral("CaptionTab"));
+  label->setContentsMargins(8, 2, 8, 2);
+  label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  return label;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Guide& guide) : guide_(guide) {
+  setObjectName(QStringLiteral("ZeltraviaVEDE"));
+  setWindowTitle(QStringLiteral("Zeltravia VURE"));
+  setWindowIcon(ProgramIcon());
+  state_.page = -1;
+
+  BuildMenus();
+  auto* central = new QWidget(this);
+  auto* row = new QHBoxLayout(central);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  plugin_panel_frame_ = new QFrame(central);
+  plugin_panel_frame_->setObjectName(QStringLiteral("PluginPanel"));
+  auto* plugin_bar = new QToolBar(plugin_panel_frame_);
+  plugin_bar->setObjectName(QStringLiteral("TBPlugin"));
+  plugin_bar->setOrientation(Qt::Vertical);
+  plugin_bar->setIconSize(QSize(kPluginButton - 6, kPluginButton - 6));
+  auto* plugin_layout = new QVBoxLayout(plugin_panel_frame_);
+  plugin_layout->setContentsMargins(1, 1, 1, 1);
+  plugin_layout->addWidget(plugin_bar);
+  plugin_panel_frame_->hide();
+
+  splitter_ = new QSplitter(Qt::Horizontal, central);
+  splitter_->setObjectName(QStringLiteral("Splitter"));
+  splitter_->setHandleWidth(kSplitterWidth);
+  splitter_->setChildrenCollapsible(false);
+  splitter_->addWidget(BuildChannelPanel());
+  splitter_->addWidget(BuildProgrammeArea());
+  splitter_->setStretchFactor(0, 0);
+  splitter_->setStretchFactor(1, 1);
+  row->addWidget(splitter_, 1);
+  row->addWidget(plugin_panel_frame_);
+  setCentralWidget(central);
+
+  BuildStatusBar();
+  BuildTray();
+  ApplyStandardColours();
+  setMinimumHeight(kMinHeight);
+
+  timer_ = new QTimer(this);
+  timer_->setObjectName(QStringLiteral("Timer"));
+  timer_->setInterval(100);
+  connect(timer_, &QTimer::timeout, this, &MainWindow::Tick);
+  timer_->start();
+  Tick();
+}
+
+MainWindow::~MainWindow() {
+  if (tray_ != nullptr) tray_->hide();
+}
+
+// ---------------------------------------------------------------------------
+// Building
+
+void MainWindow::BuildMenus() {
+  tool_bar_ = new QToolBar(this);
+  tool_bar_->setObjectName(QStringLiteral("ToolBar"));
+  tool_bar_->setMovable(false);
+  tool_bar_->setFloatable(false);
+  tool_bar_->toggleViewAction()->setVisible(false);
+  addToolBar(Qt::TopToolBarArea, tool_bar_);
+  setContextMenuPolicy(Qt::NoContextMenu);
+
+  auto add_menu = [&](const QString& caption, const QString& name) {
+    auto* menu = new QMenu(caption, this);
+    menu->setObjectName(name);
+    auto* button = new QToolButton(tool_bar_);
+    button->setObjectName(QStringLiteral("Btn") + name);
+    button->setText(caption);
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setFixedSize(kMenuButtonWidth, kMenuButtonHeight);
+    button->setAutoRaise(true);
+    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    QAction* action = tool_bar_->addWidget(button);
+    action->setObjectName(QStringLiteral("Tool") + name);
+    if (name == QStringLiteral("MenuPlugin")) plugin_button_ = button;
+    return menu;
+  };
+  // A command whose window is not part of the guide yet stays disabled.
+  auto later = [](QAction* action) {
+    action->setEnabled(false);
+    return action;
+  };
+
+  menu_tv_ = add_menu(QStringLiteral("ТВ программа"), QStringLiteral("MenuTV"));
+  later(menu_tv_->addAction(QStringLiteral("Обновление телепрограммы")))->setObjectName("ActUpdate");
+  QAction* account = menu_tv_->addAction(QStringLiteral("Личный кабинет"));
+  account->setObjectName("ActAccount");
+  connect(account, &QAction::triggered, this, [this] {
+    std::string login, password;
+    if (TTVBase* tv = guide_.tv()) {
+      login = tv->SysInfo().login;
+      password = tv->SysInfo().password;
+    }
+    guide_.OpenUrl(QUrl::fromEncoded(QByteArray::fromStdString(AccountPageUrl(SiteAddress(), login, password))));
+  });
+  QAction* news = menu_tv_->addAction(QStringLiteral("Новости программы"));
+  news->setObjectName("ActNews");
+  connect(news, &QAction::triggered, this,
+          [this] { guide_.OpenUrl(QUrl::fromEncoded(QByteArray::fromStdString(NewsPageUrl(SiteAddress())))); });
+  later(menu_tv_->addAction(QStringLiteral("Распечатать телепрограмму")))->setObjectName("ActPrint");
+  tray_toggle_ = menu_tv_->addAction(QStringLiteral("Свернуть в системный трей"));
+  tray_toggle_->setObjectName("ActTray");
+  connect(tray_toggle_, &QAction::triggered, this, &MainWindow::ToggleShown);
+  menu_tv_->addSeparator();
+  QAction* exit = menu_tv_->addAction(QStringLiteral("Выход"));
+  exit->setObjectName("ActExit");
+  connect(exit, &QAction::triggered, &guide_, &Guide::Exit);
+
+  menu_pages_ = add_menu(QStringLiteral("Закладки"), QStringLiteral("Pages"));
+  const QString page_names[3] = {QStringLiteral("ТВ программа на неделю"), QStringLiteral("Идущие сейчас передачи"),
+                                 QStringLiteral("Поиск передач")};
+  for (int i = 0; i < 3; ++i) {
+    page_actions_[i] = menu_pages_->addAction(page_names[i]);
+    page_actions_[i]->setObjectName(QStringLiteral("ActPage%1").arg(i));
+    connect(page_actions_[i], &QAction::triggered, this, [this, i] { PagesClick(i); });
+  }
+
+  // The view options live once and appear in both "Вид" and the lists'
+  // context menu, so their check states mirror by construction.
+  const struct {
+    const char* caption;
+    bool rebuilds;
+  } options[] = {
+      {"Показывать время конца передачи", false}, {"Показывать тип передачи", false},
+      {"Разделительные полосы", false},           {"Показывать прошедшие передачи", true},
+      {nullptr, false},                           {"Передачи в одну строку", true},
+      {"Отображать картинки", true},
+  };
+  for (int i = 0; i < 7; ++i) {
+    if (options[i].caption == nullptr) continue;
+    QAction* action = new QAction(QString::fromUtf8(options[i].caption), this);
+    action->setObjectName(QStringLiteral("View%1").arg(i + 1));
+    action->setCheckable(true);
+    const bool rebuilds = options[i].rebuilds;
+    connect(action, &QAction::toggled, this, [this, rebuilds] {
+      state_.options = Options();
+      if (rebuilds && lists_ != nullptr) lists_->BuildShownList();
+      FillList();
+    });
+    view_items_[i] = action;
+  }
+  auto* sort_group = new QActionGroup(this);
+  sort_by_time_ = new QAction(QStringLiteral("по времени начала передачи"), sort_group);
+  sort_by_time_->setObjectName("ActSortTime");
+  sort_by_group_ = new QAction(QStringLiteral("по каналам в группе"), sort_group);
+  sort_by_group_->setObjectName("ActSortGroup");
+  for (QAction* a : {sort_by_time_, sort_by_group_}) {
+    a->setCheckable(true);
+    connect(a, &QAction::triggered, this, [this] {
+      if (state_.page >= 0) state_.sort_by_time[size_t(state_.page)] = sort_by_time_->isChecked();
+      LoadProgrammes();
+    });
+  }
+  auto* side_group = new QActionGroup(this);
+  panel_left_ = new QAction(QStringLiteral("Слева"), side_group);
+  panel_left_->setObjectName("ActPanelLeft");
+  panel_right_ = new QAction(QStringLiteral("Справа"), side_group);
+  panel_right_->setObjectName("ActPanelRight");
+  for (QAction* a : {panel_left_, panel_right_}) a->setCheckable(true);
+  panel_left_->setChecked(true);
+  connect(panel_left_, &QAction::triggered, this, [this] { SetChannelPanelRight(false); });
+  connect(panel_right_, &QAction::triggered, this, [this] { SetChannelPanelRight(true); });
+
+  auto add_view_items = [&](QMenu* menu) {
+    for (int i = 0; i < 7; ++i) {
+      if (view_items_[i] != nullptr) menu->addAction(view_items_[i]);
+      else menu->addSeparator();
+    }
+    QMenu* sort = menu->addMenu(QStringLiteral("Сортировать каналы"));
+    sort->addAction(sort_by_time_);
+    sort->addAction(sort_by_group_);
+    return sort;
+  };
+  menu_view_ = add_menu(QStringLiteral("Вид"), QStringLiteral("View"));
+  add_view_items(menu_view_);
+  QMenu* side = menu_view_->addMenu(QStringLiteral("Панель каналов"));
+  side->addAction(panel_left_);
+  side->addAction(panel_right_);
+
+  menu_list_ = new QMenu(this);
+  menu_list_->setObjectName(QStringLiteral("MenuView"));
+  later(menu_list_->addAction(QStringLiteral("Установить оповещение")));
+  later(menu_list_->addAction(QStringLiteral("Добавить в любимые")));
+  menu_list_->addSeparator();
+  add_view_items(menu_list_);
+  menu_list_->addSeparator();
+  later(menu_list_->addAction(QStringLiteral("Распечатать")));
+
+  menu_setup_ = add_menu(QStringLiteral("Настройки"), QStringLiteral("MenuSetup"));
+  later(menu_setup_->addAction(QStringLiteral("Основные настройки программы")))->setObjectName("ActSetup");
+  later(menu_setup_->addAction(QStringLiteral("Менеджер каналов")))->setObjectName("ActManager");
+  later(menu_setup_->addAction(QStringLiteral("Удалить \"старую\" программу передач")))->setObjectName("ActDelete");
+
+  menu_plugin_ = add_menu(QStringLiteral("Плагины"), QStringLiteral("MenuPlugin"));
+  menu_plugin_->addSeparator();
+  QMenu* plugin_side = menu_plugin_->addMenu(QStringLiteral("Панель плагинов"));
+  auto* plugin_group = new QActionGroup(this);
+  const QString sides[3] = {QStringLiteral("Нет"), QStringLiteral("Слева"), QStringLiteral("Справа")};
+  for (int i = 0; i < 3; ++i) {
+    plugin_panel_[i] = plugin_side->addAction(sides[i]);
+    plugin_panel_[i]->setCheckable(true);
+    plugin_panel_[i]->setActionGroup(plugin_group);
+    connect(plugin_panel_[i], &QAction::triggered, this, [this, i] { SetPluginPanel(i); });
+  }
+
+  menu_help_ = add_menu(QStringLiteral("Помощь"), QStringLiteral("MenuHelp"));
+  later(menu_help_->addAction(QStringLiteral("Совет дня")))->setObjectName("ActTips");
+  later(menu_help_->addAction(QStringLiteral("Справка")))->setObjectName("ActHelp");
+  QAction* site = menu_help_->addAction(QStringLiteral("Сайт программы"));
+  site->setObjectName("ActSite");
+  connect(site, &QAction::triggered, this,
+          [this] { guide_.OpenUrl(QUrl::fromEncoded(QByteArray::fromStdString(SiteAddress()))); });
+  QAction* support = menu_help_->addAction(QStringLiteral("Служба поддержки"));
+  support->setObjectName("ActSupport");
+  connect(support, &QAction::triggered, this, [this] {
+    std::string login;
+    if (TTVBase* tv = guide_.tv()) login = tv->SysInfo().login;
+    guide_.OpenUrl(QUrl::fromEncoded(QByteArray::fromStdString(SupportMailUrl(SupportMailbox(), login))));
+  });
+  menu_help_->addSeparator();
+  later(menu_help_->addAction(QStringLiteral("О программе...")))->setObjectName("ActAbout");
+
+  menu_tray_ = new QMenu(this);
+  menu_tray_->setObjectName(QStringLiteral("MenuTray"));
+  QAction* show_hide = menu_tray_->addAction(QStringLiteral("Zeltravia VURE"));
+  QFont bold = show_hide->font();
+  bold.setBold(true);
+  show_hide->setFont(bold);
+  connect(show_hide, &QAction::triggered, this, &MainWindow::ToggleShown);
+  later(menu_tray_->addAction(QStringLiteral("О программе...")));
+  later(menu_tray_->addAction(QStringLiteral("Справка")));
+  later(menu_tray_->addAction(QStringLiteral("Совет дня")));
+  menu_tray_->addAction(site);
+  menu_tray_->addAction(support);
+  menu_tray_->addSeparator();
+  menu_tray_->addAction(exit);
+
+  SetPluginsLoaded(false);
+}
+
+QWidget* MainWindow::BuildChannelPanel() {
+  panel_ch_ = new QFrame(this);
+  panel_ch_->setObjectName(QStringLiteral("PanelCh"));
+  panel_ch_->setMinimumWidth(kChannelPanelMinWidth);
+  auto* layout = new QVBoxLayout(panel_ch_);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->setSpacing(0);
+
+  auto* week_frame = new QFrame(panel_ch_);
+  week_frame->setObjectName(QStringLiteral("PanelWeek"));
+  auto* week_layout = new QVBoxLayout(week_frame);
+  week_layout->setContentsMargins(4, 4, 4, 4);
+  weeks_combo_ = new QComboBox(week_frame);
+  weeks_combo_->setObjectName(QStringLiteral("CBWeeks"));
+  week_layout->addWidget(weeks_combo_);
+  connect(weeks_combo_, &QComboBox::activated, this, [this](int index) {
+    if (index >= 0 && index < int(weeks_.size())) {
+      state_.week_start = weeks_[size_t(index)];
+      LoadProgrammes();
+    }
+  });
+
+  auto* channel_frame = new QFrame(panel_ch_);
+  channel_frame->setObjectName(QStringLiteral("PanelChannels"));
+  auto* channel_layout = new QVBoxLayout(channel_frame);
+  channel_layout->setContentsMargins(4, 4, 4, 4);
+  channel_grid_ = new QListWidget(channel_frame);
+  channel_grid_->setObjectName(QStringLiteral("CGrid"));
+  channel_grid_->setFrameShape(QFrame::NoFrame);
+  channel_layout->addWidget(channel_grid_);
+  connect(channel_grid_, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* item) { ChannelRowClicked(item->data(Qt::UserRole).toInt()); });
+
+  layout->addWidget(CaptionTab(QStringLiteral("неделя"), panel_ch_));
+  layout->addWidget(week_frame);
+  layout->addSpacing(6);
+  layout->addWidget(CaptionTab(QStringLiteral("список каналов"), panel_ch_));
+  layout->addWidget(channel_frame, 1);
+  return panel_ch_;
+}
+
+QWidget* MainWindow::BuildProgrammeArea() {
+  programme_area_ = new QFrame(this);
+  programme_area_->setObjectName(QStringLiteral("CPanel"));
+  programme_area_->setMinimumSize(kProgrammeAreaMinWidth, kProgrammeAreaMinHeight);
+  auto* layout = new QVBoxLayout(programme_area_);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->setSpacing(0);
+  tabs_ = new TabStrip(programme_area_);
+  connect(tabs_, &TabStrip::pageClicked, this, &MainWindow::PagesClick);
+  layout->addWidget(tabs_);
+
+  auto* page_host = new QFrame(programme_area_);
+  page_host->setObjectName(QStringLiteral("PageHost"));
+  pages_ = new QStackedLayout(page_host);
+  const QString panel_names[3] = {QStringLiteral("PanelTV"), QStringLiteral("PanelNow"),
+                                  QStringLiteral("PanelSearch")};
+  const QString list_names[3] = {QStringLiteral("LBTV"), QStringLiteral("LBNow"), QStringLiteral("LBSearch")};
+  for (int i = 0; i < 3; ++i) {
+    page_panels_[i] = new QWidget(page_host);
+    page_panels_[i]->setObjectName(panel_names[i]);
+    auto* page_layout = new QVBoxLayout(page_panels_[i]);
+    page_layout->setContentsMargins(1, 0, 1, 1);
+    lists_widgets_[i] = new QListWidget(page_panels_[i]);
+    lists_widgets_[i]->setObjectName(list_names[i]);
+    lists_widgets_[i]->setFrameShape(QFrame::NoFrame);
+    lists_widgets_[i]->setWordWrap(true);
+    lists_widgets_[i]->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lists_widgets_[i], &QWidget::customContextMenuRequested, this,
+            [this, i](const QPoint& at) { menu_list_->popup(lists_widgets_[i]->viewport()->mapToGlobal(at)); });
+    page_layout->addWidget(lists_widgets_[i]);
+    pages_->addWidget(page_panels_[i]);
+  }
+  layout->addWidget(page_host, 1);
+
+  type_frame_ = new QFrame(programme_area_);
+  type_frame_->setObjectName(QStringLiteral("PBTyp"));
+  auto* type_layout = new QHBoxLayout(type_frame_);
+  type_layout->setContentsMargins(1, 1, 1, 1);
+  auto* type_bar = new QToolBar(type_frame_);
+  type_bar->setObjectName(QStringLiteral("ToolTyp"));
+  type_bar->setIconSize(QSize(14, 14));
+  for (int genre = 0; genre < kTypeButtons; ++genre) {
+    QAction* button = type_bar->addAction(GenreIcon(genre),
+                                          genre == kFavouritesFilter ? QStringLiteral("Любимые передачи")
+                                                                     : FromCp(GenreName(genre)));
+    button->setObjectName(QStringLiteral("Typ%1").arg(genre));
+    button->setCheckable(true);
+    connect(button, &QAction::toggled, this, [this, genre](bool hidden) {
+      state_.type_hidden[size_t(genre)] = hidden;
+      if (lists_ != nullptr) lists_->BuildShownList();
+      FillList();
+    });
+  }
+  type_layout->addStretch(1);
+  type_layout->addWidget(type_bar);
+  type_layout->addStretch(1);
+  layout->addWidget(type_frame_);
+  return programme_area_;
+}
+
+void MainWindow::BuildStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QStringLiteral("StatusBar"));
+  bar->setSizeGripEnabled(false);
+  auto panel = [&](const QString& text, int width, Qt::Alignment align, const char* name) {
+    auto* label = new QLabel(text, bar);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(align | Qt::AlignVCenter);
+    if (width > 0) label->setFixedWidth(width);
+    bar->addWidget(label, width > 0 ? 0 : 1);
+    return label;
+  };
+  panel(QStringLiteral("Время:"), 50, Qt::AlignRight, "StatusTimeCaption");
+  clock_ = panel(QString(), 60, Qt::AlignHCenter, "StatusClock");
+  panel(QStringLiteral("Сегодня:"), 70, Qt::AlignRight, "StatusDateCaption");
+  date_ = panel(QString(), 0, Qt::AlignLeft, "StatusDate");
+  grip_ = panel(QStringLiteral(".:"), 21, Qt::AlignRight | Qt::AlignBottom, "SizeGrip");
+  grip_->setCursor(Qt::SizeFDiagCursor);
+  grip_->installEventFilter(this);
+}
+
+void MainWindow::BuildTray() {
+  tray_ = new QSystemTrayIcon(windowIcon(), this);
+  tray_->setToolTip(QStringLiteral("Zeltravia VURE"));
+  tray_->setContextMenu(menu_tray_);
+  connect(tray_, &QSystemTrayIcon::activated, this, &MainWindow::TrayActivated);
+  if (QSystemTrayIcon::isSystemTrayAvailable()) tray_->show();
+}
+
+void MainWindow::ApplyStandardColours() {
+  const ElementColours& e = elements_;
+  auto css = [](const QColor& c) { return c.name(); };
+  // One style sheet carries the standard look; a skin replaces it.
+  setStyleSheet(QStringLiteral(
+                    "QToolBar#ToolBar { background: %1; border: none; border-bottom: 1px solid %5; spacing: 0; }"
+                    "QFrame#PanelCh, QFrame#CPanel { background: %1; }"
+                    "QFrame#PanelWeek, QFrame#PanelChannels, QFrame#PBTyp, QWidget#PageHost"
+                    " { background: %3; border: 1px solid %5; }"
+                    "QLabel#CaptionTab { background: %4; border: 1px solid %5; border-bottom: none;"
+                    " border-top-left-radius: 3px; border-top-right-radius: 3px; }"
+                    "QComboBox#CBWeeks, QListWidget#CGrid, QListWidget#LBTV, QListWidget#LBNow,"
+                    " QListWidget#LBSearch { background: %1; }"
+                    "QWidget#PanelTV, QWidget#PanelNow, QWidget#PanelSearch { background: %3; }"
+                    "QToolBar#ToolTyp { background: %3; border: none; }"
+                    "QStatusBar, QSplitter::handle { background: %2; }"
+                    "QStatusBar::item { border: none; }"
+                    "QStatusBar QLabel#StatusClock, QStatusBar QLabel#StatusDate"
+                    " { border: 1px solid %5; background: %1; padding: 0 2px; }"
+                    "QListWidget::item:selected { background: %6; color: black; }")
+                    .arg(css(e.content), css(e.chrome), css(e.frame_fill), css(e.caption_tab), css(e.frame_line),
+                         css(colours_.selection)));
+  tabs_->SetColours(colours_, elements_);
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+ViewOptions MainWindow::Options() const {
+  ViewOptions o;
+  o.show_end_time = view_items_[0]->isChecked();
+  o.show_type = view_items_[1]->isChecked();
+  o.lines = view_items_[2]->isChecked();
+  o.show_past = view_items_[3]->isChecked();
+  o.one_line = view_items_[5]->isChecked();
+  o.pictures = view_items_[6]->isChecked();
+  return o;
+}
+
+QRect MainWindow::WorkArea() const {
+  if (work_area_for_testing_) return *work_area_for_testing_;
+  QScreen* s = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+  return s != nullptr ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+void MainWindow::ApplySettings(const GuideSettings& s, const QRect& work_area) {
+  for (int i = 0; i < 9; ++i) {
+    if (view_items_[size_t(i)] != nullptr) {
+      QSignalBlocker block(view_items_[size_t(i)]);
+      view_items_[size_t(i)]->setChecked(s.view_items[size_t(i)]);
+    }
+    view_extra_[size_t(i)] = s.view_items[size_t(i)];
+  }
+  state_.options = Options();
+  state_.sort_by_time = s.sort_by_time;
+
+  const Rect work = ToRect(work_area);
+  Rect window = CentredIn(s.width, s.height, work);
+  if (s.left) window.left = *s.left;
+  if (s.top) window.top = *s.top;
+  window = PullIntoWorkArea(window, work);
+  resize(window.width, window.height);
+  move(window.left, window.top);
+  if (s.maximized) setWindowState(windowState() | Qt::WindowMaximized);
+
+  const int panel = PanelWidthFor(s.panel_width, s.width);
+  splitter_->setSizes({panel, std::max(0, s.width - panel - kSplitterWidth)});
+  SetChannelPanelRight(s.channel_right);
+  (s.channel_right ? panel_right_ : panel_left_)->setChecked(true);
+
+  auto* type_bar = type_frame_->findChild<QToolBar*>(QStringLiteral("ToolTyp"));
+  for (int genre = 0; genre < kTypeButtons; ++genre) {
+    QAction* button = type_bar->actions().value(genre);
+    QSignalBlocker block(button);
+    button->setChecked(s.types_hidden[size_t(genre)]);
+    state_.type_hidden[size_t(genre)] = s.types_hidden[size_t(genre)];
+  }
+
+  state_.now_plus = s.now_plus;
+  state_.reminder_show = s.alarm.show;
+  state_.reminder_hide = s.alarm.hide;
+  state_.day_start_hour = s.begin_day;
+
+  QFont list_font(FromCp(s.font), s.font_size);
+  for (QListWidget* list : lists_widgets_) list->setFont(list_font);
+  channel_grid_->setFont(QFont(FromCp(s.cfont), s.cfont_size));
+
+  plugin_panel_where_ = s.plugin_panel;
+  plugin_panel_[size_t(std::clamp(s.plugin_panel, 0, 2))]->setChecked(true);
+  SetPluginPanel(s.plugin_panel);
+}
+
+void MainWindow::CollectSettings(GuideSettings& s) const {
+  for (int i = 0; i < 9; ++i)
+    s.view_items[size_t(i)] = view_items_[size_t(i)] != nullptr ? view_items_[size_t(i)]->isChecked()
+                                                                : view_extra_[size_t(i)];
+  s.sort_by_time = state_.sort_by_time;
+  s.maximized = isMaximized();
+  if (!s.maximized) {
+    const QRect frame = geometry();
+    s.left = frame.x();
+    s.top = frame.y();
+    s.width = frame.width();
+    s.height = frame.height();
+  }
+  s.panel_width = panel_ch_->width();
+  s.channel_right = channel_right_;
+  s.types_hidden = state_.type_hidden;
+  s.page = std::clamp(state_.page, 0, 2);
+  s.plugin_panel = plugin_panel_where_;
+  // The channel panel's current row: its group and its channel.
+  const int row = state_.channel_row;
+  if (panel_.InRange(row)) {
+    const int section = panel_.SectionOf(row);
+    s.last_group = section == 0 ? std::string("-") : panel_.GroupNames().at(size_t(section - 1));
+    s.last_channel = panel_.Kind(row) == ChannelRowKind::kAllOfGroup ? std::string("-") : panel_.Name(row);
+  }
+}
+
+void MainWindow::SetChannelPanelRight(bool right) {
+  channel_right_ = right;
+  const int panel_index = splitter_->indexOf(panel_ch_);
+  if ((panel_index == 1) != right) {
+    const QList<int> sizes = splitter_->sizes();
+    splitter_->insertWidget(right ? 1 : 0, panel_ch_);
+    splitter_->setStretchFactor(right ? 1 : 0, 0);
+    splitter_->setStretchFactor(right ? 0 : 1, 1);
+    splitter_->setSizes({sizes.value(1), sizes.value(0)});
+  }
+}
+
+void MainWindow::SetPluginPanel(int where) {
+  plugin_panel_where_ = where;
+  auto* row = static_cast<QHBoxLayout*>(centralWidget()->layout());
+  row->removeWidget(plugin_panel_frame_);
+  row->insertWidget(where == 1 ? 0 : row->count(), plugin_panel_frame_);
+  plugin_panel_frame_->setVisible(plugins_loaded_ && where != 0);
+}
+
+void MainWindow::SetPluginsLoaded(bool loaded) {
+  plugins_loaded_ = loaded;
+  plugin_button_->setVisible(loaded);
+  for (QAction* action : tool_bar_->actions())
+    if (action->objectName() == QStringLiteral("ToolMenuPlugin")) action->setVisible(loaded);
+  menu_plugin_->menuAction()->setVisible(loaded);
+  plugin_panel_frame_->setVisible(loaded && plugin_panel_where_ != 0);
+}
+
+// ---------------------------------------------------------------------------
+// Loading and pages
+
+void MainWindow::LoadingClick() {
+  TTVBase* tv = guide_.tv();
+  weeks_combo_->clear();
+  weeks_.clear();
+  lists_.reset();
+  if (tv == nullptr) return;
+  try {
+    weeks_ = WeekMondays(*tv);
+  } catch (const std::exception&) {
+    weeks_.clear();
+  }
+  for (TDateTime monday : weeks_) weeks_combo_->addItem(FromCp(WeekRangeText(monday)));
+  const int chosen = ChooseWeek(weeks_, Now(), state_.day_start_hour);
+  try {
+    panel_.Build(*tv);
+  } catch (const std::exception&) {
+    panel_ = ChannelPanel();
+  }
+  const GuideSettings& s = guide_.settings();
+  state_.channel_row = panel_.OpenAtStart(s.last_group, s.last_channel);
+  FillChannelGrid();
+  lists_ = std::make_unique<ProgrammeLists>(*tv, panel_, state_);
+  if (chosen >= 0 && chosen < int(weeks_.size())) {
+    weeks_combo_->setCurrentIndex(chosen);
+    state_.week_start = weeks_[size_t(chosen)];
+    state_.day_column = DayColumnFor(state_.week_start, Now(), state_.day_start_hour);
+  }
+  const int start_page = state_.page < 0 ? s.page : state_.page;
+  state_.page = -1;
+  PagesClick(start_page);
+}
+
+void MainWindow::FillChannelGrid() {
+  channel_grid_->clear();
+  for (int row = 0; row < panel_.Count(); ++row) {
+    if (panel_.Height(row) == RowHeight::kHidden) continue;
+    auto* item = new QListWidgetItem(FromCp(panel_.Name(row)), channel_grid_);
+    item->setData(Qt::UserRole, row);
+    if (panel_.Kind(row) == ChannelRowKind::kHeading) {
+      QFont bold = channel_grid_->font();
+      bold.setBold(true);
+      item->setFont(bold);
+      item->setBackground(elements_.caption_tab);
+    }
+    if (row == state_.channel_row) channel_grid_->setCurrentItem(item);
+  }
+}
+
+void MainWindow::ChannelRowClicked(int row) {
+  if (panel_.Kind(row) == ChannelRowKind::kHeading) {
+    panel_.ToggleSection(row);
+    FillChannelGrid();
+    return;
+  }
+  if (!panel_.Selectable(row)) return;
+  state_.channel_row = row;
+  LoadProgrammes();
+}
+
+void MainWindow::PagesClick(int page) {
+  if (page < 0 || page > 2) page = kWeekPage;
+  if (page == state_.page) return;
+  state_.page = page;
+  UpdatePagesMenu();
+  {
+    QSignalBlocker a(sort_by_time_), b(sort_by_group_);
+    (state_.sort_by_time[size_t(page)] ? sort_by_time_ : sort_by_group_)->setChecked(true);
+  }
+  if (page == kSearchPage) state_.search_text.clear();
+  pages_->setCurrentIndex(page);
+  tabs_->SetActive(page);
+  LoadProgrammes();
+}
+
+void MainWindow::UpdatePagesMenu() {
+  for (int i = 0; i < 3; ++i) {
+    QFont font = page_actions_[size_t(i)]->font();
+    font.setBold(i == state_.page);
+    page_actions_[size_t(i)]->setFont(font);
+  }
+}
+
+void MainWindow::LoadProgrammes() {
+  if (lists_ == nullptr || state_.page < 0) {
+    FillList();
+    return;
+  }
+  try {
+    lists_->LoadProgrammes();
+  } catch (const std::exception&) {
+    // A list that cannot be read shows as empty.
+    lists_->fetched().Clear();
+    lists_->shown().Clear();
+  }
+  FillList();
+}
+
+void MainWindow::FillList() {
+  if (state_.page < 0) return;
+  QListWidget* list = lists_widgets_[size_t(state_.page)];
+  list->clear();
+  if (lists_ == nullptr) return;
+  const ProgrammeRows& rows = lists_->shown();
+  QFont bold = list->font();
+  bold.setBold(true);
+  const bool channel_column = ShowsChannelColumn(state_, *lists_);
+  for (int i = 0; i < rows.Count(); ++i) {
+    const ProgrammeRow row = rows.At(i);
+    auto* item = new QListWidgetItem(list);
+    if (row.IsSeparator()) {
+      item->setText(FromCp(RowText(*lists_, panel_, row, false)));
+      item->setFont(bold);
+      item->setBackground(elements_.frame_fill);
+      continue;
+    }
+    item->setText(FromCp(RowText(*lists_, panel_, row, channel_column, state_.options.show_end_time)));
+    switch (lists_->NotePainted(row)) {
+      case ProgrammeLists::RowTime::kEnded: item->setForeground(colours_.past); break;
+      case ProgrammeLists::RowTime::kRunning: item->setForeground(colours_.current); break;
+      case ProgrammeLists::RowTime::kComing: break;
+    }
+  }
+  if (rows.Count() == 0) {
+    auto* item = new QListWidgetItem(QStringLiteral("Нет передач для отображения"), list);
+    item->setForeground(colours_.past);
+    item->setFlags(Qt::NoItemFlags);
+    item->setTextAlignment(Qt::AlignCenter);
+  } else if (lists_->first_current() >= 0 && lists_->first_current() < list->count()) {
+    list->scrollToItem(list->item(lists_->first_current()), QAbstractItemView::PositionAtTop);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Timer, tray, window events
+
+void MainWindow::Tick() {
+  const TDateTime now = Now();
+  clock_->setText(FromCp(FormatDateTime("hh:nn:ss", now)));
+  date_->setText(FromCp(FormatDateTime(Utf8ToCp1251(" DDDD, dd mmm. yyyyг."), now)));
+  if (tick_hook_) tick_hook_();
+  if (isVisible() && lists_ != nullptr && lists_->refresh_at() != 0 && now > lists_->refresh_at()) {
+    if (state_.page == kNowPage) {
+      lists_->BuildShownList();
+    }
+    FillList();
+  }
+}
+
+bool MainWindow::InTray() const { return !isVisible(); }
+
+void MainWindow::HideToTray() {
+  // Without a tray the window only minimises, so it stays reachable.
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    showMinimized();
+    return;
+  }
+  tray_->show();
+  hide();
+}
+
+void MainWindow::ToggleShown() {
+  if (isVisible() && !isMinimized()) {
+    HideToTray();
+    return;
+  }
+  if (state_.page == kNowPage && lists_ != nullptr) {
+    lists_->BuildShownList();
+    FillList();
+  }
+  ComeForward();
+}
+
+void MainWindow::ComeForward() {
+  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
+}
+
+void MainWindow::TrayActivated(QSystemTrayIcon::ActivationReason reason) {
+  if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::DoubleClick) return;
+  // While a dialog of the guide is open the tray only shows where it is.
+  if (ModalDepth() > 0 || QApplication::activeModalWidget() != nullptr) return;
+  ToggleShown();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  guide_.CloseQuery();
+  if (guide_.run_state() != Guide::RunState::kExiting && guide_.settings().close_to_tray) {
+    event->ignore();
+    HideToTray();
+    return;
+  }
+  event->accept();
+  if (tray_ != nullptr) tray_->hide();
+  QApplication::quit();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && isMinimized() && QSystemTrayIcon::isSystemTrayAvailable()) {
+    // Minimising sends the guide to the tray.
+    QTimer::singleShot(0, this, [this] {
+      if (isMinimized()) {
+        tray_->show();
+        hide();
+      }
+    });
+  }
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  if (snapping_ || !guide_.settings().magnet || isMaximized() || isMinimized()) return;
+  const QRect frame = frameGeometry();
+  const Rect snapped = SnapToWorkArea(ToRect(frame), ToRect(WorkArea()));
+  if (snapped.left != frame.x() || snapped.top != frame.y()) {
+    snapping_ = true;
+    move(snapped.left, snapped.top);
+    snapping_ = false;
+  }
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+  QMainWindow::paintEvent(event);
+  if (!painted_) {
+    painted_ = true;
+    if (first_paint_hook_) QTimer::singleShot(0, this, first_paint_hook_);
+  }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grip_ && event->type() == QEvent::MouseButtonPress && windowHandle() != nullptr) {
+    windowHandle()->startSystemResize(Qt::RightEdge | Qt::BottomEdge);
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace zlt::ui

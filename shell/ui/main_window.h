@@ -1,0 +1,174 @@
+#pragma once
+// ZeltraviaVEDE, the guide's main window: the tool bar with the main menu,
+// the channel panel (PanelCh: the week combo CBWeeks, the channel grid
+// CGrid), the programme area (CPanel: the tab strip PB, the pages PanelTV,
+// PanelNow and PanelSearch, the type filter frame PBTyp), the plug-in panel,
+// the status bar with clock and date, the tray icon and the 100 ms timer.
+//
+// The window draws and takes input; what it shows comes from the logic
+// below (ChannelPanel, ProgrammeLists, the settings model) through the
+// Guide, which owns the database and the settings.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "shell/logic/channel_panel.h"
+#include "shell/logic/guide_settings.h"
+#include "shell/logic/view_state.h"
+#include "shell/ui/view_colours.h"
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QSplitter;
+class QStackedLayout;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+namespace zlt {
+class ProgrammeLists;
+}
+
+namespace zlt::ui {
+
+class Guide;
+class TabStrip;
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit MainWindow(Guide& guide);
+  ~MainWindow() override;
+
+  // Settings into the window (the window's part of LoadSettings: menus,
+  // geometry pulled into `work_area`, panel width and side, type filter,
+  // fonts, page) and back (SaveSettings).
+  void ApplySettings(const GuideSettings& settings, const QRect& work_area);
+  void CollectSettings(GuideSettings& settings) const;
+
+  // Reloads weeks, channel panel and the current list (after every change
+  // of the database).
+  void LoadingClick();
+  // Switches to page 0, 1 or 2.
+  void PagesClick(int page);
+  int page() const { return state_.page; }
+  void LoadProgrammes();
+
+  // The show/hide toggle of the tray and the menu.
+  void ToggleShown();
+  // Brings the window back and to the front (a second start's hand-over).
+  void ComeForward();
+  bool InTray() const;
+  // A click on the tray icon: the show/hide toggle, unless a dialog is open.
+  void TrayActivated(QSystemTrayIcon::ActivationReason reason);
+
+  // Sticky edges: a moved window within 10 pixels of the work area snaps.
+  void SetWorkAreaForTesting(const QRect& work_area) { work_area_for_testing_ = work_area; }
+
+  const ViewColours& colours() const { return colours_; }
+  QSystemTrayIcon* tray() const { return tray_; }
+  // The plug-in menu and panel show only when plug-ins are loaded.
+  void SetPluginsLoaded(bool loaded);
+
+  // Runs `hook` on every timer tick (the reminder check).
+  void SetTickHook(std::function<void()> hook) { tick_hook_ = std::move(hook); }
+  void Tick();
+
+  // The ms since the process start at the first paint (0 before it), and a
+  // hook run once right after that paint.
+  void SetFirstPaintHook(std::function<void()> hook) { first_paint_hook_ = std::move(hook); }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildMenus();
+  QWidget* BuildChannelPanel();
+  QWidget* BuildProgrammeArea();
+  void BuildStatusBar();
+  void BuildTray();
+  void ApplyStandardColours();
+  void SetChannelPanelRight(bool right);
+  void SetPluginPanel(int where);
+  void UpdatePagesMenu();
+  void HideToTray();
+  void FillChannelGrid();
+  void ChannelRowClicked(int row);
+  void FillList();
+  QRect WorkArea() const;
+  ViewOptions Options() const;
+
+  Guide& guide_;
+  ViewState state_;
+  ChannelPanel panel_;
+  std::unique_ptr<ProgrammeLists> lists_;
+  std::vector<TDateTime> weeks_;
+  ViewColours colours_;
+  ElementColours elements_;
+
+  QToolBar* tool_bar_ = nullptr;
+  QMenu* menu_tv_ = nullptr;
+  QMenu* menu_pages_ = nullptr;
+  QMenu* menu_view_ = nullptr;   // "Вид"
+  QMenu* menu_setup_ = nullptr;
+  QMenu* menu_plugin_ = nullptr;
+  QMenu* menu_help_ = nullptr;
+  QMenu* menu_list_ = nullptr;   // MenuView, the lists' context menu
+  QMenu* menu_tray_ = nullptr;
+  QToolButton* plugin_button_ = nullptr;
+  std::array<QAction*, 3> page_actions_{};
+  // The context menu's items 4..12 (View1..View9); separators and the sort
+  // submenu hold a state nothing else uses.
+  std::array<QAction*, 9> view_items_{};
+  std::array<bool, 9> view_extra_{};
+  QAction* sort_by_time_ = nullptr;
+  QAction* sort_by_group_ = nullptr;
+  QAction* panel_left_ = nullptr;
+  QAction* panel_right_ = nullptr;
+  std::array<QAction*, 3> plugin_panel_{};
+  QAction* tray_toggle_ = nullptr;
+
+  QSplitter* splitter_ = nullptr;
+  QFrame* panel_ch_ = nullptr;
+  QComboBox* weeks_combo_ = nullptr;
+  QListWidget* channel_grid_ = nullptr;
+  QFrame* programme_area_ = nullptr;
+  TabStrip* tabs_ = nullptr;
+  QStackedLayout* pages_ = nullptr;
+  std::array<QWidget*, 3> page_panels_{};
+  std::array<QListWidget*, 3> lists_widgets_{};
+  QFrame* type_frame_ = nullptr;
+  QFrame* plugin_panel_frame_ = nullptr;
+  int plugin_panel_where_ = 2;
+  bool plugins_loaded_ = false;
+  bool channel_right_ = false;
+
+  QLabel* clock_ = nullptr;
+  QLabel* date_ = nullptr;
+  QLabel* grip_ = nullptr;
+  QTimer* timer_ = nullptr;
+  QSystemTrayIcon* tray_ = nullptr;
+
+  std::function<void()> tick_hook_;
+  std::function<void()> first_paint_hook_;
+  bool painted_ = false;
+  bool snapping_ = false;
+  std::optional<QRect> work_area_for_testing_;
+};
+
+}  // namespace zlt::ui

@@ -1,0 +1,13 @@
+#pragma once
+// --screenshots: the main window on each of its pages, written as
+// ZeltraviaVEDE-PanelTV.png, ZeltraviaVEDE-PanelNow.png and
+// ZeltraviaVEDE-PanelSearch.png into the screenshot folder; the page shown
+// before is shown again afterwards.
+
+namespace zlt::ui {
+
+class MainWindow;
+
+void CaptureMainWindowPages(MainWindow& window);
+
+}  // namespace zlt::ui

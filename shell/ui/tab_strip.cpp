@@ -1,0 +1,127 @@
+#include "shell/ui/tab_strip.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+namespace zlt::ui {
+namespace {
+constexpr int kTop = 2;
+constexpr int kBottom = 24;
+constexpr int kClickHeight = 25;
+constexpr int kExtraWidth = 53;
+constexpr int kIconLeft = 8;
+constexpr int kCaptionLeft = 30;
+constexpr int kIconSize = 16;
+
+// The page icons: a small calendar, a clock, a magnifier, drawn so the
+// strip needs no image files.
+void PaintPageIcon(QPainter& p, int page, const QRect& r, const QColor& colour) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(colour, 1.4));
+  p.setBrush(Qt::NoBrush);
+  const QRectF f = QRectF(r).adjusted(2, 2, -2, -2);
+  switch (page) {
+    case 0:
+      p.drawRect(f);
+      p.drawLine(QPointF(f.left(), f.top() + 3), QPointF(f.right(), f.top() + 3));
+      for (int i = 0; i < 3; ++i)
+        p.drawPoint(QPointF(f.left() + 3 + i * 3.5, f.top() + 7));
+      break;
+    case 1:
+      p.drawEllipse(f);
+      p.drawLine(f.center(), QPointF(f.center().x(), f.top() + 3));
+      p.drawLine(f.center(), QPointF(f.right() - 3, f.center().y()));
+      break;
+    default:
+      p.drawEllipse(QRectF(f.left(), f.top(), f.width() * 0.65, f.height() * 0.65));
+      p.drawLine(QPointF(f.left() + f.width() * 0.55, f.top() + f.height() * 0.55), f.bottomRight());
+      break;
+  }
+  p.restore();
+}
+
+}  // namespace
+
+TabStrip::TabStrip(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("PB"));
+  captions_ = {QStringLiteral("НЕДЕЛЯ"), QStringLiteral("СЕЙЧАС"), QStringLiteral("ПОИСК")};
+  setMinimumHeight(kClickHeight + 2);
+}
+
+void TabStrip::SetActive(int page) {
+  active_ = page;
+  update();
+}
+
+void TabStrip::SetCaptions(const QStringList& captions) {
+  captions_ = captions;
+  update();
+}
+
+void TabStrip::SetColours(const ViewColours& view, const ElementColours& elements) {
+  view_ = view;
+  elements_ = elements;
+  update();
+}
+
+int TabStrip::TabWidth() const {
+  QFont bold = font();
+  const QFontMetrics metrics(bold);
+  int widest = 0;
+  for (const QString& caption : captions_) widest = std::max(widest, metrics.horizontalAdvance(caption));
+  return widest + kExtraWidth;
+}
+
+QRect TabStrip::TabRect(int i) const {
+  const int t = TabWidth();
+  return QRect(width() - (3 * t + 6) + i * t, kTop, t, kBottom - kTop);
+}
+
+void TabStrip::PaintTab(QPainter& p, int i) {
+  const bool active = i == active_;
+  QRect r = TabRect(i);
+  if (active) r.adjust(0, -2, 0, 0);  // the active tab stands 2 pixels taller
+  p.setPen(elements_.frame_line);
+  p.setBrush(active ? elements_.content : elements_.frame_fill);
+  p.drawRoundedRect(r.adjusted(0, 0, -1, 6), 3, 3);
+  if (active) {
+    // The active tab opens into the area below it.
+    p.fillRect(QRect(r.left() + 1, kBottom, r.width() - 2, 2), elements_.content);
+  } else {
+    p.drawLine(r.left(), kBottom, r.right(), kBottom);
+  }
+  const QColor ink = active ? view_.current : palette().color(QPalette::WindowText);
+  const int drop = active ? 0 : 2;
+  PaintPageIcon(p, i, QRect(r.left() + kIconLeft, r.top() + (r.height() - kIconSize) / 2 + drop, kIconSize, kIconSize), ink);
+  p.setPen(ink);
+  p.drawText(QRect(r.left() + kCaptionLeft, r.top() + drop, r.width() - kCaptionLeft, r.height()),
+             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, captions_.value(i));
+}
+
+void TabStrip::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), palette().brush(QPalette::Window));
+  // The frame of the programme area below the tabs.
+  p.setPen(elements_.frame_line);
+  p.setBrush(elements_.content);
+  p.drawRect(QRect(0, kBottom, width() - 1, height() - kBottom));
+  for (int i = 2; i >= 0; --i)
+    if (i != active_) PaintTab(p, i);
+  if (active_ >= 0 && active_ <= 2) PaintTab(p, active_);
+}
+
+void TabStrip::mousePressEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  if (at.y() >= kClickHeight) return;
+  for (int i = 0; i < 3; ++i) {
+    if (TabRect(i).contains(at.x(), TabRect(i).top())) {
+      emit pageClicked(i);
+      return;
+    }
+  }
+}
+
+}  // namespace zlt::ui
