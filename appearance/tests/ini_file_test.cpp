@@ -39,7 +39,7 @@ TEST(IniFileTest, NamesMatchWithoutRegardToLatinAndCyrillicCase) {
       "[Настройки]\n"
       "Ёлка=зелёная\n"
       "  Шрифт  =  Arial  \n"
-      "[Main]\n"
+      " [ Main ] ; the window\n"
       "Width=737\n"));
   struct Case {
     const char* section;
