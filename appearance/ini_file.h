@@ -3,13 +3,16 @@
 // Windows settings files are, kept in memory in file order.
 //
 // Text format (Windows-1251 bytes, lines ended by CR LF or LF):
-//   [Section]        a section line; the name is the text between the
-//                    brackets, trimmed of blanks
+//   [Section]        a section line: '[' first and a ']' later; the name
+//                    is the text up to the first ']', trimmed of blanks;
+//                    it is written back as "[Section]"
 //   Key=Value        a key line; key and value are trimmed of blanks; the
-//                    value is everything after the first '='
+//                    value is everything after the first '='; it is written
+//                    back as "Key=Value"
 //   anything else    (blank lines, comments starting with ';', lines before
-//                    the first section, lines without '=') is kept as it is
-//                    on writing and ignored on reading
+//                    the first section, lines without '=' or with nothing
+//                    before it) is kept as it is on writing and ignored on
+//                    reading
 // Section and key names are compared without regard to letter case, Latin
 // and Cyrillic (the CP1251 upper-case table). When a section or key occurs
 // twice, the first one counts for reading and writing; the later ones are

@@ -11,7 +11,9 @@
 //
 // Writing replaces the values of the keys below and keeps every other
 // section and key of the file (such as "PrintOld") as it is. "Left", "Top",
-// "Width" and "Height" are written only when the window is not maximised.
+// "Width" and "Height" are written only when the window is not maximised;
+// then a "Left" or "Top" without a value is removed from the file, so that
+// the window is centred again on the next start.
 //
 // The proxy password "Pass" is stored protected (SecretStore); a value that
 // is not in the protected form (a plain value from an old file) is read as
@@ -133,7 +135,8 @@ GuideSettings ReadSettings(const IniFile& ini, const std::string& data_folder,
                            const SecretStore* secrets);
 
 // Writes every key (not "PrintOld"); `secrets` protects "Pass" (null or a
-// failed protection: "Pass" is written empty, never in the clear).
+// failed protection: "Pass" is written empty, never in the clear; an empty
+// password is written empty without asking the store).
 void WriteSettings(const GuideSettings& settings, IniFile& ini, const SecretStore* secrets);
 
 }  // namespace zlt
