@@ -68,7 +68,8 @@ LAYERS = [
     Unit("tools/zltdb",   ["tools/zltdb/"],     BELOW_GUI + ["tools/sample"]),
     Unit("tools/sample",  ["tools/sample/"],    BELOW_GUI, qt_tests=True),
     Unit("tools",         ["tools/"],           BELOW_GUI + ["tools/sample"]),
-    Unit("bench",         ["bench/"],           BELOW_GUI + ["tools/sample"], qt=True),
+    # The start benchmark's baseline reports the way the guide does.
+    Unit("bench",         ["bench/"],           BELOW_GUI + ["tools/sample", "shell/ui"], qt=True),
     # The gui programs. The editors share only the file formats with the guide.
     Unit("shell/ui",      ["shell/ui/"],        BELOW_GUI, qt=True),
     Unit("skin_editor",   ["skin_editor/"],     ["base", "appearance"], qt=True),
