@@ -34,13 +34,20 @@ struct ProgramFolders {
 };
 
 // `program_folder` with or without a trailing '/'; `override_folder` is
-// --folder (made when missing).
+// --folder (made when missing). A data folder that cannot be made is still
+// returned: the first file written there fails and says so.
 ProgramFolders ResolveProgramFolders(const std::string& program_folder,
                                      const std::optional<std::string>& override_folder,
                                      const XdgFolders& xdg);
 
 // Joins a folder and a file name with exactly one '/'.
 std::string JoinPath(const std::string& folder, const std::string& name);
+
+// Makes `folder` and every missing folder above it, each new one with mode
+// 0700 (only this user's: the guide's folders hold the settings and the key
+// of the protected password). True when `folder` is a folder at the end;
+// false when it cannot be made (a file in the way, no permission).
+bool MakeFolders(const std::string& folder);
 
 // True when this user may create files in `folder` (a probe file is made
 // and removed; access() is not asked, since it says yes to root on a

@@ -2,7 +2,10 @@
 // SecretStore: protects a secret (the proxy password) for the current user
 // before it goes into the settings file. libsodium's crypto_secretbox with a
 // random 32-byte key kept in a per-user key file of mode 0600, made on first
-// use (its folder with mode 0700).
+// use (its folder with mode 0700). The key file appears whole or not at all
+// (a temporary file linked into place), so guides starting together agree
+// on one key; a key file that is there but not 32 bytes is left alone.
+// Threading: a store may be used from several threads at once.
 //
 // Protected form: "zltsec1:" followed by the base64 (standard alphabet,
 // with padding) of the 24-byte nonce and the box. A fresh nonce is drawn

@@ -29,7 +29,8 @@ Rect CentredIn(int width, int height, const Rect& work);
 Rect PullIntoWorkArea(const Rect& window, const Rect& work);
 
 // "PWidth" as given when PWidth + 4 + 470 < window_width, else
-// window_width - 470 - 4 (never below 0).
+// window_width - 470 - 4; the result is never below 0 (a negative saved
+// width, as a damaged settings file may hold, gives 0).
 int PanelWidthFor(int saved_width, int window_width);
 
 // Sticky windows: each edge of `window` within kStickyDistance pixels
