@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
       bare_rss.push_back(double(b.rss_kb));
     }
     const double ours = Median(ours_ms), theirs = Median(bare_ms);
-    std::printf("\n%-44s %10s %10s\n", "median of " + std::to_string(runs) + " runs", "guide", "bare Qt");
+    std::printf("\n%-44s %10s %10s\n", ("median of " + std::to_string(runs) + " runs").c_str(), "guide", "bare Qt");
     std::printf("%-44s %10.1f %10.1f\n", "start to first paint, ms", ours, theirs);
     std::printf("%-44s %10.1f %10.1f\n", "resident memory at first paint, MB", Median(ours_rss) / 1024,
                 Median(bare_rss) / 1024);

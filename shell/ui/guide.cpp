@@ -51,9 +51,10 @@ Guide::Guide(GuideOptions options, const std::string& program_folder) : options_
 }
 
 Guide::~Guide() {
-  // The windows go before the database they show.
-  window_.reset();
+  // The windows go before the database they show; the dialog, a child of
+  // the main window, first.
   database_dialog_.reset();
+  window_.reset();
   core_.reset();
 }
 

@@ -133,6 +133,7 @@ MainWindow::MainWindow(Guide& guide) : guide_(guide) {
   BuildStatusBar();
   BuildTray();
   ApplyStandardColours();
+  SetPluginsLoaded(false);
   setMinimumHeight(kMinHeight);
 
   timer_ = new QTimer(this);
@@ -335,8 +336,6 @@ void MainWindow::BuildMenus() {
   menu_tray_->addAction(support);
   menu_tray_->addSeparator();
   menu_tray_->addAction(exit);
-
-  SetPluginsLoaded(false);
 }
 
 QWidget* MainWindow::BuildChannelPanel() {

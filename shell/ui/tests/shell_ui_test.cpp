@@ -307,11 +307,13 @@ class ShellUiTest : public QObject {
     window.SetWorkAreaForTesting(QRect(0, 0, 1600, 1000));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const int frame_left = window.frameGeometry().x() - window.geometry().x();
-    window.move(11 - frame_left, 200);
+    // A top-level window's position is its frame's.
+    window.move(11, 200);
     QTRY_COMPARE(window.frameGeometry().x(), 11);
-    window.move(10 - frame_left, 200);
+    window.move(10, 200);
     QTRY_COMPARE(window.frameGeometry().x(), 0);
+    window.move(300, 1000 - window.frameGeometry().height() - 10);
+    QTRY_COMPARE(window.frameGeometry().bottom() + 1, 1000);
   }
 
   void webCommandsOpenTheirAddresses() {
@@ -358,7 +360,9 @@ class ShellUiTest : public QObject {
     second.start(guide, {"--folder", folder, "/tmp/week 51.zlt_l"});
     QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 10000);
     QCOMPARE(received[0][0].toString(), QString("/tmp/week 51.zlt_l"));
-    QVERIFY(second.waitForFinished(10000));
+    // The running side keeps its event loop, as a running guide does.
+    QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 10000);
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
     // It never started a guide of its own: no settings, no database asked for.
     QVERIFY(!QFile::exists(Path("Zeltravia.ini")) || QFile(Path("Zeltravia.ini")).size() < 20);
