@@ -169,7 +169,10 @@ void MainWindow::BuildMenus() {
     button->setMenu(menu);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setFixedSize(kMenuButtonWidth, kMenuButtonHeight);
+    // 81 x 21, wider when the caption needs it (fonts differ from system
+    // to system, and a language file may make captions longer).
+    button->setFixedSize(std::max(kMenuButtonWidth, button->fontMetrics().horizontalAdvance(caption) + 14),
+                         std::max(kMenuButtonHeight, button->fontMetrics().height() + 6));
     button->setAutoRaise(true);
     button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     QAction* action = tool_bar_->addWidget(button);
@@ -747,7 +750,11 @@ void MainWindow::FillList() {
     item->setFlags(Qt::NoItemFlags);
     item->setTextAlignment(Qt::AlignCenter);
   } else if (lists_->first_current() >= 0 && lists_->first_current() < list->count()) {
-    list->scrollToItem(list->item(lists_->first_current()), QAbstractItemView::PositionAtTop);
+    // After the layout has measured the wrapped rows.
+    const int first = lists_->first_current();
+    QTimer::singleShot(0, list, [list, first] {
+      if (first < list->count()) list->scrollToItem(list->item(first), QAbstractItemView::PositionAtTop);
+    });
   }
 }
 

@@ -3,12 +3,15 @@
 // seam; each test works in its own temporary folder, which is the guide's
 // program and data folder, and XDG_* point into it.
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -187,6 +190,33 @@ class ShellUiTest : public QObject {
     };
     QVERIFY(!Start());
     QVERIFY(dialogs_.seen.contains("MessageBox: Не удалось создать базу с телепередачами по указанному пути."));
+  }
+
+  void databaseLockedByAnotherGuideIsUnusable() {
+    WriteDatabase();
+    // Another guide holds the file: its lock, on a descriptor of its own.
+    const int other = ::open(Path("tvbase.zlt").toLocal8Bit().constData(), O_RDWR);
+    QVERIFY(other >= 0);
+    QVERIFY(::flock(other, LOCK_EX | LOCK_NB) == 0);
+    dialogs_.answer = [](QDialog& dialog) {
+      dialog.reject();
+      return int(QDialog::Rejected);
+    };
+    QVERIFY(!Start());
+    QVERIFY2(dialogs_.seen.value(0).contains("повреждена или уже используется"), qPrintable(dialogs_.seen.value(0)));
+    ::close(other);
+  }
+
+  void settingsFileThatIsAFolderGivesTheDefaults() {
+    WriteDatabase();
+    QVERIFY(QFile::remove(Path("Zeltravia.ini")));
+    QVERIFY(QDir(dir_->path()).mkdir("Zeltravia.ini"));
+    QVERIFY(Start());  // no zone in the defaults: the first start's question
+    QCOMPARE(dialogs_.seen.size(), 1);
+    QVERIFY(dialogs_.seen[0].startsWith("TZoneForm"));
+    QCOMPARE(guide_->window().page(), 0);
+    guide_->CloseQuery();  // the write fails quietly, the folder stays
+    QVERIFY(QFileInfo(Path("Zeltravia.ini")).isDir());
   }
 
   void readOnlyDatabaseOpensInReadOnlyMode() {
