@@ -20,6 +20,7 @@
 //
 // The programs are looked for beside this one.
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,7 +73,9 @@ struct Sample {
 };
 
 // Runs `argv` and reads its report line from a pipe.
-Sample RunOnce(const std::vector<std::string>& argv) {
+// The child's desktop registration goes to folders of the run, and its
+// warnings nowhere.
+Sample RunOnce(const std::vector<std::string>& argv, const std::string& folder) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
   const pid_t pid = fork();
@@ -82,6 +85,9 @@ Sample RunOnce(const std::vector<std::string>& argv) {
     close(pipe_fds[0]);
     close(pipe_fds[1]);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("XDG_DATA_HOME", (folder + "/xdg-data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (folder + "/xdg-config").c_str(), 1);
+    if (const int null_fd = open("/dev/null", O_WRONLY); null_fd >= 0) dup2(null_fd, STDERR_FILENO);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -126,11 +132,11 @@ int main(int argc, char** argv) {
     std::printf("database: %.1f MB\n", double(std::filesystem::file_size(folder + "/tvbase.zlt")) / 1e6);
     const std::string now = zlt::FormatDateTime("dd.mm.yyyy hh:nn", Monday(kWeeks - 1) + 2 + 20.0 / 24);
     std::vector<double> ours_ms, bare_ms, ours_rss, bare_rss;
-    RunOnce({guide, "--folder", folder, "--now", now, "--first-paint-report"});  // warm the page cache
-    RunOnce({bare, "--first-paint-report"});
+    RunOnce({guide, "--folder", folder, "--now", now, "--first-paint-report"}, folder);  // warm the page cache
+    RunOnce({bare, "--first-paint-report"}, folder);
     for (int r = 0; r < runs; ++r) {
-      const Sample o = RunOnce({guide, "--folder", folder, "--now", now, "--first-paint-report"});
-      const Sample b = RunOnce({bare, "--first-paint-report"});
+      const Sample o = RunOnce({guide, "--folder", folder, "--now", now, "--first-paint-report"}, folder);
+      const Sample b = RunOnce({bare, "--first-paint-report"}, folder);
       ours_ms.push_back(o.first_paint_ms);
       bare_ms.push_back(b.first_paint_ms);
       ours_rss.push_back(double(o.rss_kb));

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <cstdio>
 
@@ -72,7 +73,9 @@ int main(int argc, char** argv) {
     window.show();
     QTimer::singleShot(0, &guide, [&] { guide.FirstActivation(); });
   } else {
-    // Started hidden: the first activation's steps run at once.
+    // Started hidden: the first activation's steps run at once. Without a
+    // tray to come back from, the window starts minimised instead.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) window.showMinimized();
     guide.FirstActivation();
   }
   const int code = QApplication::exec();

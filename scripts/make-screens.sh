@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Writes the guide's screenshots into docs/screens/ (or the folder given):
+# the first start on the compiled-in template (the zone question, then the
+# main window on each page at a fixed clock), and a start without a
+# database (the database-not-found dialog and the closing message).
+# Needs a built tree (build/bin).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-docs/screens}
+bin=build/bin
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=offscreen XDG_DATA_HOME="$work/xdg-data" XDG_CONFIG_HOME="$work/xdg-config"
+
+mkdir -p "$out" "$work/guide" "$work/empty"
+"$bin/zltdb" create "$work/guide/tvbase.zlt" >/dev/null
+"$bin/Zeltravia_VEDE" --folder "$work/guide" --now "16.12.2026 20:15" --screenshots "$out" 2>/dev/null
+"$bin/Zeltravia_VEDE" --folder "$work/empty" --screenshots "$work/shots" 2>/dev/null || true
+cp "$work/shots/TBaseForm.png" "$out/"
+cp "$work/shots/MessageBox.png" "$out/MessageBox-NoDatabase.png"
+ls -1 "$out"
