@@ -87,7 +87,9 @@ void Guide::LoadSettings() {
   ini_.Load(settings_path());
   settings_ = ReadSettings(ini_, Utf8ToCp1251(folders_.data), secrets_.get());
   const std::string program = QCoreApplication::applicationFilePath().toStdString();
-  RegisterFileType(XdgFolders::FromEnvironment(), "zlt_l", "Zeltravia VURE", program, "zeltravia-vure");
+  const XdgFolders xdg = XdgFolders::FromEnvironment();
+  RegisterFileType(xdg, "zlt_l", "Zeltravia VURE", program, "zeltravia-vure");
+  autorun_ = IsAutorun(xdg);
   QScreen* screen = QGuiApplication::primaryScreen();
   const QRect work = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
   window_->ApplySettings(settings_, work);
@@ -101,6 +103,7 @@ void Guide::SaveSettings() {
   file.Load(settings_path());
   WriteSettings(settings_, file, secrets_.get());
   file.Save(settings_path());  // a failed write is not reported
+  SetAutorun(XdgFolders::FromEnvironment(), autorun_, QCoreApplication::applicationFilePath().toStdString());
 }
 
 bool Guide::OpenDatabase() {

@@ -72,6 +72,11 @@ class Guide : public QObject {
   // "Выход": the state becomes kExiting and the main window closes.
   void Exit();
 
+  // "Загружаться при запуске Windows": read from the desktop's autostart
+  // entry at start, written back (entry made or removed) by SaveSettings.
+  bool autorun() const { return autorun_; }
+  void set_autorun(bool on) { autorun_ = on; }
+
   RunState run_state() const { return run_state_; }
   void set_run_state(RunState state) { run_state_ = state; }
   MainWindow& window() { return *window_; }
@@ -113,6 +118,7 @@ class Guide : public QObject {
   bool read_only_ = false;
   bool first_start_ = false;
   bool first_activation_done_ = false;
+  bool autorun_ = false;
 };
 
 }  // namespace zlt::ui

@@ -289,6 +289,26 @@ class ShellUiTest : public QObject {
     QVERIFY(!window.isVisible());
   }
 
+  void autorunFollowsItsStateAtEveryClose() {
+    WriteDatabase();
+    qputenv("XDG_CONFIG_HOME", Path("config").toUtf8());
+    const QString entry = Path("config/autostart/zeltravia-vure.desktop");
+    QVERIFY(Start());
+    QVERIFY(!guide_->autorun());
+    guide_->CloseQuery();
+    QVERIFY(!QFile::exists(entry));
+    guide_->set_autorun(true);
+    guide_->CloseQuery();
+    QVERIFY(QFile::exists(entry));
+    guide_.reset();
+    QVERIFY(Start());  // read back from the entry
+    QVERIFY(guide_->autorun());
+    guide_->set_autorun(false);
+    guide_->CloseQuery();
+    QVERIFY(!QFile::exists(entry));
+    qputenv("XDG_CONFIG_HOME", QDir::temp().filePath("zlt-ui-test-config").toUtf8());
+  }
+
   void trayClickIgnoredWhileADialogIsOpen() {
     WriteDatabase();
     QVERIFY(Start());
