@@ -585,7 +585,8 @@ void MainWindow::CollectSettings(GuideSettings& s) const {
   const int row = state_.channel_row;
   if (panel_.InRange(row)) {
     const int section = panel_.SectionOf(row);
-    s.last_group = section == 0 ? std::string("-") : panel_.GroupNames().at(size_t(section - 1));
+    const auto& groups = panel_.GroupNames();
+    s.last_group = section > 0 && size_t(section) <= groups.size() ? groups[size_t(section - 1)] : std::string("-");
     s.last_channel = panel_.Kind(row) == ChannelRowKind::kAllOfGroup ? std::string("-") : panel_.Name(row);
   }
 }
@@ -847,10 +848,6 @@ void MainWindow::moveEvent(QMoveEvent* event) {
     move(snapped.left, snapped.top);
     snapping_ = false;
   }
-}
-
-void MainWindow::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
 }
 
 void MainWindow::paintEvent(QPaintEvent* event) {
