@@ -7,6 +7,7 @@
 #include "base/datetime.h"
 #include "engine/qdb_kernel.h"
 #include "engine/tests/test_util.h"
+#include "tvdata/pictures.h"
 #include "tvdata/tv_base.h"
 #include "tvdata/tv_settings.h"
 
@@ -45,6 +46,10 @@ TEST(TvTemplate, OpensWithTheSampleSchedule) {
     EXPECT_FALSE(c.name.empty());
     EXPECT_EQ(c.zone, 6);
     EXPECT_EQ(c.logo->data().substr(0, 6), "GIF89a");
+    // The lists read logos and pictures by OID alone.
+    EXPECT_EQ(PictureBytes(db, c.logo->oid()), c.logo->data());
+    EXPECT_EQ(PictureBytes(db, oid), "");  // a channel is not a picture
+    EXPECT_EQ(PictureBytes(db, kNullOid), "");
     EXPECT_EQ(c.lWeeks->ElementOids(), std::vector<Oid>{w->oid()});
     TDateTime last = 0;
     for (Oid p_oid : c.List->ElementOids()) {
