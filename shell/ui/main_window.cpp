@@ -31,6 +31,7 @@
 #include "shell/logic/window_geometry.h"
 #include "shell/ui/guide.h"
 #include "shell/ui/modal.h"
+#include "shell/ui/standard_pictures.h"
 #include "shell/ui/tab_strip.h"
 #include "shell/ui/text.h"
 #include "tvdata/tv_base.h"
@@ -49,41 +50,10 @@ constexpr int kPluginButton = 28;
 
 Rect ToRect(const QRect& r) { return Rect{r.x(), r.y(), r.width(), r.height()}; }
 
-// The program's icon: a small television, drawn so the window, the tray
-// and the taskbar need no image file.
 QIcon ProgramIcon() {
   QIcon icon;
-  for (int size : {16, 22, 32, 48, 64}) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = size / 16.0;
-    p.setPen(QPen(QColor(40, 70, 120), s));
-    p.setBrush(QColor(90, 140, 210));
-    p.drawRoundedRect(QRectF(1 * s, 3 * s, 14 * s, 10 * s), 2 * s, 2 * s);
-    p.setBrush(QColor(220, 235, 255));
-    p.drawRect(QRectF(3 * s, 5 * s, 8 * s, 6 * s));
-    p.drawLine(QPointF(5 * s, 3 * s), QPointF(3 * s, 0.5 * s));
-    p.drawLine(QPointF(10 * s, 3 * s), QPointF(12 * s, 0.5 * s));
-    p.end();
-    icon.addPixmap(pixmap);
-  }
+  for (int size : {16, 22, 32, 48, 64}) icon.addPixmap(ProgramPicture(size));
   return icon;
-}
-
-// A genre button's picture: a rounded square in the genre's colour.
-QIcon GenreIcon(int genre) {
-  QPixmap pixmap(14, 14);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QColor colour = genre == kFavouritesFilter ? QColor(230, 180, 0) : QColor::fromHsv(genre * 24, 140, 210);
-  p.setPen(colour.darker(140));
-  p.setBrush(colour);
-  p.drawRoundedRect(QRectF(1.5, 1.5, 11, 11), 3, 3);
-  p.end();
-  return QIcon(pixmap);
 }
 
 QLabel* CaptionTab(const QString& text, QWidget* parent) {
@@ -398,17 +368,12 @@ QWidget* MainWindow::BuildProgrammeArea() {
   pages_ = new QStackedLayout(page_host);
   const QString panel_names[3] = {QStringLiteral("PanelTV"), QStringLiteral("PanelNow"),
                                   QStringLiteral("PanelSearch")};
-  const QString list_names[3] = {QStringLiteral("LBTV"), QStringLiteral("LBNow"), QStringLiteral("LBSearch")};
   for (int i = 0; i < 3; ++i) {
     page_panels_[i] = new QWidget(page_host);
     page_panels_[i]->setObjectName(panel_names[i]);
     auto* page_layout = new QVBoxLayout(page_panels_[i]);
     page_layout->setContentsMargins(1, 0, 1, 1);
-    lists_widgets_[i] = new QListWidget(page_panels_[i]);
-    lists_widgets_[i]->setObjectName(list_names[i]);
-    lists_widgets_[i]->setFrameShape(QFrame::NoFrame);
-    lists_widgets_[i]->setWordWrap(true);
-    lists_widgets_[i]->setContextMenuPolicy(Qt::CustomContextMenu);
+    lists_widgets_[i] = new ProgrammeListView(i, list_context_, page_panels_[i]);
     connect(lists_widgets_[i], &QWidget::customContextMenuRequested, this,
             [this, i](const QPoint& at) { menu_list_->popup(lists_widgets_[i]->viewport()->mapToGlobal(at)); });
     page_layout->addWidget(lists_widgets_[i]);
@@ -424,7 +389,7 @@ QWidget* MainWindow::BuildProgrammeArea() {
   type_bar->setObjectName(QStringLiteral("ToolTyp"));
   type_bar->setIconSize(QSize(14, 14));
   for (int genre = 0; genre < kTypeButtons; ++genre) {
-    QAction* button = type_bar->addAction(GenreIcon(genre),
+    QAction* button = type_bar->addAction(QIcon(TypePicture(genre == kFavouritesFilter ? kFavouriteButtonRaised : genre)),
                                           genre == kFavouritesFilter ? QStringLiteral("Любимые передачи")
                                                                      : FromCp(GenreName(genre)));
     button->setObjectName(QStringLiteral("Typ%1").arg(genre));
@@ -555,7 +520,7 @@ void MainWindow::ApplySettings(const GuideSettings& s, const QRect& work_area) {
   state_.day_start_hour = s.begin_day;
 
   QFont list_font(FromCp(s.font), s.font_size);
-  for (QListWidget* list : lists_widgets_) list->setFont(list_font);
+  for (ProgrammeListView* list : lists_widgets_) list->setFont(list_font);
   channel_grid_->setFont(QFont(FromCp(s.cfont), s.cfont_size));
 
   plugin_panel_where_ = s.plugin_panel;
@@ -720,43 +685,24 @@ void MainWindow::LoadProgrammes() {
   FillList();
 }
 
+void MainWindow::UpdateListContext() {
+  list_context_.db = guide_.tv();
+  list_context_.lists = lists_.get();
+  list_context_.panel = &panel_;
+  list_context_.state = &state_;
+  list_context_.colours = colours_;
+  list_context_.base = elements_.content;
+  list_context_.reminder_show = state_.reminder_show;
+}
+
 void MainWindow::FillList() {
+  UpdateListContext();
   if (state_.page < 0) return;
-  QListWidget* list = lists_widgets_[size_t(state_.page)];
-  list->clear();
-  if (lists_ == nullptr) return;
-  const ProgrammeRows& rows = lists_->shown();
-  QFont bold = list->font();
-  bold.setBold(true);
-  const bool channel_column = ShowsChannelColumn(state_, *lists_);
-  for (int i = 0; i < rows.Count(); ++i) {
-    const ProgrammeRow row = rows.At(i);
-    auto* item = new QListWidgetItem(list);
-    if (row.IsSeparator()) {
-      item->setText(FromCp(RowText(*lists_, panel_, row, false)));
-      item->setFont(bold);
-      item->setBackground(elements_.frame_fill);
-      continue;
-    }
-    item->setText(FromCp(RowText(*lists_, panel_, row, channel_column, state_.options.show_end_time)));
-    switch (lists_->NotePainted(row)) {
-      case ProgrammeLists::RowTime::kEnded: item->setForeground(colours_.past); break;
-      case ProgrammeLists::RowTime::kRunning: item->setForeground(colours_.current); break;
-      case ProgrammeLists::RowTime::kComing: break;
-    }
-  }
-  if (rows.Count() == 0) {
-    auto* item = new QListWidgetItem(QStringLiteral("Нет передач для отображения"), list);
-    item->setForeground(colours_.past);
-    item->setFlags(Qt::NoItemFlags);
-    item->setTextAlignment(Qt::AlignCenter);
-  } else if (lists_->first_current() >= 0 && lists_->first_current() < list->count()) {
-    // After the layout has measured the wrapped rows.
-    const int first = lists_->first_current();
-    QTimer::singleShot(0, list, [list, first] {
-      if (first < list->count()) list->scrollToItem(list->item(first), QAbstractItemView::PositionAtTop);
-    });
-  }
+  lists_widgets_[size_t(state_.page)]->Reload();
+}
+
+void MainWindow::RepaintList() {
+  if (state_.page >= 0) lists_widgets_[size_t(state_.page)]->Repaint();
 }
 
 // ---------------------------------------------------------------------------
@@ -768,10 +714,14 @@ void MainWindow::Tick() {
   date_->setText(FromCp(FormatDateTime(Utf8ToCp1251(" DDDD, dd mmm. yyyyг."), now)));
   if (tick_hook_) tick_hook_();
   if (isVisible() && lists_ != nullptr && lists_->refresh_at() != 0 && now > lists_->refresh_at()) {
+    // The colours of running and ended rows move on; the now-showing list
+    // drops what has ended.
     if (state_.page == kNowPage) {
       lists_->BuildShownList();
+      FillList();
+    } else {
+      RepaintList();
     }
-    FillList();
   }
 }
 

@@ -20,6 +20,7 @@
 #include "shell/logic/channel_panel.h"
 #include "shell/logic/guide_settings.h"
 #include "shell/logic/view_state.h"
+#include "shell/ui/programme_list_view.h"
 #include "shell/ui/view_colours.h"
 
 class QAction;
@@ -76,6 +77,9 @@ class MainWindow : public QMainWindow {
   void SetWorkAreaForTesting(const QRect& work_area) { work_area_for_testing_ = work_area; }
 
   const ViewColours& colours() const { return colours_; }
+  // The logic behind the lists (null before the first load).
+  ProgrammeLists* lists() const { return lists_.get(); }
+  const ViewState& view_state() const { return state_; }
   QSystemTrayIcon* tray() const { return tray_; }
   // The plug-in menu and panel show only when plug-ins are loaded.
   void SetPluginsLoaded(bool loaded);
@@ -108,7 +112,11 @@ class MainWindow : public QMainWindow {
   void HideToTray();
   void FillChannelGrid();
   void ChannelRowClicked(int row);
+  // The current page's list shows the shown rows again (after a load or a
+  // filter); Repaint only repaints.
   void FillList();
+  void RepaintList();
+  void UpdateListContext();
   QRect WorkArea() const;
   ViewOptions Options() const;
 
@@ -150,7 +158,8 @@ class MainWindow : public QMainWindow {
   TabStrip* tabs_ = nullptr;
   QStackedLayout* pages_ = nullptr;
   std::array<QWidget*, 3> page_panels_{};
-  std::array<QListWidget*, 3> lists_widgets_{};
+  std::array<ProgrammeListView*, 3> lists_widgets_{};
+  ListContext list_context_;
   QFrame* type_frame_ = nullptr;
   QFrame* plugin_panel_frame_ = nullptr;
   int plugin_panel_where_ = 2;

@@ -5,6 +5,8 @@
 #include <QStyle>
 #include <QStyleOption>
 
+#include "shell/ui/standard_pictures.h"
+
 namespace zlt::ui {
 namespace {
 constexpr int kTop = 2;
@@ -14,34 +16,6 @@ constexpr int kExtraWidth = 53;
 constexpr int kIconLeft = 8;
 constexpr int kCaptionLeft = 30;
 constexpr int kIconSize = 16;
-
-// The page icons: a small calendar, a clock, a magnifier, drawn so the
-// strip needs no image files.
-void PaintPageIcon(QPainter& p, int page, const QRect& r, const QColor& colour) {
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(colour, 1.4));
-  p.setBrush(Qt::NoBrush);
-  const QRectF f = QRectF(r).adjusted(2, 2, -2, -2);
-  switch (page) {
-    case 0:
-      p.drawRect(f);
-      p.drawLine(QPointF(f.left(), f.top() + 3), QPointF(f.right(), f.top() + 3));
-      for (int i = 0; i < 3; ++i)
-        p.drawPoint(QPointF(f.left() + 3 + i * 3.5, f.top() + 7));
-      break;
-    case 1:
-      p.drawEllipse(f);
-      p.drawLine(f.center(), QPointF(f.center().x(), f.top() + 3));
-      p.drawLine(f.center(), QPointF(f.right() - 3, f.center().y()));
-      break;
-    default:
-      p.drawEllipse(QRectF(f.left(), f.top(), f.width() * 0.65, f.height() * 0.65));
-      p.drawLine(QPointF(f.left() + f.width() * 0.55, f.top() + f.height() * 0.55), f.bottomRight());
-      break;
-  }
-  p.restore();
-}
 
 }  // namespace
 
@@ -95,7 +69,7 @@ void TabStrip::PaintTab(QPainter& p, int i) {
   }
   const QColor ink = active ? view_.current : palette().color(QPalette::WindowText);
   const int drop = active ? 0 : 2;
-  PaintPageIcon(p, i, QRect(r.left() + kIconLeft, r.top() + (r.height() - kIconSize) / 2 + drop, kIconSize, kIconSize), ink);
+  p.drawPixmap(r.left() + kIconLeft, r.top() + (r.height() - kIconSize) / 2 + drop, GeneralPicture(kFirstTabPicture + i));
   p.setPen(ink);
   p.drawText(QRect(r.left() + kCaptionLeft, r.top() + drop, r.width() - kCaptionLeft, r.height()),
              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, captions_.value(i));

@@ -1,0 +1,32 @@
+#include "shell/logic/row_paint.h"
+
+#include "base/cp1251.h"
+#include "tvdata/tv_classes.h"
+
+namespace zlt {
+
+const std::string& EmptyListMessage(int page) {
+  static const std::string week = Utf8ToCp1251("НЕТ ДАННЫХ ДЛЯ ОТОБРАЖЕНИЯ");
+  static const std::string now = "C" + Utf8ToCp1251("ЕЙЧАС НИЧЕГО НЕ ИДЕТ");
+  static const std::string search = Utf8ToCp1251("ПО ДАННОМУ ЗАПРОСУ НИЧЕГО НЕ НАЙДЕНО");
+  return page == kNowPage ? now : page == kSearchPage ? search : week;
+}
+
+bool ShowsReminderBell(const ProgrammeRow& row, TDateTime now, int show_minutes) {
+  return !row.IsSeparator() && row.reminder && now < row.start - show_minutes / 1440.0;
+}
+
+int TypePictureIndex(const ProgrammeRow& row, bool ended) {
+  if (row.type >= kGenreCount) return -1;
+  return row.type + (ended ? 16 : 0);
+}
+
+int HintOffset(int page, const ViewOptions& options, int time_width, int row_height) {
+  int offset = time_width + row_height;
+  if (options.show_type) offset += row_height;
+  if (options.show_end_time) offset += time_width;
+  if (page == kNowPage || page == kSearchPage) offset += 98;
+  return offset;
+}
+
+}  // namespace zlt
