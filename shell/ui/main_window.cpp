@@ -34,6 +34,8 @@
 #include "shell/ui/standard_pictures.h"
 #include "shell/ui/tab_strip.h"
 #include "shell/ui/text.h"
+#include "shell/ui/type_filter_bar.h"
+#include "shell/ui/week_combo.h"
 #include "tvdata/tv_base.h"
 #include "tvdata/tv_classes.h"
 #include "tvdata/weeks.h"
@@ -323,7 +325,7 @@ QWidget* MainWindow::BuildChannelPanel() {
   week_frame->setObjectName(QStringLiteral("PanelWeek"));
   auto* week_layout = new QVBoxLayout(week_frame);
   week_layout->setContentsMargins(4, 4, 4, 4);
-  weeks_combo_ = new QComboBox(week_frame);
+  weeks_combo_ = new WeekCombo(week_frame);
   weeks_combo_->setObjectName(QStringLiteral("CBWeeks"));
   week_layout->addWidget(weeks_combo_);
   connect(weeks_combo_, &QComboBox::activated, this, [this](int index) {
@@ -385,23 +387,14 @@ QWidget* MainWindow::BuildProgrammeArea() {
   type_frame_->setObjectName(QStringLiteral("PBTyp"));
   auto* type_layout = new QHBoxLayout(type_frame_);
   type_layout->setContentsMargins(1, 1, 1, 1);
-  auto* type_bar = new QToolBar(type_frame_);
-  type_bar->setObjectName(QStringLiteral("ToolTyp"));
-  type_bar->setIconSize(QSize(14, 14));
-  for (int genre = 0; genre < kTypeButtons; ++genre) {
-    QAction* button = type_bar->addAction(QIcon(TypePicture(genre == kFavouritesFilter ? kFavouriteButtonRaised : genre)),
-                                          genre == kFavouritesFilter ? QStringLiteral("Любимые передачи")
-                                                                     : FromCp(GenreName(genre)));
-    button->setObjectName(QStringLiteral("Typ%1").arg(genre));
-    button->setCheckable(true);
-    connect(button, &QAction::toggled, this, [this, genre](bool hidden) {
-      state_.type_hidden[size_t(genre)] = hidden;
-      if (lists_ != nullptr) lists_->BuildShownList();
-      FillList();
-    });
-  }
+  type_bar_ = new TypeFilterBar(type_frame_);
+  connect(type_bar_, &TypeFilterBar::changed, this, [this] {
+    state_.type_hidden = type_bar_->pressed();
+    if (lists_ != nullptr) lists_->BuildShownList();
+    FillList();
+  });
   type_layout->addStretch(1);
-  type_layout->addWidget(type_bar);
+  type_layout->addWidget(type_bar_);
   type_layout->addStretch(1);
   layout->addWidget(type_frame_);
   return programme_area_;
@@ -506,13 +499,8 @@ void MainWindow::ApplySettings(const GuideSettings& s, const QRect& work_area) {
   SetChannelPanelRight(s.channel_right);
   (s.channel_right ? panel_right_ : panel_left_)->setChecked(true);
 
-  auto* type_bar = type_frame_->findChild<QToolBar*>(QStringLiteral("ToolTyp"));
-  for (int genre = 0; genre < kTypeButtons; ++genre) {
-    QAction* button = type_bar->actions().value(genre);
-    QSignalBlocker block(button);
-    button->setChecked(s.types_hidden[size_t(genre)]);
-    state_.type_hidden[size_t(genre)] = s.types_hidden[size_t(genre)];
-  }
+  type_bar_->SetPressed(s.types_hidden);
+  state_.type_hidden = s.types_hidden;
 
   state_.now_plus = s.now_plus;
   state_.reminder_show = s.alarm.show;

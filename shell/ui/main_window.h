@@ -44,6 +44,8 @@ namespace zlt::ui {
 
 class Guide;
 class TabStrip;
+class TypeFilterBar;
+class WeekCombo;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -152,7 +154,7 @@ class MainWindow : public QMainWindow {
 
   QSplitter* splitter_ = nullptr;
   QFrame* panel_ch_ = nullptr;
-  QComboBox* weeks_combo_ = nullptr;
+  WeekCombo* weeks_combo_ = nullptr;
   QListWidget* channel_grid_ = nullptr;
   QFrame* programme_area_ = nullptr;
   TabStrip* tabs_ = nullptr;
@@ -161,6 +163,7 @@ class MainWindow : public QMainWindow {
   std::array<ProgrammeListView*, 3> lists_widgets_{};
   ListContext list_context_;
   QFrame* type_frame_ = nullptr;
+  TypeFilterBar* type_bar_ = nullptr;
   QFrame* plugin_panel_frame_ = nullptr;
   int plugin_panel_where_ = 2;
   bool plugins_loaded_ = false;

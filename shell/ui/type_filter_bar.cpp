@@ -1,0 +1,114 @@
+#include "shell/ui/type_filter_bar.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+
+#include "shell/ui/standard_pictures.h"
+#include "shell/ui/text.h"
+#include "tvdata/tv_classes.h"
+
+namespace zlt::ui {
+namespace {
+
+QIcon ButtonIcon(int i) {
+  QIcon icon;
+  const bool favourites = i == kFavouritesFilter;
+  icon.addPixmap(TypePicture(favourites ? kFavouriteButtonRaised : i), QIcon::Normal, QIcon::Off);
+  icon.addPixmap(TypePicture(favourites ? kFavouriteButtonPressed : i + kGreyOffset), QIcon::Normal, QIcon::On);
+  return icon;
+}
+
+// The two "all" buttons: every type shown (a tick), every type hidden (a
+// cross), drawn like the type pictures.
+QIcon AllIcon(bool hide) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(90, 120, 170), 1));
+  p.setBrush(QColor(232, 242, 253));
+  p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+  p.setPen(QPen(hide ? QColor(190, 40, 40) : QColor(40, 140, 40), 2, Qt::SolidLine, Qt::RoundCap));
+  if (hide) {
+    p.drawLine(QPointF(5, 5), QPointF(11, 11));
+    p.drawLine(QPointF(11, 5), QPointF(5, 11));
+  } else {
+    p.drawLine(QPointF(4, 8.5), QPointF(7, 11.5));
+    p.drawLine(QPointF(7, 11.5), QPointF(12, 4.5));
+  }
+  return QIcon(pixmap);
+}
+
+}  // namespace
+
+TypeFilterBar::TypeFilterBar(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("ToolTyp"));
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(1);
+  for (int i = 0; i < kButtons; ++i) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(QStringLiteral("Typ%1").arg(i));
+    button->setCheckable(true);
+    button->setAutoRaise(true);
+    button->setIcon(ButtonIcon(i));
+    button->setIconSize(QSize(16, 16));
+    button->setToolTip(i == kFavouritesFilter ? QStringLiteral("Любимые передачи") : FromCp(GenreName(i)));
+    button->installEventFilter(this);
+    connect(button, &QToolButton::clicked, this, [this] { emit changed(false); });
+    layout->addWidget(button);
+    buttons_[size_t(i)] = button;
+  }
+  layout->addSpacing(6);
+  const struct {
+    const char* name;
+    const char* hint;
+    bool press;
+  } all[] = {{"TypShowAll", "Пометить все типы передач", false}, {"TypHideAll", "Снять все типы передач", true}};
+  for (const auto& a : all) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(QString::fromLatin1(a.name));
+    button->setAutoRaise(true);
+    button->setIcon(AllIcon(a.press));
+    button->setIconSize(QSize(16, 16));
+    button->setToolTip(QString::fromUtf8(a.hint));
+    const bool press = a.press;
+    connect(button, &QToolButton::clicked, this, [this, press] {
+      SetAll(press);
+      emit changed(true);
+    });
+    layout->addWidget(button);
+  }
+}
+
+std::array<bool, TypeFilterBar::kButtons> TypeFilterBar::pressed() const {
+  std::array<bool, kButtons> states{};
+  for (int i = 0; i < kButtons; ++i) states[size_t(i)] = buttons_[size_t(i)]->isChecked();
+  return states;
+}
+
+void TypeFilterBar::SetPressed(const std::array<bool, kButtons>& pressed) {
+  for (int i = 0; i < kButtons; ++i) buttons_[size_t(i)]->setChecked(pressed[size_t(i)]);
+}
+
+void TypeFilterBar::SetAll(bool pressed) {
+  for (QToolButton* button : buttons_) button->setChecked(pressed);
+}
+
+bool TypeFilterBar::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+    for (int i = 0; i < kButtons; ++i) {
+      if (buttons_[size_t(i)] != watched) continue;
+      if (!buttons_[size_t(i)]->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) return true;
+      // Only this type stays shown.
+      for (int k = 0; k < kButtons; ++k) buttons_[size_t(k)]->setChecked(k != i);
+      emit changed(false);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace zlt::ui
