@@ -8,7 +8,11 @@
 #include <utility>
 
 #include "app/app_core.h"
+#include "base/cp1251.h"
+#include "tools/sample/sample_update.h"
 #include "tvdata/tv_base.h"
+#include "tvdata/zones.h"
+#include "updates/update_thread.h"
 
 namespace zlt::bench {
 
@@ -63,6 +67,31 @@ size_t StoredProgrammes(const std::string& path) {
   for (Oid oid : db.lChanel().ElementOids()) n += LoadTvObject<tChanel>(db, oid)->List->ElementOids().size();
   db.CloseFile(false);
   return n;
+}
+
+void BuildViewsDatabase(const std::string& path, TDateTime monday, int channels, int group_size) {
+  AppCore::CreateTvFile(path, true);
+  TTVBase db;
+  OpenTv(db, path);
+  TUpdateThread thread(db, sample::MakeSampleUpdate(monday, channels).data, TUpdateThread::Source::File(monday),
+                       kStoredZone, {});
+  thread.RunHere();
+  if (!thread.error().empty()) throw std::runtime_error("import stopped: " + thread.error());
+  tGroup group(&db);
+  group.name = Utf8ToCp1251("Тридцать");
+  group.CreatePersistent();
+  db.lGroup().Append(group);
+  const std::vector<Oid> all = db.lChanel().ElementOids();
+  for (int i = 0; i < group_size; ++i) {
+    auto c = LoadTvObject<tChanel>(db, all[size_t(all.size() - size_t(channels) + size_t(i))]);
+    tUserChanel e(&db);
+    e.name = c->name;
+    e.chanel->SetTarget(c->oid());
+    e.zone = c->zone;
+    e.CreatePersistent();
+    group.lUserChanel->Append(e);
+  }
+  db.CloseFile(true);
 }
 
 void RunCleanup() {

@@ -15,6 +15,8 @@
 #include <exception>
 #include <vector>
 
+#include "base/datetime.h"
+
 namespace zlt {
 class TTVBase;
 }
@@ -63,6 +65,13 @@ void AtBenchEnd(std::function<void()> step);
 // (app/app_core.h; the run's core is made by main). Raises
 // std::runtime_error "cannot open <path>" when the file is refused.
 void OpenTv(TTVBase& db, const std::string& path);
+
+// The views' data: the template database at `path` with a generated week
+// of `channels` channels imported (Monday `monday`, as `zltdb gen --channels
+// N` writes it, seed 0, no pictures) and a new group "Тридцать" of entries
+// for the first `group_size` generated channels, each in its channel's
+// zone; saved and closed.
+void BuildViewsDatabase(const std::string& path, TDateTime monday, int channels, int group_size);
 
 // How many programmes the channels of a closed TV database hold (opened
 // and closed again without saving).

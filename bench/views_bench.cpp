@@ -77,30 +77,7 @@ Ours& Our() {
   static Ours* ours = [] {
     auto* o = new Ours;
     o->path = ScratchPath("views", "zlt");
-    AppCore::CreateTvFile(o->path, true);
-    {
-      TTVBase db;
-      OpenTv(db, o->path);
-      TUpdateThread thread(db, sample::MakeSampleUpdate(Monday(), kChannels).data,
-                           TUpdateThread::Source::File(Monday()), kStoredZone, {});
-      thread.RunHere();
-      if (!thread.error().empty()) throw std::runtime_error("import stopped: " + thread.error());
-      tGroup group(&db);
-      group.name = Utf8ToCp1251("Тридцать");
-      group.CreatePersistent();
-      db.lGroup().Append(group);
-      const std::vector<Oid> channels = db.lChanel().ElementOids();
-      for (int i = 0; i < kGroupSize; ++i) {
-        auto c = LoadTvObject<tChanel>(db, channels[size_t(channels.size() - kChannels + i)]);
-        tUserChanel e(&db);
-        e.name = c->name;
-        e.chanel->SetTarget(c->oid());
-        e.zone = c->zone;
-        e.CreatePersistent();
-        group.lUserChanel->Append(e);
-      }
-      db.CloseFile(true);
-    }
+    BuildViewsDatabase(o->path, Monday(), kChannels, kGroupSize);
     OpenTv(o->db, o->path);
     o->panel.Build(o->db);
     const int heading = o->panel.HeadingOf(int(o->panel.GroupNames().size()));
