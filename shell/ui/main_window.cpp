@@ -29,6 +29,7 @@
 #include "shell/logic/row_text.h"
 #include "shell/logic/web_commands.h"
 #include "shell/logic/window_geometry.h"
+#include "shell/ui/channel_grid.h"
 #include "shell/ui/guide.h"
 #include "shell/ui/modal.h"
 #include "shell/ui/standard_pictures.h"
@@ -328,23 +329,15 @@ QWidget* MainWindow::BuildChannelPanel() {
   weeks_combo_ = new WeekCombo(week_frame);
   weeks_combo_->setObjectName(QStringLiteral("CBWeeks"));
   week_layout->addWidget(weeks_combo_);
-  connect(weeks_combo_, &QComboBox::activated, this, [this](int index) {
-    if (index >= 0 && index < int(weeks_.size())) {
-      state_.week_start = weeks_[size_t(index)];
-      LoadProgrammes();
-    }
-  });
+  connect(weeks_combo_, &QComboBox::activated, this, &MainWindow::CBWeeksChange);
 
   auto* channel_frame = new QFrame(panel_ch_);
   channel_frame->setObjectName(QStringLiteral("PanelChannels"));
   auto* channel_layout = new QVBoxLayout(channel_frame);
   channel_layout->setContentsMargins(4, 4, 4, 4);
-  channel_grid_ = new QListWidget(channel_frame);
-  channel_grid_->setObjectName(QStringLiteral("CGrid"));
-  channel_grid_->setFrameShape(QFrame::NoFrame);
+  channel_grid_ = new ChannelGrid(panel_, channel_frame);
   channel_layout->addWidget(channel_grid_);
-  connect(channel_grid_, &QListWidget::itemClicked, this,
-          [this](QListWidgetItem* item) { ChannelRowClicked(item->data(Qt::UserRole).toInt()); });
+  connect(channel_grid_, &ChannelGrid::rowSelected, this, &MainWindow::ChannelRowSelected);
 
   layout->addWidget(CaptionTab(QStringLiteral("неделя"), panel_ch_));
   layout->addWidget(week_frame);
@@ -510,6 +503,7 @@ void MainWindow::ApplySettings(const GuideSettings& s, const QRect& work_area) {
   QFont list_font(FromCp(s.font), s.font_size);
   for (ProgrammeListView* list : lists_widgets_) list->setFont(list_font);
   channel_grid_->setFont(QFont(FromCp(s.cfont), s.cfont_size));
+  channel_grid_->doItemsLayout();
 
   plugin_panel_where_ = s.plugin_panel;
   plugin_panel_[size_t(std::clamp(s.plugin_panel, 0, 2))]->setChecked(true);
@@ -596,42 +590,39 @@ void MainWindow::LoadingClick() {
   }
   const GuideSettings& s = guide_.settings();
   state_.channel_row = panel_.OpenAtStart(s.last_group, s.last_channel);
-  FillChannelGrid();
+  channel_grid_->SetDatabase(tv);
+  channel_grid_->Reload(state_.channel_row);
   lists_ = std::make_unique<ProgrammeLists>(*tv, panel_, state_);
   if (chosen >= 0 && chosen < int(weeks_.size())) {
     weeks_combo_->setCurrentIndex(chosen);
     state_.week_start = weeks_[size_t(chosen)];
     state_.day_column = DayColumnFor(state_.week_start, Now(), state_.day_start_hour);
   }
+  UpdateDayStrip();
   const int start_page = state_.page < 0 ? s.page : state_.page;
   state_.page = -1;
   PagesClick(start_page);
 }
 
-void MainWindow::FillChannelGrid() {
-  channel_grid_->clear();
-  for (int row = 0; row < panel_.Count(); ++row) {
-    if (panel_.Height(row) == RowHeight::kHidden) continue;
-    auto* item = new QListWidgetItem(FromCp(panel_.Name(row)), channel_grid_);
-    item->setData(Qt::UserRole, row);
-    if (panel_.Kind(row) == ChannelRowKind::kHeading) {
-      QFont bold = channel_grid_->font();
-      bold.setBold(true);
-      item->setFont(bold);
-      item->setBackground(elements_.caption_tab);
-    }
-    if (row == state_.channel_row) channel_grid_->setCurrentItem(item);
-  }
+void MainWindow::CBWeeksChange(int index) {
+  if (index < 0 || index >= int(weeks_.size())) return;
+  state_.week_start = weeks_[size_t(index)];
+  // Today's column when today lies in the week, else Monday's.
+  state_.day_column = DayColumnFor(state_.week_start, Now(), state_.day_start_hour);
+  if (state_.page >= 0) LoadProgrammes();
+  UpdateDayStrip();
 }
 
-void MainWindow::ChannelRowClicked(int row) {
-  if (panel_.Kind(row) == ChannelRowKind::kHeading) {
-    panel_.ToggleSection(row);
-    FillChannelGrid();
+void MainWindow::UpdateDayStrip() {}
+
+void MainWindow::ChannelRowSelected(int row) {
+  state_.channel_row = row;
+  if (state_.page < 0) return;
+  // A channel chosen while another page shows brings the week page back.
+  if (state_.page != kWeekPage) {
+    PagesClick(kWeekPage);
     return;
   }
-  if (!panel_.Selectable(row)) return;
-  state_.channel_row = row;
   LoadProgrammes();
 }
 

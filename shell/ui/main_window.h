@@ -43,6 +43,7 @@ class ProgrammeLists;
 namespace zlt::ui {
 
 class Guide;
+class ChannelGrid;
 class TabStrip;
 class TypeFilterBar;
 class WeekCombo;
@@ -112,8 +113,9 @@ class MainWindow : public QMainWindow {
   void SetPluginPanel(int where);
   void UpdatePagesMenu();
   void HideToTray();
-  void FillChannelGrid();
-  void ChannelRowClicked(int row);
+  void ChannelRowSelected(int row);
+  void CBWeeksChange(int index);
+  void UpdateDayStrip();
   // The current page's list shows the shown rows again (after a load or a
   // filter); Repaint only repaints.
   void FillList();
@@ -155,7 +157,7 @@ class MainWindow : public QMainWindow {
   QSplitter* splitter_ = nullptr;
   QFrame* panel_ch_ = nullptr;
   WeekCombo* weeks_combo_ = nullptr;
-  QListWidget* channel_grid_ = nullptr;
+  ChannelGrid* channel_grid_ = nullptr;
   QFrame* programme_area_ = nullptr;
   TabStrip* tabs_ = nullptr;
   QStackedLayout* pages_ = nullptr;

@@ -1,0 +1,88 @@
+#pragma once
+// CGrid, the channel panel's list: the rows of ChannelPanel, drawn by kind
+// (a heading with its open/closed picture and bold name; a channel row with
+// its logo; a "<Все каналы группы>" row), rows of closed sections hidden.
+// Headings are default-height rows, channel rows `channelRowHeight` tall.
+// What a click, a key, the wheel or a drop does is decided by ChannelPanel;
+// this view draws the result and reports the selection.
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QStyledItemDelegate>
+
+#include "shell/ui/view_colours.h"
+
+namespace zlt {
+class ChannelPanel;
+class TTVBase;
+}
+
+namespace zlt::ui {
+
+class ChannelGridModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  using QAbstractListModel::QAbstractListModel;
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  void Reset(int rows);
+
+ private:
+  int rows_ = 0;
+};
+
+class ChannelGrid : public QListView {
+  Q_OBJECT
+ public:
+  ChannelGrid(ChannelPanel& panel, QWidget* parent);
+
+  void SetDatabase(TTVBase* db) { db_ = db; }
+  void SetSelectionColour(const QColor& colour) { selection_ = colour; viewport()->update(); }
+  // Rows again from the panel (after Build or a change of its rows); the
+  // current row becomes `current`.
+  void Reload(int current);
+  // Heights again from the panel (a section opened or closed).
+  void ApplyHeights();
+  void SetCurrentRow(int row);
+  int current_row() const { return current_; }
+
+  int HeadingHeight() const;  // text height of "Qq" + 3
+  int ChannelHeight() const;  // "Qq" + 5, at least 24, 4 more when equal to the heading's
+
+  TTVBase* db() const { return db_; }
+  ChannelPanel& panel() const { return panel_; }
+  const QColor& selection() const { return selection_; }
+
+ signals:
+  // A selectable row was chosen (click or key).
+  void rowSelected(int row);
+  // A heading was clicked: its section opened or closed.
+  void sectionToggled(int heading);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  ChannelPanel& panel_;
+  TTVBase* db_ = nullptr;
+  ChannelGridModel* model_;
+  QColor selection_{166, 202, 240};
+  int current_ = -1;
+};
+
+class ChannelRowDelegate : public QStyledItemDelegate {
+ public:
+  explicit ChannelRowDelegate(ChannelGrid* grid);
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  ChannelGrid* grid_;
+};
+
+}  // namespace zlt::ui
