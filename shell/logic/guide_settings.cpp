@@ -145,6 +145,7 @@ void Fields(Io& io, S& s) {
   io.Int(kAlarm, "Hide", s.alarm.hide, 0, kMaxMinutes);
   io.Int(kAlarm, "Position", s.alarm.position, 0, 8);
   io.Int(kAlarm, "Blend", s.alarm.blend, 0, 255);
+  io.Bool(kAlarm, "Notify", s.alarm.notify);
 
   constexpr std::string_view kSetup = "Setup";
   io.Bool(kSetup, "SavePass", s.save_pass);

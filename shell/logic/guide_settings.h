@@ -46,6 +46,7 @@ struct AlarmSettings {
   int hide = 0;           // "Hide", minutes, 0..10080, 0 = stays
   int position = 0;       // "Position", 0..8
   int blend = 220;        // "Blend", 0..255
+  bool notify = true;     // "Notify": also a desktop notification, when the desktop offers them
 };
 
 struct PrintSettings {

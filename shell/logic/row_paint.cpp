@@ -29,4 +29,9 @@ int HintOffset(int page, const ViewOptions& options, int time_width, int row_hei
   return offset;
 }
 
+bool InNowTimeColumns(int x, int name_width, int row_height, int time_width, bool end_time_shown) {
+  const int c = name_width + row_height + 5;
+  return x >= c && x <= c + time_width * (end_time_shown ? 2 : 1);
+}
+
 }  // namespace zlt

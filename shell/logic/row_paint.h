@@ -31,4 +31,9 @@ int TypePictureIndex(const ProgrammeRow& row, bool ended);
 // now-showing and search lists.
 int HintOffset(int page, const ViewOptions& options, int time_width, int row_height);
 
+// A double click on the now-showing list at `x` falls on the time columns
+// (and toggles the reminder) when c <= x <= c + the time columns, c being
+// the channel name's width (at most half the list) + one row height + 5.
+bool InNowTimeColumns(int x, int name_width, int row_height, int time_width, bool end_time_shown);
+
 }  // namespace zlt

@@ -36,4 +36,20 @@ Rect SnapToWorkArea(const Rect& window, const Rect& work) {
   return r;
 }
 
+Rect PopupPlacement(int position, int width, int height, const Rect& work) {
+  const int left = work.left;
+  const int right = work.right() - width;
+  const int hcentre = (work.width - width) / 2 + work.left;
+  const int top = work.top;
+  const int bottom = work.bottom() - height;
+  const int vcentre = (work.height - height) / 2 + work.top;
+  static constexpr struct {
+    char x, y;  // 'l'eft, 'c'entre, 'r'ight / 't'op, 'c'entre, 'b'ottom
+  } kPlaces[9] = {{'r', 'b'}, {'c', 'b'}, {'l', 'b'}, {'l', 'c'}, {'l', 't'},
+                  {'c', 't'}, {'r', 't'}, {'r', 'c'}, {'c', 'c'}};
+  const auto place = kPlaces[position >= 0 && position < 9 ? position : 0];
+  return Rect{place.x == 'l' ? left : place.x == 'r' ? right : hcentre,
+              place.y == 't' ? top : place.y == 'b' ? bottom : vcentre, width, height};
+}
+
 }  // namespace zlt

@@ -39,4 +39,11 @@ int PanelWidthFor(int saved_width, int window_width);
 // bottom.
 Rect SnapToWorkArea(const Rect& window, const Rect& work);
 
+// Where a reminder popup of `width` x `height` opens in the work area, by
+// the setting "Position": 0 bottom right, 1 bottom centre, 2 bottom left,
+// 3 left centre, 4 top left, 5 top centre, 6 top right, 7 right centre,
+// 8 centre; another value reads as 0. Centred means (work size - popup
+// size) / 2 from the work area's edge.
+Rect PopupPlacement(int position, int width, int height, const Rect& work);
+
 }  // namespace zlt

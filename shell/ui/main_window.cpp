@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
@@ -26,10 +27,15 @@
 #include "base/clock.h"
 #include "base/datetime.h"
 #include "shell/logic/programme_lists.h"
+#include "shell/logic/row_paint.h"
 #include "shell/logic/row_text.h"
 #include "shell/logic/web_commands.h"
 #include "shell/logic/window_geometry.h"
+#include "shell/logic/reminders.h"
 #include "shell/ui/channel_grid.h"
+#include "shell/ui/desktop_notification.h"
+#include "shell/ui/page_bars.h"
+#include "shell/ui/reminder_popup.h"
 #include "shell/ui/guide.h"
 #include "shell/ui/modal.h"
 #include "shell/ui/standard_pictures.h"
@@ -39,6 +45,7 @@
 #include "shell/ui/week_combo.h"
 #include "tvdata/tv_base.h"
 #include "tvdata/tv_classes.h"
+#include "tvdata/pictures.h"
 #include "tvdata/weeks.h"
 
 namespace zlt::ui {
@@ -257,8 +264,10 @@ void MainWindow::BuildMenus() {
 
   menu_list_ = new QMenu(this);
   menu_list_->setObjectName(QStringLiteral("MenuView"));
-  later(menu_list_->addAction(QStringLiteral("Установить оповещение")));
-  later(menu_list_->addAction(QStringLiteral("Добавить в любимые")));
+  act_reminder_ = menu_list_->addAction(QStringLiteral("Установить оповещение"));
+  act_reminder_->setObjectName("ActReminder");
+  act_favourite_ = menu_list_->addAction(QStringLiteral("Добавить в \"любимые\""));
+  act_favourite_->setObjectName("ActFavourite");
   menu_list_->addSeparator();
   add_view_items(menu_list_);
   menu_list_->addSeparator();
@@ -368,13 +377,32 @@ QWidget* MainWindow::BuildProgrammeArea() {
     page_panels_[i]->setObjectName(panel_names[i]);
     auto* page_layout = new QVBoxLayout(page_panels_[i]);
     page_layout->setContentsMargins(1, 0, 1, 1);
+    if (i == kNowPage) {
+      now_bar_ = new NowPageBar(page_panels_[i]);
+      page_layout->addWidget(now_bar_);
+    } else if (i == kSearchPage) {
+      search_bar_ = new SearchPageBar(page_panels_[i]);
+      page_layout->addWidget(search_bar_);
+    }
     lists_widgets_[i] = new ProgrammeListView(i, list_context_, page_panels_[i]);
     connect(lists_widgets_[i], &QWidget::customContextMenuRequested, this,
-            [this, i](const QPoint& at) { menu_list_->popup(lists_widgets_[i]->viewport()->mapToGlobal(at)); });
+            [this, i](const QPoint& at) { ListMenuRequested(i, at); });
+    connect(lists_widgets_[i], &ProgrammeListView::rowDoubleClicked, this,
+            [this, i](int row, const QPoint& at) { ListDoubleClicked(i, row, at); });
     page_layout->addWidget(lists_widgets_[i]);
     pages_->addWidget(page_panels_[i]);
   }
   layout->addWidget(page_host, 1);
+  connect(now_bar_, &NowPageBar::groupChosen, this, [this](int item) {
+    state_.now_group = std::max(0, item);
+    LoadProgrammes();
+  });
+  connect(now_bar_, &NowPageBar::plusChanged, this, [this](int plus) {
+    state_.now_plus = plus;
+    if (lists_ != nullptr) lists_->BuildShownList();
+    FillList();
+  });
+  connect(search_bar_, &SearchPageBar::searchRequested, this, &MainWindow::SearchRequested);
 
   type_frame_ = new QFrame(programme_area_);
   type_frame_->setObjectName(QStringLiteral("PBTyp"));
@@ -496,6 +524,9 @@ void MainWindow::ApplySettings(const GuideSettings& s, const QRect& work_area) {
   state_.type_hidden = s.types_hidden;
 
   state_.now_plus = s.now_plus;
+  now_bar_->SetPlus(s.now_plus);
+  wanted_now_group_ = s.now_group;
+  now_group_wanted_ = true;
   state_.reminder_show = s.alarm.show;
   state_.reminder_hide = s.alarm.hide;
   state_.day_start_hour = s.begin_day;
@@ -527,6 +558,8 @@ void MainWindow::CollectSettings(GuideSettings& s) const {
   s.channel_right = channel_right_;
   s.types_hidden = state_.type_hidden;
   s.page = std::clamp(state_.page, 0, 2);
+  s.now_plus = state_.now_plus;
+  s.now_group = ToCp(now_bar_->groups()->currentText());
   s.plugin_panel = plugin_panel_where_;
   // The channel panel's current row: its group and its channel.
   const int row = state_.channel_row;
@@ -590,6 +623,7 @@ void MainWindow::LoadingClick() {
   }
   const GuideSettings& s = guide_.settings();
   state_.channel_row = panel_.OpenAtStart(s.last_group, s.last_channel);
+  FillNowGroups();
   channel_grid_->SetDatabase(tv);
   channel_grid_->Reload(state_.channel_row);
   lists_ = std::make_unique<ProgrammeLists>(*tv, panel_, state_);
@@ -602,6 +636,40 @@ void MainWindow::LoadingClick() {
   const int start_page = state_.page < 0 ? s.page : state_.page;
   state_.page = -1;
   PagesClick(start_page);
+  reminders_ = std::make_unique<ReminderSchedule>(*tv);
+  try {
+    reminders_->Schedule(state_.reminder_show, !guide_.read_only());
+  } catch (const std::exception&) {
+    // Reminders that cannot be read do not pop up.
+  }
+}
+
+void MainWindow::FillNowGroups() {
+  // The wanted entry: "NowGroup" the first time, the combo's text after.
+  const std::string wanted = now_group_wanted_ ? wanted_now_group_ : ToCp(now_bar_->groups()->currentText());
+  now_group_wanted_ = false;
+  QComboBox* combo = now_bar_->groups();
+  combo->clear();
+  combo->addItem(FromCp(ChannelPanel::AllChannelsText()));
+  for (const std::string& name : panel_.GroupNames()) combo->addItem(FromCp(name));
+  state_.now_group = panel_.NowGroupItem(wanted);
+  combo->setCurrentIndex(state_.now_group);
+}
+
+void MainWindow::SearchFor(const QString& text) {
+  PagesClick(kSearchPage);
+  search_bar_->field()->setText(text);
+  SearchRequested();
+}
+
+void MainWindow::SearchRequested() {
+  state_.search_text = ToCp(search_bar_->field()->text());
+  state_.search_alarms = search_bar_->alarms()->isChecked();
+  LoadProgrammes();
+  // Released, so that the next search looks for the text again.
+  search_bar_->alarms()->setChecked(false);
+  state_.search_alarms = false;
+  lists_widgets_[kSearchPage]->setFocus();
 }
 
 void MainWindow::CBWeeksChange(int index) {
@@ -635,7 +703,10 @@ void MainWindow::PagesClick(int page) {
     QSignalBlocker a(sort_by_time_), b(sort_by_group_);
     (state_.sort_by_time[size_t(page)] ? sort_by_time_ : sort_by_group_)->setChecked(true);
   }
-  if (page == kSearchPage) state_.search_text.clear();
+  if (page == kSearchPage) {
+    state_.search_text.clear();
+    search_bar_->field()->clear();
+  }
   pages_->setCurrentIndex(page);
   tabs_->SetActive(page);
   LoadProgrammes();
@@ -685,12 +756,134 @@ void MainWindow::RepaintList() {
 }
 
 // ---------------------------------------------------------------------------
+// Reminders and favourites from the lists
+
+void MainWindow::ListMenuRequested(int page, const QPoint& at) {
+  ProgrammeListView* list = lists_widgets_[size_t(page)];
+  const QModelIndex index = list->indexAt(at);
+  const bool rows = lists_ != nullptr && lists_->shown().Count() > 0;
+  if (index.isValid() && rows) list->setCurrentIndex(index);
+  const int row = rows && list->currentIndex().isValid() ? list->currentIndex().row() : -1;
+  const RowMenu menu = row >= 0 && lists_ != nullptr ? MenuForRow(*lists_, row) : RowMenu{};
+  act_reminder_->setEnabled(menu.reminder_enabled && !guide_.read_only());
+  act_reminder_->setText(menu.reminder_set ? QStringLiteral("Снять оповещение")
+                                           : QStringLiteral("Установить оповещение"));
+  act_favourite_->setEnabled(menu.favourite_enabled && !guide_.read_only());
+  act_favourite_->setText(menu.favourite ? QStringLiteral("Убрать из \"любимых\"")
+                                         : QStringLiteral("Добавить в \"любимые\""));
+  disconnect(act_reminder_, &QAction::triggered, nullptr, nullptr);
+  disconnect(act_favourite_, &QAction::triggered, nullptr, nullptr);
+  connect(act_reminder_, &QAction::triggered, this, [this, row] { ToggleReminderAt(row); });
+  connect(act_favourite_, &QAction::triggered, this, [this, row] { ToggleFavouriteAt(row); });
+  menu_list_->popup(list->viewport()->mapToGlobal(at));
+}
+
+void MainWindow::ToggleReminderAt(int row) {
+  TTVBase* tv = guide_.tv();
+  if (tv == nullptr || lists_ == nullptr || reminders_ == nullptr || guide_.read_only()) return;
+  try {
+    if (ToggleReminder(*tv, panel_, *lists_, row, *reminders_, state_.reminder_show)) RepaintList();
+  } catch (const std::exception&) {
+    // A programme that can no longer be written keeps its state.
+  }
+}
+
+void MainWindow::ToggleFavouriteAt(int row) {
+  TTVBase* tv = guide_.tv();
+  if (tv == nullptr || lists_ == nullptr || guide_.read_only()) return;
+  try {
+    if (ToggleFavourite(*tv, *lists_, row)) RepaintList();
+  } catch (const std::exception&) {
+  }
+}
+
+void MainWindow::ListDoubleClicked(int page, int row, const QPoint& at) {
+  if (lists_ == nullptr || row < 0 || row >= lists_->shown().Count()) return;
+  if (page != kNowPage) {
+    ToggleReminderAt(row);
+    return;
+  }
+  ProgrammeListView* list = lists_widgets_[kNowPage];
+  const int name_width = std::min(list->fontMetrics().horizontalAdvance(FromCp(lists_->longest_name())),
+                                  list->viewport()->width() / 2);
+  if (InNowTimeColumns(at.x(), name_width, list->DefaultRowHeight(), list->TimeColumnWidth(),
+                       state_.options.show_end_time)) {
+    ToggleReminderAt(row);
+    return;
+  }
+  JumpToWeek(row);
+}
+
+void MainWindow::JumpToWeek(int row) {
+  const ProgrammeRow target = lists_->shown().At(row);
+  if (target.IsSeparator()) return;
+  state_.day_column = DayColumnOfDay(target.start - state_.day_start_hour / 24.0);
+  UpdateDayStrip();
+  // Page -1 first, so that choosing the channel loads nothing yet.
+  state_.page = -1;
+  state_.channel_row = target.row;
+  channel_grid_->SetCurrentRow(target.row);
+  PagesClick(kWeekPage);
+  const ProgrammeRows& shown = lists_->shown();
+  for (int i = 0; i < shown.Count(); ++i) {
+    if (shown.At(i).start == target.start) {
+      ProgrammeListView* list = lists_widgets_[kWeekPage];
+      list->setCurrentIndex(list->model()->index(i, 0));
+      list->scrollTo(list->model()->index(i, 0), QAbstractItemView::PositionAtTop);
+      break;
+    }
+  }
+}
+
+void MainWindow::CheckReminders() {
+  if (reminders_ == nullptr) return;
+  std::optional<DueReminder> due;
+  try {
+    due = reminders_->Check(state_.reminder_show, state_.reminder_hide);
+  } catch (const std::exception&) {
+    return;
+  }
+  if (!due || !due->popup) return;
+  QPixmap logo;
+  if (TTVBase* tv = guide_.tv()) {
+    const std::string bytes = PictureBytes(*tv, due->entry.logo);
+    if (!bytes.empty()) logo.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), uint(bytes.size()));
+  }
+  ShowReminder(FromCp(due->entry.channel), FromCp(due->text), logo, due->entry.start);
+}
+
+ReminderPopup* MainWindow::ShowReminder(const QString& channel, const QString& text, const QPixmap& logo,
+                                        TDateTime start) {
+  ReminderPopup::Look look;
+  look.background = elements_.frame_fill;
+  look.frame = elements_.frame_line;
+  look.text = weeks_combo_->palette().color(QPalette::Text);
+  look.list_font = lists_widgets_[kWeekPage]->font();
+  const AlarmSettings& alarm = guide_.settings().alarm;
+  auto* popup = new ReminderPopup(channel, text, logo, start, alarm, look, WorkArea());
+  popup->setParent(nullptr);
+  popups_.append(popup);
+  popup->show();
+  if (alarm.notify && text != QStringLiteral("|"))
+    NotifyDesktop(channel + QStringLiteral(" — ") + FromCp(FormatDateTime("hh:nn", start)), text);
+  return popup;
+}
+
+QList<ReminderPopup*> MainWindow::Popups() const {
+  QList<ReminderPopup*> open;
+  for (const QPointer<ReminderPopup>& popup : popups_)
+    if (popup != nullptr && popup->isVisible()) open.append(popup);
+  return open;
+}
+
+// ---------------------------------------------------------------------------
 // Timer, tray, window events
 
 void MainWindow::Tick() {
   const TDateTime now = Now();
   clock_->setText(FromCp(FormatDateTime("hh:nn:ss", now)));
   date_->setText(FromCp(FormatDateTime(Utf8ToCp1251(" DDDD, dd mmm. yyyyг."), now)));
+  CheckReminders();
   if (tick_hook_) tick_hook_();
   if (isVisible() && lists_ != nullptr && lists_->refresh_at() != 0 && now > lists_->refresh_at()) {
     // The colours of running and ended rows move on; the now-showing list

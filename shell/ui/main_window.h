@@ -38,12 +38,16 @@ class QToolButton;
 
 namespace zlt {
 class ProgrammeLists;
+class ReminderSchedule;
 }
 
 namespace zlt::ui {
 
 class Guide;
 class ChannelGrid;
+class NowPageBar;
+class ReminderPopup;
+class SearchPageBar;
 class TabStrip;
 class TypeFilterBar;
 class WeekCombo;
@@ -67,6 +71,8 @@ class MainWindow : public QMainWindow {
   void PagesClick(int page);
   int page() const { return state_.page; }
   void LoadProgrammes();
+  // Types `text` into the search field and searches (the search page).
+  void SearchFor(const QString& text);
 
   // The show/hide toggle of the tray and the menu.
   void ToggleShown();
@@ -87,9 +93,17 @@ class MainWindow : public QMainWindow {
   // The plug-in menu and panel show only when plug-ins are loaded.
   void SetPluginsLoaded(bool loaded);
 
-  // Runs `hook` on every timer tick (the reminder check).
+  // Runs `hook` on every timer tick (after the reminder check).
   void SetTickHook(std::function<void()> hook) { tick_hook_ = std::move(hook); }
   void Tick();
+
+  // A reminder popup for `channel`'s programme `text` at `start` (the
+  // settings dialog's test passes "|"); also a desktop notification when
+  // the setting asks for it and the desktop has the service.
+  ReminderPopup* ShowReminder(const QString& channel, const QString& text, const QPixmap& logo, TDateTime start);
+  // The popups open now, oldest first.
+  QList<ReminderPopup*> Popups() const;
+  ReminderSchedule* reminders() const { return reminders_.get(); }
 
   // The ms since the process start at the first paint (0 before it), and a
   // hook run once right after that paint.
@@ -114,6 +128,14 @@ class MainWindow : public QMainWindow {
   void UpdatePagesMenu();
   void HideToTray();
   void ChannelRowSelected(int row);
+  void FillNowGroups();
+  void SearchRequested();
+  void ListMenuRequested(int page, const QPoint& at);
+  void ToggleReminderAt(int row);
+  void ToggleFavouriteAt(int row);
+  void ListDoubleClicked(int page, int row, const QPoint& at);
+  void JumpToWeek(int row);
+  void CheckReminders();
   void CBWeeksChange(int index);
   void UpdateDayStrip();
   // The current page's list shows the shown rows again (after a load or a
@@ -176,6 +198,15 @@ class MainWindow : public QMainWindow {
   QLabel* grip_ = nullptr;
   QTimer* timer_ = nullptr;
   QSystemTrayIcon* tray_ = nullptr;
+
+  QList<QPointer<ReminderPopup>> popups_;
+  NowPageBar* now_bar_ = nullptr;
+  SearchPageBar* search_bar_ = nullptr;
+  QAction* act_reminder_ = nullptr;
+  QAction* act_favourite_ = nullptr;
+  std::unique_ptr<ReminderSchedule> reminders_;
+  std::string wanted_now_group_;  // "NowGroup" until the first fill of CBNow
+  bool now_group_wanted_ = true;
 
   std::function<void()> tick_hook_;
   std::function<void()> first_paint_hook_;

@@ -4,6 +4,7 @@
 
 #include "shell/ui/main_window.h"
 #include "shell/ui/modal.h"
+#include "shell/ui/reminder_popup.h"
 
 namespace zlt::ui {
 
@@ -14,6 +15,16 @@ void CaptureMainWindowPages(MainWindow& window) {
     window.PagesClick(page);
     QApplication::processEvents();
     CaptureWindow(window, QStringLiteral("ZeltraviaVEDE-") + QString::fromLatin1(kPanels[page]));
+  }
+  // The search page with results, and a reminder's popup (the settings
+  // dialog's test text).
+  window.SearchFor(QStringLiteral("фильм"));
+  QApplication::processEvents();
+  CaptureWindow(window, QStringLiteral("ZeltraviaVEDE-PanelSearch-Results"));
+  if (ReminderPopup* popup = window.ShowReminder(QStringLiteral("Северный"), QStringLiteral("|"), QPixmap(), 0.875 + 46000)) {
+    QApplication::processEvents();
+    CaptureWindow(*popup);
+    popup->close();
   }
   window.PagesClick(shown);
 }

@@ -66,6 +66,7 @@ std::vector<std::pair<std::string, std::string>> Members(const GuideSettings& s)
       {"alarm.hide", Text(s.alarm.hide)},
       {"alarm.position", Text(s.alarm.position)},
       {"alarm.blend", Text(s.alarm.blend)},
+      {"alarm.notify", Text(s.alarm.notify)},
       {"save_pass", Text(s.save_pass)},
       {"start_shown", Text(s.start_shown)},
       {"close_to_tray", Text(s.close_to_tray)},
@@ -127,6 +128,7 @@ TEST(GuideSettingsTest, AnEmptyFileReadsAsTheDefaults) {
       {"last_group", "-"},
       {"begin_day", "6"},
       {"alarm.blend", "220"},
+      {"alarm.notify", "1"},
       {"skin", W("Стандартный")},
       {"font", "MS Sans Serif"},
       {"cfont", "MS Sans Serif"},
@@ -177,7 +179,7 @@ GuideSettings EveryMemberChanged() {
   s.tips_current = 17;
   s.tips_enabled = false;
   s.proxy = {true, "proxy.example.net", "3128", "ivan", ""};  // no store: not kept
-  s.alarm = {true, true, "/home/user/ring.wav", 10, 3, 7, 128};
+  s.alarm = {true, true, "/home/user/ring.wav", 10, 3, 7, 128, false};
   s.save_pass = false;
   s.start_shown = false;
   s.close_to_tray = true;
@@ -286,6 +288,7 @@ const char kEveryKey[] =
     "Hide=3\n"
     "Position=7\n"
     "Blend=128\n"
+    "Notify=0\n"
     "[Setup]\n"
     "SavePass=0\n"
     "StartMin=0\n"

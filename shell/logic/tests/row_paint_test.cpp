@@ -50,5 +50,16 @@ TEST(RowPaintTest, TypePicturesAndHintOffset) {
   EXPECT_EQ(HintOffset(kSearchPage, options, 40, 18), 40 + 18 + 98);
 }
 
+TEST(RowPaintTest, NowDoubleClickOnTheTimeColumns) {
+  // c = 100 + 18 + 5 = 123; the columns run to 123 + 80 (both times) or 163.
+  const struct {
+    int x;
+    bool end_shown;
+    bool times;
+  } cases[] = {{122, true, false}, {123, true, true}, {203, true, true}, {204, true, false},
+               {163, false, true}, {164, false, false}};
+  for (const auto& c : cases) EXPECT_EQ(InNowTimeColumns(c.x, 100, 18, 40, c.end_shown), c.times) << c.x;
+}
+
 }  // namespace
 }  // namespace zlt

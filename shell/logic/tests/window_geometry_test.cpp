@@ -113,5 +113,20 @@ TEST(WindowGeometryTest, SnapToWorkAreaAtTenPixelsNotEleven) {
           << c.what << " in " << work;
 }
 
+TEST(PopupPlacementTest, EachPositionInTheWorkArea) {
+  const Rect work{100, 50, 1000, 700};  // right 1100, bottom 750
+  const struct {
+    int position;
+    int left, top;
+  } cases[] = {
+      {0, 864, 661}, {1, 482, 661}, {2, 100, 661}, {3, 100, 355}, {4, 100, 50},
+      {5, 482, 50},  {6, 864, 50},  {7, 864, 355}, {8, 482, 355}, {9, 864, 661}, {-1, 864, 661},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PopupPlacement(c.position, 236, 89, work), (Rect{c.left, c.top, 236, 89})) << c.position;
+  }
+}
+
 }  // namespace
+
 }  // namespace zlt

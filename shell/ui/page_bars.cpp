@@ -1,0 +1,144 @@
+#include "shell/ui/page_bars.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QToolButton>
+
+#include "shell/ui/standard_pictures.h"
+#include "shell/ui/week_combo.h"
+
+namespace zlt::ui {
+
+LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+  setCursor(Qt::PointingHandCursor);
+}
+
+void LinkLabel::Hover(bool on) {
+  QPalette colours = palette();
+  colours.setColor(QPalette::WindowText, on && hover_colour_.isValid() ? hover_colour_
+                                                                        : parentWidget()->palette().color(QPalette::WindowText));
+  setPalette(colours);
+  if (underline_) {
+    QFont f = font();
+    f.setUnderline(on);
+    setFont(f);
+  }
+}
+
+void LinkLabel::enterEvent(QEnterEvent* event) {
+  QLabel::enterEvent(event);
+  Hover(true);
+}
+
+void LinkLabel::leaveEvent(QEvent* event) {
+  QLabel::leaveEvent(event);
+  Hover(false);
+}
+
+void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
+  QLabel::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+}
+
+// ---------------------------------------------------------------------------
+
+NowPageBar::NowPageBar(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("NowBar"));
+  groups_ = new WeekCombo(this);
+  groups_->setObjectName(QStringLiteral("CBNow"));
+  QFont bold = groups_->font();
+  bold.setBold(true);
+  groups_->setFont(bold);
+  groups_->setMinimumWidth(180);
+  auto* now = new QLabel(QStringLiteral("СЕЙЧАС"), this);
+  now->setFont(bold);
+  counter_ = new QLabel(this);
+  counter_->setObjectName(QStringLiteral("LNow"));
+  counter_->setFont(bold);
+  counter_->setAlignment(Qt::AlignCenter);
+  counter_->setMinimumWidth(counter_->fontMetrics().horizontalAdvance(QStringLiteral("+66")));
+  auto* programmes = new QLabel(QStringLiteral("ПЕРЕДАЧИ"), this);
+  programmes->setFont(bold);
+  up_ = new LinkLabel(QStringLiteral("▲"), this);
+  up_->setObjectName(QStringLiteral("LNowU"));
+  up_->setToolTip(QStringLiteral("Увеличить на 1"));
+  down_ = new LinkLabel(QStringLiteral("▼"), this);
+  down_->setObjectName(QStringLiteral("LNowD"));
+  down_->setToolTip(QStringLiteral("Уменьшить на 1"));
+
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(6, 4, 6, 4);
+  layout->addWidget(groups_);
+  layout->addSpacing(12);
+  layout->addWidget(now);
+  layout->addWidget(counter_);
+  layout->addWidget(programmes);
+  layout->addSpacing(6);
+  layout->addWidget(up_);
+  layout->addWidget(down_);
+  layout->addStretch(1);
+
+  connect(groups_, &QComboBox::activated, this, &NowPageBar::groupChosen);
+  connect(up_, &LinkLabel::clicked, this, [this] {
+    if (plus_ < kMaxPlus) {
+      SetPlus(plus_ + 1);
+      emit plusChanged(plus_);
+    }
+  });
+  connect(down_, &LinkLabel::clicked, this, [this] {
+    if (plus_ > 0) {
+      SetPlus(plus_ - 1);
+      emit plusChanged(plus_);
+    }
+  });
+  SetPlus(1);
+}
+
+void NowPageBar::SetPlus(int plus) {
+  plus_ = std::clamp(plus, 0, kMaxPlus);
+  counter_->setText(QStringLiteral("+%1").arg(plus_));
+}
+
+void NowPageBar::SetCurrentColour(const QColor& colour) {
+  up_->SetHoverColour(colour);
+  down_->SetHoverColour(colour);
+}
+
+// ---------------------------------------------------------------------------
+
+SearchPageBar::SearchPageBar(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("SearchBar"));
+  auto* caption = new QLabel(QStringLiteral("Передача"), this);
+  QFont bold = caption->font();
+  bold.setBold(true);
+  caption->setFont(bold);
+  field_ = new QLineEdit(this);
+  field_->setObjectName(QStringLiteral("ESearch"));
+  field_->setMaxLength(255);
+  auto* go = new LinkLabel(QStringLiteral("Искать"), this);
+  go->setObjectName(QStringLiteral("LSearch"));
+  go->setToolTip(QStringLiteral("Начать поиск передач"));
+  go->setFont(bold);
+  go->SetUnderlineOnHover(true);
+  alarms_ = new QToolButton(this);
+  alarms_->setObjectName(QStringLiteral("BtnSAlarm"));
+  alarms_->setCheckable(true);
+  alarms_->setAutoRaise(true);
+  alarms_->setIcon(QIcon(TypePicture(kReminderPicture)));
+  alarms_->setToolTip(QStringLiteral("Показать все установленные оповещения"));
+
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(6, 4, 6, 4);
+  layout->addWidget(caption);
+  layout->addWidget(field_, 1);
+  layout->addWidget(go);
+  layout->addSpacing(6);
+  layout->addWidget(alarms_);
+
+  connect(field_, &QLineEdit::returnPressed, this, &SearchPageBar::searchRequested);
+  connect(go, &LinkLabel::clicked, this, &SearchPageBar::searchRequested);
+  connect(alarms_, &QToolButton::clicked, this, &SearchPageBar::searchRequested);
+}
+
+}  // namespace zlt::ui
