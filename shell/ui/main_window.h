@@ -89,6 +89,7 @@ class MainWindow : public QMainWindow {
   // The logic behind the lists (null before the first load).
   ProgrammeLists* lists() const { return lists_.get(); }
   const ViewState& view_state() const { return state_; }
+  const ChannelPanel& panel() const { return panel_; }
   QSystemTrayIcon* tray() const { return tray_; }
   // The plug-in menu and panel show only when plug-ins are loaded.
   void SetPluginsLoaded(bool loaded);

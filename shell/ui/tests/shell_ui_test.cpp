@@ -28,7 +28,14 @@
 #include "appearance/ini_file.h"
 #include "base/cp1251.h"
 #include "shell/logic/guide_settings.h"
+#include "base/clock.h"
+#include "base/datetime.h"
+#include "shell/logic/programme_lists.h"
+#include "shell/logic/reminders.h"
+#include "shell/logic/row_text.h"
 #include "shell/ui/database_dialog.h"
+#include "shell/ui/programme_list_view.h"
+#include "shell/ui/reminder_popup.h"
 #include "shell/ui/guide.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/modal.h"
@@ -390,6 +397,210 @@ class ShellUiTest : public QObject {
       QVERIFY2(action != nullptr, name);
       QVERIFY2(!action->isEnabled(), name);
     }
+  }
+
+  // -------------------------------------------------------------------------
+  // The lists, reminders and favourites (the template's week: 14..20.12.2026;
+  // on Wednesday "Северный" shows "Последний рейс" at 20:05)
+
+  // The week list's row of the programme starting at hh:nn, -1 when none.
+  int WeekRow(const char* hh_nn) {
+    ProgrammeLists* lists = guide_->window().lists();
+    for (int i = 0; i < lists->shown().Count(); ++i) {
+      const ProgrammeRow row = lists->shown().At(i);
+      if (!row.IsSeparator() && FormatDateTime("hh:nn", row.start) == hh_nn) return i;
+    }
+    return -1;
+  }
+  void DoubleClickWeekRow(int row) {
+    auto* list = guide_->window().findChild<ProgrammeListView*>("LBTV");
+    const QRect r = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+  }
+  void SetClock(const char* when) {
+    TDateTime t = 0;
+    QVERIFY(TryParseDateToMinute(when, t));
+    SetNowForTesting([t] { return t; });
+  }
+  bool StartAt(const char* when, const QString& alarm_settings) {
+    WriteDatabase();
+    WriteSettings("[Setup]\nZone=6\n[Alarm]\nNotify=0\n" + alarm_settings);
+    GuideOptions options;
+    options.folder = Folder();
+    TDateTime now = 0;
+    TryParseDateToMinute(when, now);
+    options.now = now;
+    guide_ = std::make_unique<Guide>(options, Folder());
+    return guide_->Start();
+  }
+
+  void weekListMatchesTheLogicsRows() {
+    // What zltdb prints for the same database, channel, day and clock.
+    WriteDatabase();
+    QProcess zltdb;
+    zltdb.start(qEnvironmentVariable("ZLT_TEST_BIN_DIR") + "/zltdb",
+                {"week", Path("tvbase.zlt"), "Северный", "wed", "--now", "16.12.2026 19:00"});
+    QVERIFY(zltdb.waitForFinished(20000));
+    QCOMPARE(zltdb.exitCode(), 0);
+    const QStringList expected = QString::fromUtf8(zltdb.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QVERIFY(expected.size() > 10);
+
+    QVERIFY(StartAt("16.12.2026 19:00", ""));
+    MainWindow& window = guide_->window();
+    window.show();
+    auto* list = window.findChild<ProgrammeListView*>("LBTV");
+    ProgrammeLists* lists = window.lists();
+    QCOMPARE(list->model()->rowCount(), lists->shown().Count());
+    QStringList shown;
+    for (int i = 0; i < lists->shown().Count(); ++i)
+      shown << QString::fromStdString(Cp1251ToUtf8(RowText(*lists, window.panel(), lists->shown().At(i), false)));
+    QCOMPARE(shown, expected);
+    // The current row is the first that has not ended.
+    QCOMPARE(list->currentIndex().row(), lists->first_current());
+  }
+
+  void everyTypePressedLeavesOnlyFavourites() {
+    QVERIFY(StartAt("16.12.2026 19:00", ""));
+    MainWindow& window = guide_->window();
+    ProgrammeLists* lists = window.lists();
+    const int all = lists->shown().Count();
+    QVERIFY(all > 0);
+    window.findChild<QToolButton*>("TypHideAll")->click();
+    QCOMPARE(lists->shown().Count(), 0);
+    auto* list = window.findChild<ProgrammeListView*>("LBTV");
+    QCOMPARE(list->model()->rowCount(), 1);  // the message row
+    window.findChild<QToolButton*>("TypShowAll")->click();
+    QCOMPARE(lists->shown().Count(), all);
+    // A favourite survives its type being hidden.
+    const int row = WeekRow("20:05");
+    QVERIFY(row >= 0);
+    QVERIFY(ToggleFavourite(*guide_->tv(), *lists, row));
+    // Every type pressed but the favourites button itself.
+    window.findChild<QToolButton*>("TypHideAll")->click();
+    window.findChild<QToolButton*>("Typ15")->click();
+    QVERIFY(lists->shown().Count() >= 1);
+    for (int i = 0; i < lists->shown().Count(); ++i)
+      QVERIFY(lists->shown().At(i).favourite || lists->shown().At(i).IsSeparator());
+    guide_->CloseQuery();
+    QCOMPARE(ReadSettingsFile().ReadInteger("Types", "3", 0), 1);
+  }
+
+  void reminderPopsAtShowAndClosesAfterHide() {
+    QVERIFY(StartAt("16.12.2026 19:00", "Show=5\nHide=2\n"));
+    MainWindow& window = guide_->window();
+    window.show();
+    const int row = WeekRow("20:05");
+    QVERIFY(row >= 0);
+    DoubleClickWeekRow(row);
+    QVERIFY(window.lists()->shown().At(row).reminder);
+    QCOMPARE(guide_->tv()->lAlarm().Count(), 1);
+    SetClock("16.12.2026 19:59");
+    window.Tick();
+    QCOMPARE(window.Popups().size(), 0);
+    SetClock("16.12.2026 20:00");
+    window.Tick();
+    QCOMPARE(window.Popups().size(), 1);
+    QCOMPARE(window.Popups()[0]->findChild<QLabel*>("LChannel")->text(), QString("Северный"));
+    QCOMPARE(window.Popups()[0]->findChild<QLabel*>("LTime")->text(), QString("20:05"));
+    SetClock("16.12.2026 20:01");
+    QTest::qWait(1200);
+    QCOMPARE(window.Popups().size(), 1);
+    SetClock("16.12.2026 20:03");
+    QTRY_COMPARE_WITH_TIMEOUT(window.Popups().size(), 0, 3000);
+    ResetNowForTesting();
+  }
+
+  void lateCheckShowsOnlyWhileThePopupWouldStillBeOpen() {
+    for (const char* late : {"16.12.2026 20:19", "16.12.2026 20:21"}) {
+      QVERIFY(StartAt("16.12.2026 19:00", "Show=5\nHide=15\n"));
+      MainWindow& window = guide_->window();
+      window.show();
+      DoubleClickWeekRow(WeekRow("20:05"));
+      SetClock(late);
+      window.Tick();
+      QCOMPARE(window.Popups().size(), std::string(late).ends_with("19") ? 1 : 0);
+      QCOMPARE(window.reminders()->Count(), 0);  // taken off either way
+      for (ReminderPopup* popup : window.Popups()) popup->close();
+      ResetNowForTesting();
+      guide_.reset();
+    }
+  }
+
+  void threeRemindersForOneStartOpenThreePopupsInOnePlace() {
+    QVERIFY(StartAt("16.12.2026 19:00", "Show=5\n"));
+    MainWindow& window = guide_->window();
+    window.show();
+    const int row = WeekRow("20:05");
+    TTVBase& tv = *guide_->tv();
+    const ProgrammeRow programme = window.lists()->shown().At(row);
+    const Oid channel = tv.lChanel().ElementOids()[0];
+    for (int i = 0; i < 3; ++i) {
+      tAlarm alarm(&tv);
+      alarm.owner->SetTarget(channel);
+      alarm.per->SetTarget(programme.id);
+      alarm.CreatePersistent();
+      tv.lAlarm().Append(alarm);
+    }
+    window.reminders()->Schedule(5);
+    QCOMPARE(window.reminders()->Count(), 3);
+    SetClock("16.12.2026 20:00");
+    for (int tick = 1; tick <= 3; ++tick) {
+      window.Tick();
+      QCOMPARE(window.Popups().size(), tick);  // one per tick
+    }
+    QCOMPARE(window.Popups()[0]->pos(), window.Popups()[2]->pos());
+    for (ReminderPopup* popup : window.Popups()) popup->close();
+    ResetNowForTesting();
+  }
+
+  void favouriteMarksEveryRowWithTheSameText() {
+    QVERIFY(StartAt("16.12.2026 19:00", ""));
+    MainWindow& window = guide_->window();
+    ProgrammeLists* lists = window.lists();
+    const int row = WeekRow("20:05");
+    const std::string text = lists->Text(lists->shown().At(row));
+    int same = 0;
+    for (int i = 0; i < lists->shown().Count(); ++i)
+      same += !lists->shown().At(i).IsSeparator() && lists->Text(lists->shown().At(i)) == text;
+    QVERIFY(same >= 2);  // the template repeats it at 22:05
+    auto* list = window.findChild<ProgrammeListView*>("LBTV");
+    list->setCurrentIndex(list->model()->index(row, 0));
+    emit list->customContextMenuRequested(list->visualRect(list->model()->index(row, 0)).center());
+    QAction* favourite = window.findChild<QAction*>("ActFavourite");
+    QVERIFY(favourite->isEnabled());
+    QCOMPARE(favourite->text(), QString("Добавить в \"любимые\""));
+    favourite->trigger();
+    window.findChild<QMenu*>("MenuView")->hide();
+    for (int i = 0; i < lists->shown().Count(); ++i) {
+      const ProgrammeRow r = lists->shown().At(i);
+      if (!r.IsSeparator() && lists->Text(r) == text) QVERIFY(r.favourite);
+    }
+  }
+
+  void nowPageShowsPlusNAndSearchFindsWords() {
+    QVERIFY(StartAt("16.12.2026 20:15", ""));
+    MainWindow& window = guide_->window();
+    window.PagesClick(1);
+    QCOMPARE(window.findChild<QLabel*>("LNow")->text(), QString("+1"));
+    ProgrammeLists* lists = window.lists();
+    const int with_one = lists->shown().Count();
+    QVERIFY(with_one > 0);
+    QTest::mouseClick(window.findChild<QLabel*>("LNowD"), Qt::LeftButton);
+    QCOMPARE(window.findChild<QLabel*>("LNow")->text(), QString("+0"));
+    QVERIFY(lists->shown().Count() < with_one);
+    QTest::mouseClick(window.findChild<QLabel*>("LNowD"), Qt::LeftButton);  // not below 0
+    QCOMPARE(window.findChild<QLabel*>("LNow")->text(), QString("+0"));
+
+    window.SearchFor("художественный фильм");
+    QCOMPARE(window.page(), 2);
+    QVERIFY(lists->shown().Count() > 0);
+    for (int i = 0; i < lists->shown().Count(); ++i) {
+      const ProgrammeRow r = lists->shown().At(i);
+      if (r.IsSeparator()) continue;
+      QVERIFY(QString::fromStdString(Cp1251ToUtf8(lists->Text(r))).contains("Художественный фильм"));
+    }
+    window.SearchFor("нет такой передачи");
+    QCOMPARE(lists->shown().Count(), 0);
   }
 
   // -------------------------------------------------------------------------
