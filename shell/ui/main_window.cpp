@@ -725,6 +725,9 @@ void MainWindow::LoadProgrammes() {
     FillList();
     return;
   }
+  // The lists paint blank while the rows are being built.
+  list_context_.loading = true;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
     lists_->LoadProgrammes();
   } catch (const std::exception&) {
@@ -732,6 +735,8 @@ void MainWindow::LoadProgrammes() {
     lists_->fetched().Clear();
     lists_->shown().Clear();
   }
+  QApplication::restoreOverrideCursor();
+  list_context_.loading = false;
   FillList();
 }
 
