@@ -41,6 +41,7 @@ struct PanelRemoval {
   bool removed = false;  // false: the row was not one to delete; nothing changed
   bool rebuilt = false;  // the panel was rebuilt from the database
   int select = -1;       // the row to select; -1: none left, the list empties
+                         // (after a group: OpenAtStart's row, 0 when nothing matched)
 };
 
 // "Вы действительно хотите удалить канал NAME из группы \"GROUP\"?" for an
