@@ -1,6 +1,7 @@
 #include "shell/logic/channel_panel.h"
 
 #include <exception>
+#include <utility>
 
 #include "base/cp1251.h"
 #include "base/le_bytes.h"
@@ -134,15 +135,25 @@ int ChannelPanel::NowGroupItem(const std::string& name) const {
 
 void ChannelPanel::ToggleSection(int heading) {
   if (!InRange(heading) || Kind(heading) != ChannelRowKind::kHeading) return;
+  if (!IsOpen(heading)) {
+    OpenSection(heading);
+    return;
+  }
+  rows_.Unmark(heading);
   const int n = ChannelCount(heading);
-  const bool open = !IsOpen(heading) && n > 0;
-  if (open)
+  for (int i = heading + 1; i <= heading + n; ++i) SetHeight(i, RowHeight::kHidden);
+  if (n > 1) SetHeight(heading + n + 1, RowHeight::kHidden);
+}
+
+void ChannelPanel::OpenSection(int heading) {
+  if (!InRange(heading) || Kind(heading) != ChannelRowKind::kHeading) return;
+  const int n = ChannelCount(heading);
+  if (n > 0)
     rows_.Mark(heading);
   else
     rows_.Unmark(heading);
-  const RowHeight h = open ? RowHeight::kChannel : RowHeight::kHidden;
-  for (int i = heading + 1; i <= heading + n; ++i) SetHeight(i, h);
-  if (n > 1) SetHeight(heading + n + 1, h);
+  for (int i = heading + 1; i <= heading + n; ++i) SetHeight(i, RowHeight::kChannel);
+  SetHeight(heading + n + 1, n > 1 ? RowHeight::kChannel : RowHeight::kHidden);
 }
 
 int ChannelPanel::OpenAtStart(const std::string& last_group, const std::string& last_channel) {
@@ -154,11 +165,8 @@ int ChannelPanel::OpenAtStart(const std::string& last_group, const std::string& 
     }
   const int heading = HeadingOf(section);
   if (heading < 0) return 0;
-  const int n = ChannelCount(heading);
-  if (n > 0) rows_.Mark(heading);
-  for (int i = heading + 1; i <= heading + n; ++i) SetHeight(i, RowHeight::kChannel);
-  const int all_row = heading + n + 1;
-  if (n >= 2) SetHeight(all_row, RowHeight::kChannel);
+  OpenSection(heading);
+  const int all_row = AllRowOf(heading);
 
   for (int i = heading + 1; i <= all_row && i < Count(); ++i) {
     if (Height(i) != RowHeight::kChannel) continue;
@@ -170,6 +178,60 @@ int ChannelPanel::OpenAtStart(const std::string& last_group, const std::string& 
     }
   }
   return 0;
+}
+
+void ChannelPanel::ReplaceRow(int index, const ChannelRow& row) {
+  uint8_t bytes[ChannelRow::kSize];
+  Encode(row, bytes);
+  rows_.Replace(index, bytes, sizeof bytes);
+}
+
+void ChannelPanel::InsertRow(int index, const ChannelRow& row, const std::string& name, RowHeight height) {
+  if (index < 0 || index > Count()) return;
+  ChannelRow r = row;
+  r.name = names_.Add(name);
+  uint8_t bytes[ChannelRow::kSize];
+  Encode(r, bytes);
+  rows_.Insert(index, bytes, sizeof bytes);
+  heights_.insert(heights_.begin() + index, height);
+}
+
+void ChannelPanel::MoveRow(int from, int to) {
+  if (!InRange(from) || !InRange(to) || from == to) return;
+  rows_.Move(from, to);
+  const RowHeight h = heights_[size_t(from)];
+  heights_.erase(heights_.begin() + from);
+  heights_.insert(heights_.begin() + to, h);
+}
+
+void ChannelPanel::RemoveRow(int index) {
+  if (!InRange(index)) return;
+  rows_.Delete(index);
+  heights_.erase(heights_.begin() + index);
+}
+
+int ChannelPanel::ExchangeGroups(int d, int follow) {
+  if (d < 1 || d >= GroupCount()) return follow;
+  const int upper = HeadingOf(d);
+  const int lower = HeadingOf(d + 1);
+  if (upper < 0 || lower < 0) return follow;
+  const int end = AllRowOf(lower);  // the lower group's last row
+  const int upper_length = lower - upper;
+  const int lower_length = end - lower + 1;
+  // The lower group's rows go, in order, in front of the upper group's.
+  for (int k = 0; k < lower_length; ++k) MoveRow(lower + k, upper + k);
+  for (int i = upper; i <= end; ++i) {
+    ChannelRow r = Row(i);
+    const int group = i < upper + lower_length ? d : d + 1;
+    r.group = r.group < 0 ? -group : group;
+    ReplaceRow(i, r);
+    rows_.Unmark(i);
+    SetHeight(i, r.group_row ? RowHeight::kHeading : RowHeight::kHidden);
+  }
+  std::swap(group_names_[size_t(d - 1)], group_names_[size_t(d)]);
+  if (follow >= upper && follow < lower) return follow + lower_length;
+  if (follow >= lower && follow <= end) return follow - upper_length;
+  return follow;
 }
 
 bool ChannelPanel::Selectable(int index) const {

@@ -74,6 +74,11 @@ class ChannelPanel {
   void SetHeight(int index, RowHeight height);
   bool IsOpen(int index) const { return rows_.IsMarked(index); }
   bool InRange(int index) const { return index >= 0 && index < Count(); }
+  // A channel or group entry row that shows (not hidden): the rows that can
+  // be dragged, deleted or shown in the channel information window.
+  bool IsVisibleChannel(int index) const {
+    return Kind(index) == ChannelRowKind::kChannel && Height(index) == RowHeight::kChannel;
+  }
 
   // Index of the heading of section d (0 "Все каналы", d a group), -1 when
   // there is none.
@@ -97,9 +102,36 @@ class ChannelPanel {
   int OpenAtStart(const std::string& last_group, const std::string& last_channel);
   // A click on a heading: its section opens or closes. Other rows: nothing.
   void ToggleSection(int heading);
+  // Shows the section of `heading` as an open one, whatever it showed
+  // before: marked open when it has channels, its channel rows visible and
+  // its "<Все каналы группы>" row too when it has two or more.
+  void OpenSection(int heading);
   // Only visible channel and "<Все каналы группы>" rows (and hidden rows)
   // can be selected; headings cannot.
   bool Selectable(int index) const;
+
+  // The number of groups (sections after "Все каналы").
+  int GroupCount() const { return int(group_names_.size()); }
+  // The section's "<Все каналы группы>" row: heading + channels + 1.
+  int AllRowOf(int heading) const { return heading + ChannelCount(heading) + 1; }
+
+  // Row edits that follow a change the caller made in the database, so the
+  // rows stay what Build would make of it (apart from heights and marks).
+  // Indexes out of range do nothing.
+  // Inserts a row before `index` (index == Count() appends); its open mark
+  // is clear.
+  void InsertRow(int index, const ChannelRow& row, const std::string& name, RowHeight height);
+  // Moves row `from` so that it ends at index `to`, with its height and
+  // mark; the rows between shift by one.
+  void MoveRow(int from, int to);
+  void RemoveRow(int index);
+  // Groups d and d + 1 (1 <= d < GroupCount()) change places: their rows
+  // are exchanged and renumbered (heading and entries d, "<Все каналы
+  // группы>" -d for the one now first), the group names follow, both
+  // headings lose their open mark and every other row of both is hidden.
+  // Returns where row `follow` is now (itself when outside both groups).
+  // Nothing happens for another d (and `follow` is returned).
+  int ExchangeGroups(int d, int follow);
 
   // The channels a list shows for a selected row, in order, each with its
   // zone and row index: a channel row of "Все каналы" that channel; a group
@@ -110,6 +142,8 @@ class ChannelPanel {
 
  private:
   void AddRow(const ChannelRow& row, const std::string& name, RowHeight height);
+  // Rewrites row `index`'s record, keeping its mark.
+  void ReplaceRow(int index, const ChannelRow& row);
 
   TextPool names_;
   tRamLst rows_;

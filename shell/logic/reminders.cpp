@@ -143,6 +143,44 @@ std::optional<DueReminder> ReminderSchedule::Check(int show_minutes, int hide_mi
   return due;
 }
 
+int DeleteRemindersThrough(TTVBase& db, const std::set<Oid>& owners) {
+  const std::vector<Oid> alarms = db.lAlarm().ElementOids();
+  std::set<Oid> bared;     // programmes that lost a reminder
+  std::set<Oid> reminded;  // programmes that keep one
+  int deleted = 0;
+  // From the last to the first, so the positions still to visit stay put.
+  for (size_t i = alarms.size(); i-- > 0;) {
+    tAlarm alarm(&db);
+    alarm.SetOid(alarms[i]);
+    try {
+      alarm.Load();
+    } catch (const std::exception&) {
+      continue;
+    }
+    const Oid per = alarm.per->target();
+    if (!owners.count(alarm.owner->target())) {
+      reminded.insert(per);
+      continue;
+    }
+    db.lAlarm().RemoveAt(int(i) + 1);
+    alarm.DeletePersistent();
+    bared.insert(per);
+    ++deleted;
+  }
+  for (Oid p : bared) {
+    if (p == kNullOid || reminded.count(p)) continue;
+    try {
+      auto per = LoadTvObject<tPer>(db, p);
+      if (!per->alarm) continue;
+      per->alarm = false;
+      per->Store();
+    } catch (const std::exception&) {
+      // The programme is gone (its week was removed): no flag to clear.
+    }
+  }
+  return deleted;
+}
+
 bool ToggleReminder(TTVBase& db, const ChannelPanel& panel, ProgrammeLists& lists, int index,
                     ReminderSchedule& schedule, int show_minutes) {
   ProgrammeRows& shown = lists.shown();

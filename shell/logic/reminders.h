@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "base/datetime.h"
@@ -83,6 +84,12 @@ class ReminderSchedule {
   TDateTime next_at_ = 0;
   int show_minutes_ = 5;
 };
+
+// Deletes every reminder of lAlarm whose owner is one of `owners` and takes
+// it off the list; a programme left without any reminder loses its `alarm`
+// flag. Reminders that cannot be read are left for Schedule. Returns how
+// many were deleted. The caller reschedules.
+int DeleteRemindersThrough(TTVBase& db, const std::set<Oid>& owners);
 
 // "Установить оповещение" / "Снять оповещение" on shown row `index`: nothing
 // (false) for a separator, a row out of range or a programme that has

@@ -11,20 +11,7 @@ namespace {
 
 class ChannelPanelTest : public ViewTest {
  protected:
-  // "H" heading, "C" channel or entry, "A" all-of-group; lower case when
-  // hidden; "+" after an open heading.
-  std::string Layout() const {
-    std::string out;
-    for (int i = 0; i < panel_.Count(); ++i) {
-      char c = panel_.Kind(i) == ChannelRowKind::kHeading ? 'H'
-               : panel_.Kind(i) == ChannelRowKind::kChannel ? 'C'
-                                                            : 'A';
-      if (panel_.Height(i) == RowHeight::kHidden) c = char(c - 'A' + 'a');
-      out += c;
-      if (panel_.IsOpen(i)) out += '+';
-    }
-    return out;
-  }
+  std::string Layout() const { return PanelLayout(panel_); }
 };
 
 TEST_F(ChannelPanelTest, RowsInPanelOrder) {

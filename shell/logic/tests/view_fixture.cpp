@@ -2,6 +2,7 @@
 
 #include "base/cp1251.h"
 #include "shell/logic/row_text.h"
+#include "tvdata/tv_check.h"
 #include "tvdata/tv_schema.h"
 #include "tvdata/tv_settings.h"
 #include "tvdata/weeks.h"
@@ -31,6 +32,27 @@ Oid NewEntry(TTVBase& db, tGroup& group, const char* name, Oid channel, int zone
 
 }  // namespace
 
+std::string PanelLayout(const ChannelPanel& panel) {
+  std::string out;
+  for (int i = 0; i < panel.Count(); ++i) {
+    char c = panel.Kind(i) == ChannelRowKind::kHeading ? 'H' : panel.Kind(i) == ChannelRowKind::kChannel ? 'C' : 'A';
+    if (panel.Height(i) == RowHeight::kHidden) c = char(c - 'A' + 'a');
+    out += c;
+    if (panel.IsOpen(i)) out += '+';
+  }
+  return out;
+}
+
+std::vector<std::string> PanelRecords(const ChannelPanel& panel) {
+  std::vector<std::string> out;
+  for (int i = 0; i < panel.Count(); ++i) {
+    const ChannelRow r = panel.Row(i);
+    out.push_back(std::to_string(r.group) + ":" + Cp1251ToUtf8(panel.Name(i)) + " " + OidText(r.id) + " " +
+                  OidText(r.logo));
+  }
+  return out;
+}
+
 TDateTime ViewTest::T(int day, int hour, int minute) { return EncodeDateTime(2026, 12, day, hour, minute, 0); }
 
 void ViewTest::SetUp() {
@@ -51,7 +73,7 @@ void ViewTest::SetUp() {
   one.name = Utf8ToCp1251("Один");
   one.CreatePersistent();
   db_.lGroup().Append(one);
-  NewEntry(db_, one, "Гамма", gamma_, 6);
+  gamma_entry_ = NewEntry(db_, one, "Гамма", gamma_, 6);
 
   for (int day : {7, 14}) FindOrCreateWeekRecord(db_, T(day, 0));
   panel_.Build(db_);
@@ -74,6 +96,28 @@ Oid ViewTest::AddProgramme(Oid channel, TDateTime begin, TDateTime end, const ch
   p.CreatePersistent();
   c->List->Append(p);
   return p.oid();
+}
+
+std::vector<std::string> ViewTest::ChannelNames() {
+  std::vector<std::string> out;
+  for (Oid c : db_.lChanel().ElementOids()) out.push_back(Cp1251ToUtf8(LoadTvObject<tChanel>(db_, c)->name));
+  return out;
+}
+
+std::vector<std::string> ViewTest::EntryNames(int d) {
+  auto group = LoadTvObject<tGroup>(db_, db_.lGroup().ElementOids().at(size_t(d - 1)));
+  std::vector<std::string> out;
+  for (Oid e : group->lUserChanel->ElementOids())
+    out.push_back(Cp1251ToUtf8(LoadTvObject<tUserChanel>(db_, e)->name));
+  return out;
+}
+
+void ViewTest::ExpectPanelInStep() {
+  ChannelPanel fresh;
+  fresh.Build(db_);
+  EXPECT_EQ(PanelRecords(panel_), PanelRecords(fresh));
+  EXPECT_EQ(panel_.GroupNames(), fresh.GroupNames());
+  EXPECT_EQ(CheckTvInvariants(db_), std::vector<std::string>{});
 }
 
 void ViewTest::SetFavourites(const std::vector<const char*>& lines_utf8) {

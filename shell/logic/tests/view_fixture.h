@@ -26,6 +26,13 @@
 
 namespace zlt::test {
 
+// The panel's rows in one line: "H" heading, "C" channel or entry, "A"
+// "<Все каналы группы>"; lower case when hidden; "+" after an open heading.
+std::string PanelLayout(const ChannelPanel& panel);
+// Every row as "group:name" in UTF-8 with its OID, for comparing a panel
+// with one freshly built from the same database.
+std::vector<std::string> PanelRecords(const ChannelPanel& panel);
+
 class ViewTest : public ::testing::Test {
  protected:
   enum Row : int {
@@ -49,6 +56,12 @@ class ViewTest : public ::testing::Test {
     lists_.LoadProgrammes();
     return Shown();
   }
+  // lChanel's names and group d's entry names, in order, in UTF-8.
+  std::vector<std::string> ChannelNames();
+  std::vector<std::string> EntryNames(int d);
+  // The panel holds what a fresh build of the database gives, and the TV
+  // data is sound.
+  void ExpectPanelInStep();
   void Week(int row, int column) {
     state_.page = kWeekPage;
     state_.channel_row = row;
@@ -59,7 +72,7 @@ class ViewTest : public ::testing::Test {
   std::string file_;
   TTVBase db_;
   Oid alfa_ = kNullOid, beta_ = kNullOid, gamma_ = kNullOid;
-  Oid alfa_plus1_ = kNullOid, beta_entry_ = kNullOid;
+  Oid alfa_plus1_ = kNullOid, beta_entry_ = kNullOid, gamma_entry_ = kNullOid;
   ChannelPanel panel_;
   ViewState state_;
   ProgrammeLists lists_{db_, panel_, state_};
