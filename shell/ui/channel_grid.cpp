@@ -1,11 +1,15 @@
 #include "shell/ui/channel_grid.h"
 
+#include <QDrag>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
 
 #include "shell/logic/channel_panel.h"
+#include "shell/logic/panel_drag.h"
+#include "shell/logic/panel_keys.h"
 #include "shell/ui/standard_pictures.h"
 #include "shell/ui/text.h"
 #include "tvdata/pictures.h"
@@ -45,6 +49,9 @@ ChannelGrid::ChannelGrid(ChannelPanel& panel, QWidget* parent)
   setFrameShape(QFrame::NoFrame);
   setMouseTracking(true);
   setContextMenuPolicy(Qt::CustomContextMenu);
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
+  setDragDropMode(QAbstractItemView::DragDrop);
 }
 
 int ChannelGrid::HeadingHeight() const { return fontMetrics().height() + 3; }
@@ -79,6 +86,18 @@ void ChannelGrid::mousePressEvent(QMouseEvent* event) {
   const QModelIndex index = indexAt(event->position().toPoint());
   if (!index.isValid() || event->button() != Qt::LeftButton) return;
   const int row = index.row();
+  if ((event->modifiers() & Qt::ControlModifier) && CanDragRow(panel_, row)) {
+    // Ctrl and the left button drag the row (it becomes the current row).
+    SetCurrentRow(row);
+    dragged_ = row;
+    auto* drag = new QDrag(this);
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("application/x-zeltravia-panel-row"), QByteArray::number(row));
+    drag->setMimeData(data);
+    drag->exec(Qt::MoveAction | Qt::CopyAction);
+    dragged_ = -1;
+    return;
+  }
   if (panel_.Kind(row) == ChannelRowKind::kHeading) {
     panel_.ToggleSection(row);
     ApplyHeights();
@@ -93,6 +112,57 @@ void ChannelGrid::mousePressEvent(QMouseEvent* event) {
 void ChannelGrid::keyPressEvent(QKeyEvent* event) {
   // Every key is taken; the arrows move over the rows as the panel says.
   event->accept();
+  if (event->key() != Qt::Key_Down && event->key() != Qt::Key_Up) return;
+  const int row = event->key() == Qt::Key_Down ? RowBelow(panel_, current_) : RowAbove(panel_, current_);
+  ApplyHeights();  // a section may have opened on the way
+  if (row < 0) return;
+  SetCurrentRow(row);
+  emit rowSelected(row);
+}
+
+void ChannelGrid::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->source() == this && dragged_ >= 0) event->acceptProposedAction();
+  else event->ignore();
+}
+
+void ChannelGrid::dragMoveEvent(QDragMoveEvent* event) {
+  const QPoint at = event->position().toPoint();
+  // Near the edges the list scrolls as the wheel does.
+  if (at.y() >= viewport()->height() - 16) {
+    QWheelEvent wheel(at, mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    wheelEvent(&wheel);
+  } else if (at.y() < 15) {
+    QWheelEvent wheel(at, mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    wheelEvent(&wheel);
+  }
+  const QModelIndex index = indexAt(at);
+  if (event->source() == this && dragged_ >= 0 && index.isValid() && AcceptsDrop(panel_, dragged_, index.row()))
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void ChannelGrid::dropEvent(QDropEvent* event) {
+  const QModelIndex index = indexAt(event->position().toPoint());
+  if (event->source() != this || dragged_ < 0 || !index.isValid() || db_ == nullptr) {
+    event->ignore();
+    return;
+  }
+  int current = -1;
+  try {
+    current = DropRow(*db_, panel_, dragged_, index.row());
+  } catch (const std::exception&) {
+    current = -1;  // the database refused: nothing changed
+  }
+  if (current < 0) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  Reload(current);
+  emit rowsDropped(current);
 }
 
 void ChannelGrid::wheelEvent(QWheelEvent* event) {

@@ -3,8 +3,10 @@
 // (a heading with its open/closed picture and bold name; a channel row with
 // its logo; a "<Все каналы группы>" row), rows of closed sections hidden.
 // Headings are default-height rows, channel rows `channelRowHeight` tall.
-// What a click, a key, the wheel or a drop does is decided by ChannelPanel;
-// this view draws the result and reports the selection.
+// What a click, a key (panel_keys.h) or a drop (panel_drag.h: Ctrl and the
+// left button start one) does is decided below the gui line; this view
+// draws the result and reports the selection. Near the bottom (16 pixels)
+// or top (15) edge a drag scrolls as the wheel does.
 
 #include <QAbstractListModel>
 #include <QListView>
@@ -59,6 +61,8 @@ class ChannelGrid : public QListView {
   void rowSelected(int row);
   // A heading was clicked: its section opened or closed.
   void sectionToggled(int heading);
+  // A drop changed the rows (and the database); `current` is the new row.
+  void rowsDropped(int current);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -66,6 +70,9 @@ class ChannelGrid : public QListView {
   void wheelEvent(QWheelEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   ChannelPanel& panel_;
@@ -73,6 +80,7 @@ class ChannelGrid : public QListView {
   ChannelGridModel* model_;
   QColor selection_{166, 202, 240};
   int current_ = -1;
+  int dragged_ = -1;  // the row being dragged, -1 when none
 };
 
 class ChannelRowDelegate : public QStyledItemDelegate {

@@ -31,8 +31,11 @@
 #include "shell/logic/row_text.h"
 #include "shell/logic/web_commands.h"
 #include "shell/logic/window_geometry.h"
+#include "shell/logic/channel_header.h"
 #include "shell/logic/reminders.h"
 #include "shell/ui/channel_grid.h"
+#include "shell/ui/channel_header_view.h"
+#include "shell/ui/day_strip.h"
 #include "shell/ui/desktop_notification.h"
 #include "shell/ui/page_bars.h"
 #include "shell/ui/reminder_popup.h"
@@ -347,6 +350,7 @@ QWidget* MainWindow::BuildChannelPanel() {
   channel_grid_ = new ChannelGrid(panel_, channel_frame);
   channel_layout->addWidget(channel_grid_);
   connect(channel_grid_, &ChannelGrid::rowSelected, this, &MainWindow::ChannelRowSelected);
+  connect(channel_grid_, &ChannelGrid::rowsDropped, this, &MainWindow::ChannelRowSelected);
 
   layout->addWidget(CaptionTab(QStringLiteral("неделя"), panel_ch_));
   layout->addWidget(week_frame);
@@ -377,7 +381,17 @@ QWidget* MainWindow::BuildProgrammeArea() {
     page_panels_[i]->setObjectName(panel_names[i]);
     auto* page_layout = new QVBoxLayout(page_panels_[i]);
     page_layout->setContentsMargins(1, 0, 1, 1);
-    if (i == kNowPage) {
+    if (i == kWeekPage) {
+      header_ = new ChannelHeaderView(page_panels_[i]);
+      page_layout->addWidget(header_);
+      day_strip_ = new DayStrip(page_panels_[i]);
+      page_layout->addWidget(day_strip_);
+      connect(day_strip_, &DayStrip::columnChosen, this, [this](int column) {
+        state_.day_column = column;
+        LoadProgrammes();
+        lists_widgets_[kWeekPage]->setFocus();
+      });
+    } else if (i == kNowPage) {
       now_bar_ = new NowPageBar(page_panels_[i]);
       page_layout->addWidget(now_bar_);
     } else if (i == kSearchPage) {
@@ -473,6 +487,12 @@ void MainWindow::ApplyStandardColours() {
                     .arg(css(e.content), css(e.chrome), css(e.frame_fill), css(e.caption_tab), css(e.frame_line),
                          css(colours_.selection)));
   tabs_->SetColours(colours_, elements_);
+  header_->SetColours(colours_, true);
+  day_strip_->SetColours(elements_.frame_fill, colours_.selection);
+  channel_grid_->SetSelectionColour(colours_.selection);
+  weeks_combo_->SetSelectionColour(colours_.selection);
+  now_bar_->groups()->SetSelectionColour(colours_.selection);
+  now_bar_->SetCurrentColour(colours_.current);
 }
 
 // ---------------------------------------------------------------------------
@@ -681,7 +701,20 @@ void MainWindow::CBWeeksChange(int index) {
   UpdateDayStrip();
 }
 
-void MainWindow::UpdateDayStrip() {}
+void MainWindow::UpdateDayStrip() {
+  day_strip_->SetWeek(state_.week_start);
+  day_strip_->SetColumn(state_.day_column);
+}
+
+void MainWindow::UpdateHeader() {
+  const ChannelHeader header = ChannelHeaderFor(panel_, state_.channel_row);
+  QPixmap logo;
+  if (TTVBase* tv = guide_.tv(); tv != nullptr && header.logo != kNullOid) {
+    const std::string bytes = PictureBytes(*tv, header.logo);
+    if (!bytes.empty()) logo.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), uint(bytes.size()));
+  }
+  header_->SetContent(FromCp(header.text), logo);
+}
 
 void MainWindow::ChannelRowSelected(int row) {
   state_.channel_row = row;
@@ -725,6 +758,7 @@ void MainWindow::LoadProgrammes() {
     FillList();
     return;
   }
+  UpdateHeader();
   // The lists paint blank while the rows are being built.
   list_context_.loading = true;
   QApplication::setOverrideCursor(Qt::WaitCursor);

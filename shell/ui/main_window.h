@@ -45,6 +45,8 @@ namespace zlt::ui {
 
 class Guide;
 class ChannelGrid;
+class ChannelHeaderView;
+class DayStrip;
 class NowPageBar;
 class ReminderPopup;
 class SearchPageBar;
@@ -139,6 +141,7 @@ class MainWindow : public QMainWindow {
   void CheckReminders();
   void CBWeeksChange(int index);
   void UpdateDayStrip();
+  void UpdateHeader();
   // The current page's list shows the shown rows again (after a load or a
   // filter); Repaint only repaints.
   void FillList();
@@ -202,6 +205,8 @@ class MainWindow : public QMainWindow {
 
   QList<QPointer<ReminderPopup>> popups_;
   NowPageBar* now_bar_ = nullptr;
+  ChannelHeaderView* header_ = nullptr;
+  DayStrip* day_strip_ = nullptr;
   SearchPageBar* search_bar_ = nullptr;
   QAction* act_reminder_ = nullptr;
   QAction* act_favourite_ = nullptr;

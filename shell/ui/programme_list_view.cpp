@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 
 #include "base/clock.h"
@@ -87,6 +88,12 @@ void ProgrammeListView::Reload() {
   if (rows > 0) {
     setCurrentIndex(model_->index(current));
     scrollTo(model_->index(current), QAbstractItemView::PositionAtTop);
+    // Once the rows are laid out (a delayed layout), the current row opens
+    // the list.
+    QTimer::singleShot(0, this, [this, current] {
+      if (current < model_->rowCount() && !model_->empty())
+        scrollTo(model_->index(current), QAbstractItemView::PositionAtTop);
+    });
   }
   viewport()->update();
 }
