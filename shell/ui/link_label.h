@@ -1,0 +1,28 @@
+#pragma once
+// A text that acts as a link: hand cursor, underlined while the pointer is
+// over it, `clicked` on a left click released over it. Bold when asked
+// (then bold underlined under the pointer). The text is plain, in the
+// palette's link colour.
+
+#include <QLabel>
+
+namespace zlt::ui {
+
+class LinkLabel : public QLabel {
+  Q_OBJECT
+ public:
+  LinkLabel(const QString& text, bool bold, QWidget* parent);
+
+ signals:
+  void clicked();
+
+ protected:
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void SetUnderline(bool on);
+};
+
+}  // namespace zlt::ui
