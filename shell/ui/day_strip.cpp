@@ -3,10 +3,10 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QToolTip>
 
 #include "shell/logic/day_strip.h"
 #include "shell/logic/view_state.h"
+#include "shell/ui/hint_class.h"
 #include "shell/ui/text.h"
 
 namespace zlt::ui {
@@ -87,12 +87,12 @@ bool DayStrip::event(QEvent* event) {
     auto* help = static_cast<QHelpEvent*>(event);
     const int column = DayColumnAt(width(), help->pos().x());
     if (column < 0 || IsGapColumn(column)) {
-      QToolTip::hideText();
+      HideHint();
       return true;
     }
     const QRect sensitive =
         CellRect(column).adjusted(-kHintMargin, -kHintMargin, kHintMargin, kHintMargin);
-    QToolTip::showText(help->globalPos(), FromCp(DayHint(week_start_, column)), this, sensitive, 999999999);
+    ShowHint(help->globalPos(), FromCp(DayHint(week_start_, column)), this, sensitive, 999999999);
     return true;
   }
   return QWidget::event(event);

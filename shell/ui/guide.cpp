@@ -16,6 +16,8 @@
 #include "shell/logic/secret_store.h"
 #include "shell/ui/database_dialog.h"
 #include "shell/ui/engine_ui_hook.h"
+#include "shell/ui/hint_class.h"
+#include "shell/ui/hint_window.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/message_box.h"
 #include "shell/ui/modal.h"
@@ -51,6 +53,7 @@ Guide::Guide(GuideOptions options, const std::string& program_folder) : options_
 }
 
 Guide::~Guide() {
+  SetHintClass(HintClass::kStandard);
   // The windows go before the database they show; the dialog, a child of
   // the main window, first.
   database_dialog_.reset();
@@ -80,6 +83,11 @@ bool Guide::Start() {
     AskTimeZone();
   }
   window_->LoadingClick();
+  // The guide's own hints from now on (modal dialogs use the standard ones).
+  HintColours hints;
+  hints.selection = window_->colours().selection;
+  SetHintColours(hints);
+  SetHintClass(HintClass::kZlt);
   return true;
 }
 
@@ -171,10 +179,15 @@ void Guide::AskTimeZone() {
 void Guide::FirstActivation() {
   if (first_activation_done_) return;
   first_activation_done_ = true;
-  // The tips window and the update wizard join here when they exist; the
-  // update file of the command line goes to the wizard.
-  if (!first_start_ && !options_.file_argument.empty())
-    OpenUpdateFile(QString::fromStdString(options_.file_argument));
+  // A first start shows the tips (the update wizard follows them once it
+  // exists); later starts pass the command line's file to the wizard and
+  // show the tips when the user keeps them on.
+  if (first_start_) {
+    window_->ShowTipsWindow();
+    return;
+  }
+  if (!options_.file_argument.empty()) OpenUpdateFile(QString::fromStdString(options_.file_argument));
+  if (settings_.tips_enabled) window_->ShowTipsWindow();
 }
 
 void Guide::OpenUpdateFile(const QString& path) {

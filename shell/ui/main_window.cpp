@@ -32,10 +32,19 @@
 #include "shell/logic/web_commands.h"
 #include "shell/logic/window_geometry.h"
 #include "shell/logic/channel_header.h"
+#include "shell/logic/panel_group_move.h"
+#include "shell/logic/panel_menu.h"
+#include "shell/logic/panel_removal.h"
 #include "shell/logic/reminders.h"
+#include "shell/logic/tips.h"
 #include "shell/ui/channel_grid.h"
-#include "shell/ui/channel_header_view.h"
+#include "shell/ui/channel_header.h"
+#include "shell/ui/about_dialog.h"
+#include "shell/ui/channel_info_dialog.h"
 #include "shell/ui/day_strip.h"
+#include "shell/ui/message_box.h"
+#include "shell/ui/tips_dialog.h"
+#include "shell/ui/yes_no_dialog.h"
 #include "shell/ui/desktop_notification.h"
 #include "shell/ui/page_bars.h"
 #include "shell/ui/reminder_popup.h"
@@ -294,7 +303,9 @@ void MainWindow::BuildMenus() {
   }
 
   menu_help_ = add_menu(QStringLiteral("Помощь"), QStringLiteral("MenuHelp"));
-  later(menu_help_->addAction(QStringLiteral("Совет дня")))->setObjectName("ActTips");
+  QAction* tips = menu_help_->addAction(QStringLiteral("Совет дня"));
+  tips->setObjectName("ActTips");
+  connect(tips, &QAction::triggered, this, &MainWindow::ShowTipsWindow);
   later(menu_help_->addAction(QStringLiteral("Справка")))->setObjectName("ActHelp");
   QAction* site = menu_help_->addAction(QStringLiteral("Сайт программы"));
   site->setObjectName("ActSite");
@@ -308,7 +319,9 @@ void MainWindow::BuildMenus() {
     guide_.OpenUrl(QUrl::fromEncoded(QByteArray::fromStdString(SupportMailUrl(SupportMailbox(), login))));
   });
   menu_help_->addSeparator();
-  later(menu_help_->addAction(QStringLiteral("О программе...")))->setObjectName("ActAbout");
+  QAction* about = menu_help_->addAction(QStringLiteral("О программе..."));
+  about->setObjectName("ActAbout");
+  connect(about, &QAction::triggered, this, &MainWindow::ShowAboutBox);
 
   menu_tray_ = new QMenu(this);
   menu_tray_->setObjectName(QStringLiteral("MenuTray"));
@@ -317,9 +330,9 @@ void MainWindow::BuildMenus() {
   bold.setBold(true);
   show_hide->setFont(bold);
   connect(show_hide, &QAction::triggered, this, &MainWindow::ToggleShown);
-  later(menu_tray_->addAction(QStringLiteral("О программе...")));
+  menu_tray_->addAction(about);
   later(menu_tray_->addAction(QStringLiteral("Справка")));
-  later(menu_tray_->addAction(QStringLiteral("Совет дня")));
+  menu_tray_->addAction(tips);
   menu_tray_->addAction(site);
   menu_tray_->addAction(support);
   menu_tray_->addSeparator();
@@ -351,6 +364,34 @@ QWidget* MainWindow::BuildChannelPanel() {
   channel_layout->addWidget(channel_grid_);
   connect(channel_grid_, &ChannelGrid::rowSelected, this, &MainWindow::ChannelRowSelected);
   connect(channel_grid_, &ChannelGrid::rowsDropped, this, &MainWindow::ChannelRowSelected);
+  connect(channel_grid_, &QWidget::customContextMenuRequested, this, &MainWindow::ChannelMenuRequested);
+  menu_ch_ = new QMenu(this);
+  menu_ch_->setObjectName(QStringLiteral("MenuCh"));
+  act_info_ = menu_ch_->addAction(QStringLiteral("Информация о канале"));
+  act_info_->setObjectName("ActInfo");
+  QFont bold = act_info_->font();
+  bold.setBold(true);
+  act_info_->setFont(bold);  // the default item
+  connect(act_info_, &QAction::triggered, this, [this] {
+    if (TTVBase* tv = guide_.tv())
+      ShowChannelInfo(this, *tv, panel_, state_.channel_row, colours_, elements_,
+                      [this](const QUrl& url) { guide_.OpenUrl(url); });
+  });
+  QAction* manager = menu_ch_->addAction(QStringLiteral("Менеджер каналов"));
+  manager->setEnabled(false);  // the channel manager comes later
+  act_delete_channel_ = menu_ch_->addAction(QStringLiteral("Удалить канал"));
+  act_delete_channel_->setObjectName("ActDeleteChannel");
+  connect(act_delete_channel_, &QAction::triggered, this, &MainWindow::DeleteChannelCommand);
+  menu_ch_->addSeparator();
+  act_group_up_ = menu_ch_->addAction(QStringLiteral("Переместить группу выше"));
+  act_group_up_->setObjectName("ActGroupUp");
+  connect(act_group_up_, &QAction::triggered, this, [this] { MoveGroupCommand(true); });
+  act_group_down_ = menu_ch_->addAction(QStringLiteral("Переместить группу ниже"));
+  act_group_down_->setObjectName("ActGroupDown");
+  connect(act_group_down_, &QAction::triggered, this, [this] { MoveGroupCommand(false); });
+  act_delete_group_ = menu_ch_->addAction(QStringLiteral("Удалить группу"));
+  act_delete_group_->setObjectName("ActDeleteGroup");
+  connect(act_delete_group_, &QAction::triggered, this, &MainWindow::DeleteGroupCommand);
 
   layout->addWidget(CaptionTab(QStringLiteral("неделя"), panel_ch_));
   layout->addWidget(week_frame);
@@ -382,7 +423,9 @@ QWidget* MainWindow::BuildProgrammeArea() {
     auto* page_layout = new QVBoxLayout(page_panels_[i]);
     page_layout->setContentsMargins(1, 0, 1, 1);
     if (i == kWeekPage) {
-      header_ = new ChannelHeaderView(page_panels_[i]);
+      header_ = new ChannelHeader(page_panels_[i]);
+      header_->setObjectName(QStringLiteral("PBc"));
+      header_->setFixedHeight(42);
       page_layout->addWidget(header_);
       day_strip_ = new DayStrip(page_panels_[i]);
       page_layout->addWidget(day_strip_);
@@ -487,7 +530,7 @@ void MainWindow::ApplyStandardColours() {
                     .arg(css(e.content), css(e.chrome), css(e.frame_fill), css(e.caption_tab), css(e.frame_line),
                          css(colours_.selection)));
   tabs_->SetColours(colours_, elements_);
-  header_->SetColours(colours_, true);
+  header_->SetColours(colours_, palette().color(QPalette::WindowText));
   day_strip_->SetColours(elements_.frame_fill, colours_.selection);
   channel_grid_->SetSelectionColour(colours_.selection);
   weeks_combo_->SetSelectionColour(colours_.selection);
@@ -707,13 +750,13 @@ void MainWindow::UpdateDayStrip() {
 }
 
 void MainWindow::UpdateHeader() {
-  const ChannelHeader header = ChannelHeaderFor(panel_, state_.channel_row);
+  const zlt::ChannelHeader header = ChannelHeaderFor(panel_, state_.channel_row);
   QPixmap logo;
   if (TTVBase* tv = guide_.tv(); tv != nullptr && header.logo != kNullOid) {
     const std::string bytes = PictureBytes(*tv, header.logo);
     if (!bytes.empty()) logo.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), uint(bytes.size()));
   }
-  header_->SetContent(FromCp(header.text), logo);
+  header_->SetChannel(FromCp(header.text), logo);
 }
 
 void MainWindow::ChannelRowSelected(int row) {
@@ -792,6 +835,104 @@ void MainWindow::FillList() {
 
 void MainWindow::RepaintList() {
   if (state_.page >= 0) lists_widgets_[size_t(state_.page)]->Repaint();
+}
+
+// ---------------------------------------------------------------------------
+// The channel panel's menu
+
+void MainWindow::ChannelMenuRequested(const QPoint& at) {
+  const QModelIndex index = channel_grid_->indexAt(at);
+  menu_row_ = index.isValid() ? index.row() : -1;
+  const ChannelMenu menu = OpenChannelMenu(panel_, state_.channel_row, menu_row_);
+  if (menu.current != state_.channel_row && panel_.InRange(menu.current)) {
+    channel_grid_->SetCurrentRow(menu.current);
+    ChannelRowSelected(menu.current);
+  }
+  const bool writable = !guide_.read_only();
+  act_info_->setEnabled(menu.info);
+  act_delete_channel_->setEnabled(menu.delete_channel && writable);
+  act_group_up_->setEnabled(menu.group_up && writable);
+  act_group_down_->setEnabled(menu.group_down && writable);
+  act_delete_group_->setEnabled(menu.delete_group && writable);
+  menu_ch_->popup(channel_grid_->viewport()->mapToGlobal(at));
+}
+
+void MainWindow::AfterPanelRemoval(const PanelRemoval& removal) {
+  if (!removal.removed) return;
+  if (removal.rebuilt) FillNowGroups();
+  channel_grid_->Reload(removal.select);
+  state_.channel_row = removal.select;
+  if (reminders_ != nullptr) {
+    try {
+      reminders_->Schedule(state_.reminder_show);
+    } catch (const std::exception&) {
+    }
+  }
+  if (state_.page != kWeekPage && removal.select >= 0) {
+    PagesClick(kWeekPage);
+  } else {
+    LoadProgrammes();  // none left: the header says so and the list empties
+  }
+}
+
+void MainWindow::DeleteChannelCommand() {
+  TTVBase* tv = guide_.tv();
+  if (tv == nullptr || guide_.read_only()) return;
+  const std::string question = DeleteChannelQuestion(*tv, panel_, state_.channel_row);
+  if (question.empty() || !AskYesNo(this, FromCp(question))) return;
+  GuideSettings s;
+  CollectSettings(s);
+  try {
+    AfterPanelRemoval(DeleteChannelRow(*tv, panel_, state_.channel_row, s.last_group));
+  } catch (const std::exception& e) {
+    ShowMessage(this, FromCp(e.what()), QMessageBox::Warning);
+  }
+}
+
+void MainWindow::DeleteGroupCommand() {
+  TTVBase* tv = guide_.tv();
+  if (tv == nullptr || guide_.read_only()) return;
+  const std::string question = DeleteGroupQuestion(*tv, panel_, menu_row_);
+  if (question.empty() || !AskYesNo(this, FromCp(question))) return;
+  GuideSettings s;
+  CollectSettings(s);
+  try {
+    AfterPanelRemoval(DeleteGroup(*tv, panel_, menu_row_, s.last_group, s.last_channel));
+  } catch (const std::exception& e) {
+    ShowMessage(this, FromCp(e.what()), QMessageBox::Warning);
+  }
+}
+
+void MainWindow::MoveGroupCommand(bool up) {
+  TTVBase* tv = guide_.tv();
+  if (tv == nullptr || guide_.read_only()) return;
+  int current = state_.channel_row;
+  try {
+    if (!MoveGroup(*tv, panel_, menu_row_, up ? GroupMove::kUp : GroupMove::kDown, current)) return;
+  } catch (const std::exception& e) {
+    ShowMessage(this, FromCp(e.what()), QMessageBox::Warning);
+    return;
+  }
+  FillNowGroups();
+  channel_grid_->Reload(current);
+  state_.channel_row = current;
+  UpdateHeader();
+}
+
+// ---------------------------------------------------------------------------
+// The small windows
+
+void MainWindow::ShowTipsWindow() {
+  GuideSettings& s = guide_.settings();
+  const TipsState state = ShowTips(this, guide_.folders().program, kDefaultLanguage, {s.tips_current, s.tips_enabled});
+  s.tips_current = state.current;
+  s.tips_enabled = state.enabled;
+}
+
+void MainWindow::ShowAboutBox() {
+  std::string login;
+  if (TTVBase* tv = guide_.tv()) login = tv->SysInfo().login;
+  ShowAbout(this, login, [this](const QUrl& url) { guide_.OpenUrl(url); });
 }
 
 // ---------------------------------------------------------------------------

@@ -37,6 +37,7 @@ class QToolBar;
 class QToolButton;
 
 namespace zlt {
+struct PanelRemoval;
 class ProgrammeLists;
 class ReminderSchedule;
 }
@@ -45,7 +46,7 @@ namespace zlt::ui {
 
 class Guide;
 class ChannelGrid;
-class ChannelHeaderView;
+class ChannelHeader;
 class DayStrip;
 class NowPageBar;
 class ReminderPopup;
@@ -108,6 +109,11 @@ class MainWindow : public QMainWindow {
   QList<ReminderPopup*> Popups() const;
   ReminderSchedule* reminders() const { return reminders_.get(); }
 
+  // "Совет дня" (the tips' number and check box kept in the settings) and
+  // "О программе...".
+  void ShowTipsWindow();
+  void ShowAboutBox();
+
   // The ms since the process start at the first paint (0 before it), and a
   // hook run once right after that paint.
   void SetFirstPaintHook(std::function<void()> hook) { first_paint_hook_ = std::move(hook); }
@@ -139,6 +145,11 @@ class MainWindow : public QMainWindow {
   void ListDoubleClicked(int page, int row, const QPoint& at);
   void JumpToWeek(int row);
   void CheckReminders();
+  void ChannelMenuRequested(const QPoint& at);
+  void AfterPanelRemoval(const PanelRemoval& removal);
+  void DeleteChannelCommand();
+  void DeleteGroupCommand();
+  void MoveGroupCommand(bool up);
   void CBWeeksChange(int index);
   void UpdateDayStrip();
   void UpdateHeader();
@@ -205,9 +216,16 @@ class MainWindow : public QMainWindow {
 
   QList<QPointer<ReminderPopup>> popups_;
   NowPageBar* now_bar_ = nullptr;
-  ChannelHeaderView* header_ = nullptr;
+  ChannelHeader* header_ = nullptr;
   DayStrip* day_strip_ = nullptr;
   SearchPageBar* search_bar_ = nullptr;
+  QMenu* menu_ch_ = nullptr;  // MenuCh, the channel panel's menu
+  int menu_row_ = -1;         // the row the menu was opened on
+  QAction* act_info_ = nullptr;
+  QAction* act_delete_channel_ = nullptr;
+  QAction* act_group_up_ = nullptr;
+  QAction* act_group_down_ = nullptr;
+  QAction* act_delete_group_ = nullptr;
   QAction* act_reminder_ = nullptr;
   QAction* act_favourite_ = nullptr;
   std::unique_ptr<ReminderSchedule> reminders_;

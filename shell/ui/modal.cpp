@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QSet>
 
+#include "shell/ui/hint_class.h"
+
 namespace zlt::ui {
 namespace {
 
@@ -56,9 +58,14 @@ bool CaptureWindow(QWidget& window, const QString& name) {
 }
 
 int RunModal(QDialog& dialog) {
+  // Dialogs show the standard hints; the class before comes back after.
   struct Depth {
-    Depth() { ++g_depth; }
-    ~Depth() { --g_depth; }
+    Depth() : hints(SetHintClass(HintClass::kStandard)) { ++g_depth; }
+    ~Depth() {
+      --g_depth;
+      SetHintClass(hints);
+    }
+    HintClass hints;
   } depth;
   if (g_answerer) {
     dialog.setModal(true);

@@ -9,7 +9,8 @@
 //     <objectName>.png the first time it appears and then closed with its
 //     default button (the second time a dialog of that name appears it is
 //     rejected, so a loop that asks again ends).
-// Otherwise the dialog runs modally with exec().
+// Otherwise the dialog runs modally with exec(). While a dialog runs the
+// standard hint class is in place (SetHintClass), the one before after it.
 
 #include <QString>
 #include <functional>

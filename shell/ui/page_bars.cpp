@@ -5,43 +5,11 @@
 #include <QMouseEvent>
 #include <QToolButton>
 
+#include "shell/ui/link_label.h"
 #include "shell/ui/standard_pictures.h"
 #include "shell/ui/week_combo.h"
 
 namespace zlt::ui {
-
-LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
-  setCursor(Qt::PointingHandCursor);
-}
-
-void LinkLabel::Hover(bool on) {
-  QPalette colours = palette();
-  colours.setColor(QPalette::WindowText, on && hover_colour_.isValid() ? hover_colour_
-                                                                        : parentWidget()->palette().color(QPalette::WindowText));
-  setPalette(colours);
-  if (underline_) {
-    QFont f = font();
-    f.setUnderline(on);
-    setFont(f);
-  }
-}
-
-void LinkLabel::enterEvent(QEnterEvent* event) {
-  QLabel::enterEvent(event);
-  Hover(true);
-}
-
-void LinkLabel::leaveEvent(QEvent* event) {
-  QLabel::leaveEvent(event);
-  Hover(false);
-}
-
-void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
-  QLabel::mouseReleaseEvent(event);
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
-}
-
-// ---------------------------------------------------------------------------
 
 NowPageBar::NowPageBar(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("NowBar"));
@@ -60,10 +28,10 @@ NowPageBar::NowPageBar(QWidget* parent) : QWidget(parent) {
   counter_->setMinimumWidth(counter_->fontMetrics().horizontalAdvance(QStringLiteral("+66")));
   auto* programmes = new QLabel(QStringLiteral("ПЕРЕДАЧИ"), this);
   programmes->setFont(bold);
-  up_ = new LinkLabel(QStringLiteral("▲"), this);
+  up_ = new LinkLabel(QStringLiteral("▲"), false, this);
   up_->setObjectName(QStringLiteral("LNowU"));
   up_->setToolTip(QStringLiteral("Увеличить на 1"));
-  down_ = new LinkLabel(QStringLiteral("▼"), this);
+  down_ = new LinkLabel(QStringLiteral("▼"), false, this);
   down_->setObjectName(QStringLiteral("LNowD"));
   down_->setToolTip(QStringLiteral("Уменьшить на 1"));
 
@@ -116,11 +84,9 @@ SearchPageBar::SearchPageBar(QWidget* parent) : QWidget(parent) {
   field_ = new QLineEdit(this);
   field_->setObjectName(QStringLiteral("ESearch"));
   field_->setMaxLength(255);
-  auto* go = new LinkLabel(QStringLiteral("Искать"), this);
+  auto* go = new LinkLabel(QStringLiteral("Искать"), true, this);
   go->setObjectName(QStringLiteral("LSearch"));
   go->setToolTip(QStringLiteral("Начать поиск передач"));
-  go->setFont(bold);
-  go->SetUnderlineOnHover(true);
   alarms_ = new QToolButton(this);
   alarms_->setObjectName(QStringLiteral("BtnSAlarm"));
   alarms_->setCheckable(true);

@@ -18,30 +18,8 @@ class QToolButton;
 
 namespace zlt::ui {
 
+class LinkLabel;
 class WeekCombo;
-
-// A label that acts as a button: a click, and a colour or underline while
-// the pointer is over it.
-class LinkLabel : public QLabel {
-  Q_OBJECT
- public:
-  LinkLabel(const QString& text, QWidget* parent);
-  void SetHoverColour(const QColor& colour) { hover_colour_ = colour; }
-  void SetUnderlineOnHover(bool on) { underline_ = on; }
-
- signals:
-  void clicked();
-
- protected:
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-
- private:
-  void Hover(bool on);
-  QColor hover_colour_;
-  bool underline_ = false;
-};
 
 class NowPageBar : public QWidget {
   Q_OBJECT

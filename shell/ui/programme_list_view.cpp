@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
-#include <QToolTip>
 
 #include "base/clock.h"
 #include "base/datetime.h"
@@ -15,6 +14,7 @@
 #include "shell/logic/row_paint.h"
 #include "shell/logic/row_text.h"
 #include "shell/logic/view_state.h"
+#include "shell/ui/hint_class.h"
 #include "shell/ui/standard_pictures.h"
 #include "shell/ui/text.h"
 #include "tvdata/pictures.h"
@@ -114,24 +114,32 @@ void ProgrammeListView::mouseMoveEvent(QMouseEvent* event) {
   }
   const QModelIndex index = indexAt(event->position().toPoint());
   if (!index.isValid() || index.row() >= context_.lists->shown().Count()) {
-    QToolTip::hideText();
+    HideListHint();
     return;
   }
   const ProgrammeRow row = context_.lists->shown().At(index.row());
   if (row.IsSeparator()) {
-    QToolTip::hideText();
+    HideListHint();
     return;
   }
   const QString text = FromCp(context_.lists->Text(row)).replace(QLatin1Char('\n'), QLatin1Char(' '));
   const int offset = HintOffset(page_, context_.state->options, TimeColumnWidth(), DefaultRowHeight());
   const QRect row_rect = visualRect(index);
   if (fontMetrics().horizontalAdvance(text) < viewport()->width() - offset) {
-    QToolTip::hideText();
+    HideListHint();
     return;
   }
-  if (QToolTip::isVisible() && QToolTip::text() == text) return;
-  QToolTip::showText(viewport()->mapToGlobal(QPoint(row_rect.left() + offset, row_rect.top())), text, viewport(),
-                     row_rect);
+  if (hint_text_ == text) return;
+  hint_text_ = text;
+  // The hint stays up while the pointer is over the row.
+  ShowHint(viewport()->mapToGlobal(QPoint(row_rect.left() + offset, row_rect.top())), text, viewport(), row_rect,
+           32000000);
+}
+
+void ProgrammeListView::HideListHint() {
+  if (hint_text_.isEmpty()) return;
+  hint_text_.clear();
+  HideHint();
 }
 
 void ProgrammeListView::mouseDoubleClickEvent(QMouseEvent* event) {

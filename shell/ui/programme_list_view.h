@@ -73,9 +73,12 @@ class ProgrammeListView : public QListView {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  void HideListHint();
+
   int page_;
   const ListContext& context_;
   ProgrammeListModel* model_;
+  QString hint_text_;  // the one-line hint showing, empty when none
 };
 
 class ProgrammeRowDelegate : public QStyledItemDelegate {

@@ -1,10 +1,13 @@
 #include "shell/ui/screenshots.h"
 
+#include <QAction>
 #include <QApplication>
 
 #include "shell/ui/main_window.h"
 #include "shell/ui/modal.h"
+#include "shell/ui/name_dialog.h"
 #include "shell/ui/reminder_popup.h"
+#include "shell/ui/yes_no_dialog.h"
 
 namespace zlt::ui {
 
@@ -27,6 +30,12 @@ void CaptureMainWindowPages(MainWindow& window) {
     popup->close();
   }
   window.PagesClick(shown);
+  // The small windows, each captured by the modal seam as it opens.
+  AskYesNo(&window, QStringLiteral("Вы действительно хотите удалить группу каналов \"Избранное\"?"));
+  AskName(&window, NamePrompt::kGroup, QStringLiteral("Вечер"));
+  window.findChild<QAction*>(QStringLiteral("ActInfo"))->trigger();
+  window.ShowTipsWindow();
+  window.ShowAboutBox();
 }
 
 }  // namespace zlt::ui

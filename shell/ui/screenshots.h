@@ -4,7 +4,9 @@
 // ZeltraviaVEDE-PanelSearch.png into the screenshot folder, the search page
 // with the results for "фильм" (ZeltraviaVEDE-PanelSearch-Results.png) and
 // a reminder popup (TAlarmForm.png); the page shown before is shown again
-// afterwards.
+// afterwards. Then the small windows, captured as they open: the yes/no
+// question, the name entry, the channel information, the tips and the
+// about box.
 
 namespace zlt::ui {
 
