@@ -99,14 +99,19 @@ void ChannelGrid::mousePressEvent(QMouseEvent* event) {
     return;
   }
   if (panel_.Kind(row) == ChannelRowKind::kHeading) {
-    panel_.ToggleSection(row);
-    ApplyHeights();
-    emit sectionToggled(row);
+    ToggleSectionAt(row);
     return;
   }
   if (!panel_.Selectable(row)) return;
   SetCurrentRow(row);
   emit rowSelected(row);
+}
+
+void ChannelGrid::ToggleSectionAt(int heading) {
+  if (panel_.Kind(heading) != ChannelRowKind::kHeading) return;
+  panel_.ToggleSection(heading);
+  ApplyHeights();
+  emit sectionToggled(heading);
 }
 
 void ChannelGrid::keyPressEvent(QKeyEvent* event) {

@@ -47,6 +47,8 @@ class ChannelGrid : public QListView {
   // Heights again from the panel (a section opened or closed).
   void ApplyHeights();
   void SetCurrentRow(int row);
+  // What a click on a heading does: its section opens or closes.
+  void ToggleSectionAt(int heading);
   int current_row() const { return current_; }
 
   int HeadingHeight() const;  // text height of "Qq" + 3

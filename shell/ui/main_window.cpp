@@ -243,8 +243,10 @@ void MainWindow::BuildMenus() {
   sort_by_group_->setObjectName("ActSortGroup");
   for (QAction* a : {sort_by_time_, sort_by_group_}) {
     a->setCheckable(true);
-    connect(a, &QAction::triggered, this, [this] {
-      if (state_.page >= 0) state_.sort_by_time[size_t(state_.page)] = sort_by_time_->isChecked();
+    // Which item was chosen decides (the group unchecks the other later).
+    const bool by_time = a == sort_by_time_;
+    connect(a, &QAction::triggered, this, [this, by_time] {
+      if (state_.page >= 0) state_.sort_by_time[size_t(state_.page)] = by_time;
       LoadProgrammes();
     });
   }
@@ -430,8 +432,7 @@ QWidget* MainWindow::BuildProgrammeArea() {
       day_strip_ = new DayStrip(page_panels_[i]);
       page_layout->addWidget(day_strip_);
       connect(day_strip_, &DayStrip::columnChosen, this, [this](int column) {
-        state_.day_column = column;
-        LoadProgrammes();
+        SelectDay(column);
         lists_widgets_[kWeekPage]->setFocus();
       });
     } else if (i == kNowPage) {
@@ -717,6 +718,23 @@ void MainWindow::FillNowGroups() {
   for (const std::string& name : panel_.GroupNames()) combo->addItem(FromCp(name));
   state_.now_group = panel_.NowGroupItem(wanted);
   combo->setCurrentIndex(state_.now_group);
+}
+
+void MainWindow::SelectChannelRow(int row) {
+  if (!panel_.Selectable(row)) return;
+  channel_grid_->SetCurrentRow(row);
+  ChannelRowSelected(row);
+}
+
+void MainWindow::SelectDay(int column) {
+  if (IsGapColumn(column) || column < 0 || column > kWholeWeekColumn || column == state_.day_column) return;
+  day_strip_->SetColumn(column);
+  state_.day_column = column;
+  LoadProgrammes();
+}
+
+void MainWindow::SetSortByTime(bool by_time) {
+  (by_time ? sort_by_time_ : sort_by_group_)->trigger();
 }
 
 void MainWindow::SearchFor(const QString& text) {

@@ -76,6 +76,11 @@ class MainWindow : public QMainWindow {
   void LoadProgrammes();
   // Types `text` into the search field and searches (the search page).
   void SearchFor(const QString& text);
+  // What a click does: a channel panel row, a day strip column (the gaps
+  // refused), a sort choice of the current page.
+  void SelectChannelRow(int row);
+  void SelectDay(int column);
+  void SetSortByTime(bool by_time);
 
   // The show/hide toggle of the tray and the menu.
   void ToggleShown();

@@ -2,7 +2,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QToolButton>
 
+#include "shell/logic/channel_panel.h"
+#include "shell/ui/channel_grid.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/modal.h"
 #include "shell/ui/name_dialog.h"
@@ -29,6 +32,28 @@ void CaptureMainWindowPages(MainWindow& window) {
     CaptureWindow(*popup);
     popup->close();
   }
+  // The week page: a group's whole week sorted by channel, and the empty
+  // list's message.
+  window.PagesClick(0);
+  const ChannelPanel& panel = window.panel();
+  for (int row = 0; row < panel.Count(); ++row) {
+    if (panel.Kind(row) == ChannelRowKind::kAllOfGroup && panel.SectionOf(row) > 0) {
+      const int heading = panel.HeadingOf(panel.SectionOf(row));
+      if (!panel.IsOpen(heading)) window.findChild<ChannelGrid*>(QStringLiteral("CGrid"))->ToggleSectionAt(heading);
+      window.SelectChannelRow(row);
+      break;
+    }
+  }
+  const ViewState state = window.view_state();
+  window.SetSortByTime(false);
+  window.SelectDay(kWholeWeekColumn);
+  QApplication::processEvents();
+  CaptureWindow(window, QStringLiteral("ZeltraviaVEDE-PanelTV-GroupWeek"));
+  window.findChild<QToolButton*>(QStringLiteral("TypHideAll"))->click();
+  QApplication::processEvents();
+  CaptureWindow(window, QStringLiteral("ZeltraviaVEDE-PanelTV-Empty"));
+  window.findChild<QToolButton*>(QStringLiteral("TypShowAll"))->click();
+  window.SetSortByTime(state.sort_by_time[0]);
   window.PagesClick(shown);
   // The small windows, each captured by the modal seam as it opens.
   AskYesNo(&window, QStringLiteral("Вы действительно хотите удалить группу каналов \"Избранное\"?"));

@@ -33,6 +33,8 @@
 #include "shell/logic/programme_lists.h"
 #include "shell/logic/reminders.h"
 #include "shell/logic/row_text.h"
+#include "shell/ui/channel_grid.h"
+#include "shell/ui/channel_header.h"
 #include "shell/ui/database_dialog.h"
 #include "shell/ui/programme_list_view.h"
 #include "shell/ui/reminder_popup.h"
@@ -483,6 +485,65 @@ class ShellUiTest : public QObject {
       QVERIFY(lists->shown().At(i).favourite || lists->shown().At(i).IsSeparator());
     guide_->CloseQuery();
     QCOMPARE(ReadSettingsFile().ReadInteger("Types", "3", 0), 1);
+  }
+
+  void groupWeekByChannelHasChannelSeparatorsAndGapsAreRefused() {
+    QVERIFY(StartAt("16.12.2026 19:00", ""));
+    MainWindow& window = guide_->window();
+    const ChannelPanel& panel = window.panel();
+    int group_all = -1;
+    for (int row = 0; row < panel.Count(); ++row)
+      if (panel.Kind(row) == ChannelRowKind::kAllOfGroup && panel.SectionOf(row) > 0) group_all = row;
+    QVERIFY(group_all > 0);
+    window.findChild<ChannelGrid*>("CGrid")->ToggleSectionAt(panel.HeadingOf(panel.SectionOf(group_all)));
+    window.SelectChannelRow(group_all);
+    window.SetSortByTime(false);
+    QVERIFY(!window.view_state().sort_by_time[0]);
+    window.SelectDay(5);  // a gap: refused
+    QCOMPARE(window.view_state().day_column, 2);
+    window.SelectDay(kWholeWeekColumn);
+    QCOMPARE(window.view_state().day_column, kWholeWeekColumn);
+    ProgrammeLists* lists = window.lists();
+    int channel_separators = 0, day_separators = 0;
+    for (int i = 0; i < lists->shown().Count(); ++i) {
+      channel_separators += lists->shown().At(i).IsChannelSeparator();
+      day_separators += lists->shown().At(i).IsDaySeparator();
+    }
+    QCOMPARE(channel_separators, 2);
+    QCOMPARE(day_separators, 14);  // seven per channel
+    QCOMPARE(window.findChild<ChannelHeader*>("PBc")->text(), QString("Все каналы группы \"Избранное\""));
+  }
+
+  void deletingTheLastEntryClosesTheSectionAndEmptiesTheList() {
+    QVERIFY(StartAt("16.12.2026 19:00", ""));
+    MainWindow& window = guide_->window();
+    auto* grid = window.findChild<ChannelGrid*>("CGrid");
+    const ChannelPanel& panel = window.panel();
+    const int heading = panel.HeadingOf(1);
+    grid->ToggleSectionAt(heading);
+    QStringList questions;
+    dialogs_.answer = [&](QDialog& dialog) {
+      questions << dialog.findChild<QLabel*>("LQuestion")->text();
+      dialog.findChild<QPushButton*>("BtnYes")->click();
+      return dialog.result();
+    };
+    for (int i = 0; i < 2; ++i) {
+      window.SelectChannelRow(heading + 1);
+      QAction* remove = window.findChild<QAction*>("ActDeleteChannel");
+      emit grid->customContextMenuRequested(grid->visualRect(grid->model()->index(heading + 1, 0)).center());
+      window.findChild<QMenu*>("MenuCh")->hide();
+      QVERIFY(remove->isEnabled());
+      remove->trigger();
+    }
+    QCOMPARE(questions.size(), 2);
+    QVERIFY2(questions[0].startsWith("Вы действительно хотите удалить канал") &&
+                 questions[0].endsWith("из группы \"Избранное\"?"),
+             qPrintable(questions[0]));
+    QVERIFY(!panel.IsOpen(heading));
+    QCOMPARE(window.lists()->shown().Count(), 0);
+    QCOMPARE(window.findChild<ChannelHeader*>("PBc")->text(), QString("<Ничего не выбрано>"));
+    // The channels themselves stay.
+    QCOMPARE(guide_->tv()->lChanel().Count(), 2);
   }
 
   void reminderPopsAtShowAndClosesAfterHide() {
