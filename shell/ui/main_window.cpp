@@ -339,6 +339,20 @@ void MainWindow::BuildMenus() {
   menu_tray_->addAction(support);
   menu_tray_->addSeparator();
   menu_tray_->addAction(exit);
+
+  const struct {
+    const char* action;
+    MenuPicture picture;
+  } pictures[] = {
+      {"ActUpdate", MenuPicture::kUpdate}, {"ActAccount", MenuPicture::kAccount}, {"ActNews", MenuPicture::kNews},
+      {"ActPrint", MenuPicture::kPrint},   {"ActTray", MenuPicture::kTray},       {"ActExit", MenuPicture::kExit},
+      {"ActSetup", MenuPicture::kSetup},   {"ActManager", MenuPicture::kManager}, {"ActDelete", MenuPicture::kDelete},
+      {"ActTips", MenuPicture::kTips},     {"ActHelp", MenuPicture::kHelp},       {"ActSite", MenuPicture::kSite},
+      {"ActSupport", MenuPicture::kSupport}, {"ActAbout", MenuPicture::kAbout},
+  };
+  for (const auto& entry : pictures)
+    if (auto* action = findChild<QAction*>(QString::fromLatin1(entry.action)))
+      action->setIcon(QIcon(MenuPictureOf(entry.picture)));
 }
 
 QWidget* MainWindow::BuildChannelPanel() {

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QToolButton>
 
 #include "shell/logic/channel_panel.h"
@@ -55,6 +56,15 @@ void CaptureMainWindowPages(MainWindow& window) {
   window.findChild<QToolButton*>(QStringLiteral("TypShowAll"))->click();
   window.SetSortByTime(state.sort_by_time[0]);
   window.PagesClick(shown);
+  // The main menus.
+  for (const char* name : {"MenuTV", "View", "MenuSetup", "MenuHelp"}) {
+    if (auto* menu = window.findChild<QMenu*>(QString::fromLatin1(name))) {
+      menu->popup(window.mapToGlobal(QPoint(10, 30)));
+      QApplication::processEvents();
+      CaptureWindow(*menu);
+      menu->hide();
+    }
+  }
   // The small windows, each captured by the modal seam as it opens.
   AskYesNo(&window, QStringLiteral("Вы действительно хотите удалить группу каналов \"Избранное\"?"));
   AskName(&window, NamePrompt::kGroup, QStringLiteral("Вечер"));

@@ -247,7 +247,131 @@ QPixmap TabPicture(int page) {
   return pixmap;
 }
 
+// Line pictures on no plate, in the dark blue of the program's icon.
+QPixmap MakeMenuPicture(MenuPicture which) {
+  QPixmap pixmap = Blank();
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor ink(40, 70, 120);
+  const QColor fill(232, 242, 253);
+  p.setPen(QPen(ink, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(fill);
+  switch (which) {
+    case MenuPicture::kUpdate: {  // a round arrow
+      p.setBrush(Qt::NoBrush);
+      p.drawArc(QRectF(3, 3, 10, 10), 60 * 16, 280 * 16);
+      p.setBrush(ink);
+      QPolygonF head;
+      head << QPointF(10.5, 1.5) << QPointF(13.5, 4.5) << QPointF(9.5, 5.5);
+      p.drawPolygon(head);
+      break;
+    }
+    case MenuPicture::kAccount:  // a person
+      p.drawEllipse(QRectF(5.5, 2, 5, 5));
+      p.drawChord(QRectF(2.5, 8, 11, 10), 0, 180 * 16);
+      break;
+    case MenuPicture::kNews:
+      p.drawRect(QRectF(2.5, 3.5, 11, 9));
+      p.drawLine(QPointF(4.5, 6), QPointF(11.5, 6));
+      p.drawLine(QPointF(4.5, 8.5), QPointF(11.5, 8.5));
+      p.drawLine(QPointF(4.5, 11), QPointF(9, 11));
+      break;
+    case MenuPicture::kPrint:  // a printer
+      p.drawRect(QRectF(4.5, 1.5, 7, 5));
+      p.drawRoundedRect(QRectF(1.5, 6.5, 13, 6), 1.5, 1.5);
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(4.5, 10.5, 7, 4));
+      break;
+    case MenuPicture::kTray:  // down into a tray
+      p.setBrush(Qt::NoBrush);
+      p.drawLine(QPointF(2, 10), QPointF(2, 14));
+      p.drawLine(QPointF(2, 14), QPointF(14, 14));
+      p.drawLine(QPointF(14, 14), QPointF(14, 10));
+      p.drawLine(QPointF(8, 2), QPointF(8, 10));
+      p.drawLine(QPointF(5, 7), QPointF(8, 10));
+      p.drawLine(QPointF(11, 7), QPointF(8, 10));
+      break;
+    case MenuPicture::kExit:  // a door with an arrow
+      p.drawRect(QRectF(2.5, 2.5, 7, 11));
+      p.setBrush(Qt::NoBrush);
+      p.drawLine(QPointF(7, 8), QPointF(14, 8));
+      p.drawLine(QPointF(11.5, 5.5), QPointF(14, 8));
+      p.drawLine(QPointF(11.5, 10.5), QPointF(14, 8));
+      break;
+    case MenuPicture::kSetup: {  // a gear
+      p.save();
+      p.translate(8, 8);
+      for (int i = 0; i < 8; ++i) {
+        p.drawRect(QRectF(-1, -7, 2, 3));
+        p.rotate(45);
+      }
+      p.restore();
+      p.drawEllipse(QPointF(8, 8), 4.5, 4.5);
+      p.setBrush(Qt::white);
+      p.drawEllipse(QPointF(8, 8), 1.6, 1.6);
+      break;
+    }
+    case MenuPicture::kManager:  // a list of channels
+      for (int i = 0; i < 3; ++i) {
+        p.drawRect(QRectF(2.5, 2.5 + i * 4, 3, 3));
+        p.drawLine(QPointF(7.5, 4 + i * 4), QPointF(13.5, 4 + i * 4));
+      }
+      break;
+    case MenuPicture::kDelete:  // a bin
+      p.drawRect(QRectF(4, 4.5, 8, 9.5));
+      p.drawLine(QPointF(2.5, 4), QPointF(13.5, 4));
+      p.drawLine(QPointF(6.5, 2.5), QPointF(9.5, 2.5));
+      p.drawLine(QPointF(6.5, 6.5), QPointF(6.5, 12));
+      p.drawLine(QPointF(9.5, 6.5), QPointF(9.5, 12));
+      break;
+    case MenuPicture::kTips:  // a bulb
+      p.setBrush(QColor(255, 230, 120));
+      p.drawEllipse(QRectF(4, 1.5, 8, 8));
+      p.setBrush(fill);
+      p.drawRect(QRectF(6, 9.5, 4, 4));
+      break;
+    case MenuPicture::kHelp: {  // a question mark in a circle
+      p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+      QFont f;
+      f.setPixelSize(11);
+      f.setBold(true);
+      p.setFont(f);
+      p.drawText(QRectF(1.5, 1.5, 13, 13), Qt::AlignCenter, QStringLiteral("?"));
+      break;
+    }
+    case MenuPicture::kSite:  // a globe
+      p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+      p.setBrush(Qt::NoBrush);
+      p.drawEllipse(QRectF(5, 1.5, 6, 13));
+      p.drawLine(QPointF(1.5, 8), QPointF(14.5, 8));
+      break;
+    case MenuPicture::kSupport:  // a letter
+      p.drawRect(QRectF(1.5, 3.5, 13, 9));
+      p.setBrush(Qt::NoBrush);
+      p.drawLine(QPointF(1.5, 3.5), QPointF(8, 9));
+      p.drawLine(QPointF(14.5, 3.5), QPointF(8, 9));
+      break;
+    case MenuPicture::kAbout: {  // an "i"
+      p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+      p.setBrush(ink);
+      p.drawEllipse(QPointF(8, 4.8), 1, 1);
+      p.drawRect(QRectF(7.2, 7, 1.6, 5));
+      break;
+    }
+  }
+  return pixmap;
+}
+
 }  // namespace
+
+const QPixmap& MenuPictureOf(MenuPicture picture) {
+  static std::vector<QPixmap> pictures = [] {
+    std::vector<QPixmap> all;
+    for (int i = 0; i <= int(MenuPicture::kAbout); ++i) all.push_back(MakeMenuPicture(MenuPicture(i)));
+    return all;
+  }();
+  return pictures[size_t(picture)];
+}
 
 const QPixmap& TypePicture(int index) {
   static const std::vector<QPixmap> pictures = MakeTypePictures();

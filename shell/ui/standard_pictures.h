@@ -28,7 +28,13 @@ inline constexpr int kSectionClosedPicture = 0;
 inline constexpr int kSectionOpenPicture = 1;
 inline constexpr int kFirstTabPicture = 2;
 
+// The main menu's pictures (16 x 16), one per command.
+enum class MenuPicture {
+  kUpdate, kAccount, kNews, kPrint, kTray, kExit, kSetup, kManager, kDelete, kTips, kHelp, kSite, kSupport, kAbout,
+};
+
 const QPixmap& TypePicture(int index);     // an empty pixmap outside 0..36
+const QPixmap& MenuPictureOf(MenuPicture picture);
 const QPixmap& GeneralPicture(int index);  // an empty pixmap outside 0..4
 // The program's icon (window, tray, taskbar) at `size` pixels.
 QPixmap ProgramPicture(int size);

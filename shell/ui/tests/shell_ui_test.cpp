@@ -262,6 +262,19 @@ class ShellUiTest : public QObject {
     QCOMPARE(ReadSettingsFile().ReadInteger("Setup", "Zone", 0), 10);
   }
 
+  void zoneDialogItemsGiveTheirZones() {
+    ZoneDialog dialog(nullptr);
+    QCOMPARE(dialog.list()->count(), 121);
+    QCOMPARE(dialog.zone(), 6);  // Moscow first
+    const struct {
+      int item, zone;
+    } cases[] = {{0, -60}, {60, 0}, {120, 60}, {59, -1}};
+    for (const auto& c : cases) {
+      dialog.list()->setCurrentIndex(c.item);
+      QCOMPARE(dialog.zone(), c.zone);
+    }
+  }
+
   // -------------------------------------------------------------------------
   // The main window
 
