@@ -68,6 +68,7 @@ void CaptureMainWindowPages(MainWindow& window) {
   // The small windows, each captured by the modal seam as it opens.
   AskYesNo(&window, QStringLiteral("Вы действительно хотите удалить группу каналов \"Избранное\"?"));
   AskName(&window, NamePrompt::kGroup, QStringLiteral("Вечер"));
+  window.SelectChannelRow(1);  // the first channel of "Все каналы"
   window.findChild<QAction*>(QStringLiteral("ActInfo"))->trigger();
   window.ShowTipsWindow();
   window.ShowAboutBox();
