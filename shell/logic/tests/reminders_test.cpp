@@ -51,7 +51,7 @@ TEST_F(RemindersTest, ScheduleSortsByStartInTheOwnersZoneAndDropsPastOnes) {
   const Oid old = AddProgramme(alfa_, T(7, 9), T(7, 10), "Утро");
   const Oid orphan = AddProgramme(beta_, T(7, 21), T(7, 22), "Сироты");
   AddAlarm(alfa_, film);
-  AddAlarm(alfa_plus1_, film);  // zone 8: an hour earlier, under the entry's name
+  AddAlarm(alfa_plus1_, film);  // zone 8: its start reads an hour later, under the entry's name
   AddAlarm(alfa_, news);
   AddAlarm(alfa_, old);
   const Oid lost = AddAlarm(beta_entry_, orphan);

@@ -651,6 +651,26 @@ class ShellUiTest : public QObject {
     }
   }
 
+  void doubleClickOnTheNowListJumpsToTheWeek() {
+    QVERIFY(StartAt("16.12.2026 20:15", ""));
+    MainWindow& window = guide_->window();
+    window.show();
+    window.PagesClick(1);
+    auto* list = window.findChild<ProgrammeListView*>("LBNow");
+    ProgrammeLists* lists = window.lists();
+    QVERIFY(lists->shown().Count() > 1);
+    const ProgrammeRow target = lists->shown().At(1);
+    QVERIFY(!target.IsSeparator());
+    // On the text, right of the time columns: to the week page.
+    const QRect r = list->visualRect(list->model()->index(1, 0));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 150, r.top() + 4));
+    QCOMPARE(window.page(), 0);
+    QCOMPARE(window.view_state().channel_row, target.row);
+    QCOMPARE(window.view_state().day_column, 2);  // Wednesday
+    auto* week = window.findChild<ProgrammeListView*>("LBTV");
+    QCOMPARE(lists->shown().At(week->currentIndex().row()).start, target.start);
+  }
+
   void nowPageShowsPlusNAndSearchFindsWords() {
     QVERIFY(StartAt("16.12.2026 20:15", ""));
     MainWindow& window = guide_->window();
