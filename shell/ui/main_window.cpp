@@ -27,14 +27,11 @@
 #include "base/clock.h"
 #include "base/datetime.h"
 #include "shell/logic/programme_lists.h"
-#include "shell/logic/row_paint.h"
 #include "shell/logic/row_text.h"
 #include "shell/logic/web_commands.h"
 #include "shell/logic/window_geometry.h"
 #include "shell/logic/channel_header.h"
-#include "shell/logic/panel_group_move.h"
 #include "shell/logic/panel_menu.h"
-#include "shell/logic/panel_removal.h"
 #include "shell/logic/reminders.h"
 #include "shell/logic/tips.h"
 #include "shell/ui/channel_grid.h"
@@ -42,10 +39,7 @@
 #include "shell/ui/about_dialog.h"
 #include "shell/ui/channel_info_dialog.h"
 #include "shell/ui/day_strip.h"
-#include "shell/ui/message_box.h"
 #include "shell/ui/tips_dialog.h"
-#include "shell/ui/yes_no_dialog.h"
-#include "shell/ui/desktop_notification.h"
 #include "shell/ui/page_bars.h"
 #include "shell/ui/reminder_popup.h"
 #include "shell/ui/guide.h"
@@ -533,8 +527,8 @@ void MainWindow::ApplyStandardColours() {
                     " { background: %3; border: 1px solid %5; }"
                     "QLabel#CaptionTab { background: %4; border: 1px solid %5; border-bottom: none;"
                     " border-top-left-radius: 3px; border-top-right-radius: 3px; }"
-                    "QComboBox#CBWeeks, QListWidget#CGrid, QListWidget#LBTV, QListWidget#LBNow,"
-                    " QListWidget#LBSearch { background: %1; }"
+                    "QComboBox#CBWeeks, QAbstractItemView#CGrid, QAbstractItemView#LBTV, QAbstractItemView#LBNow,"
+                    " QAbstractItemView#LBSearch { background: %1; }"
                     "QWidget#PanelTV, QWidget#PanelNow, QWidget#PanelSearch { background: %3; }"
                     "QWidget#ToolTyp { background: %3; }"
                     "QWidget#ToolTyp QToolButton { border: 1px solid transparent; border-radius: 6px; }"
@@ -543,7 +537,7 @@ void MainWindow::ApplyStandardColours() {
                     "QStatusBar::item { border: none; }"
                     "QStatusBar QLabel#StatusClock, QStatusBar QLabel#StatusDate"
                     " { border: 1px solid %5; background: %1; padding: 0 2px; }"
-                    "QListWidget::item:selected { background: %6; color: black; }")
+                    )
                     .arg(css(e.content), css(e.chrome), css(e.frame_fill), css(e.caption_tab), css(e.frame_line),
                          css(colours_.selection)));
   tabs_->SetColours(colours_, elements_);
@@ -872,88 +866,6 @@ void MainWindow::RepaintList() {
 }
 
 // ---------------------------------------------------------------------------
-// The channel panel's menu
-
-void MainWindow::ChannelMenuRequested(const QPoint& at) {
-  const QModelIndex index = channel_grid_->indexAt(at);
-  menu_row_ = index.isValid() ? index.row() : -1;
-  const ChannelMenu menu = OpenChannelMenu(panel_, state_.channel_row, menu_row_);
-  if (menu.current != state_.channel_row && panel_.InRange(menu.current)) {
-    channel_grid_->SetCurrentRow(menu.current);
-    ChannelRowSelected(menu.current);
-  }
-  const bool writable = !guide_.read_only();
-  act_info_->setEnabled(menu.info);
-  act_delete_channel_->setEnabled(menu.delete_channel && writable);
-  act_group_up_->setEnabled(menu.group_up && writable);
-  act_group_down_->setEnabled(menu.group_down && writable);
-  act_delete_group_->setEnabled(menu.delete_group && writable);
-  menu_ch_->popup(channel_grid_->viewport()->mapToGlobal(at));
-}
-
-void MainWindow::AfterPanelRemoval(const PanelRemoval& removal) {
-  if (!removal.removed) return;
-  if (removal.rebuilt) FillNowGroups();
-  channel_grid_->Reload(removal.select);
-  state_.channel_row = removal.select;
-  if (reminders_ != nullptr) {
-    try {
-      reminders_->Schedule(state_.reminder_show);
-    } catch (const std::exception&) {
-    }
-  }
-  if (state_.page != kWeekPage && removal.select >= 0) {
-    PagesClick(kWeekPage);
-  } else {
-    LoadProgrammes();  // none left: the header says so and the list empties
-  }
-}
-
-void MainWindow::DeleteChannelCommand() {
-  TTVBase* tv = guide_.tv();
-  if (tv == nullptr || guide_.read_only()) return;
-  const std::string question = DeleteChannelQuestion(*tv, panel_, state_.channel_row);
-  if (question.empty() || !AskYesNo(this, FromCp(question))) return;
-  GuideSettings s;
-  CollectSettings(s);
-  try {
-    AfterPanelRemoval(DeleteChannelRow(*tv, panel_, state_.channel_row, s.last_group));
-  } catch (const std::exception& e) {
-    ShowMessage(this, FromCp(e.what()), QMessageBox::Warning);
-  }
-}
-
-void MainWindow::DeleteGroupCommand() {
-  TTVBase* tv = guide_.tv();
-  if (tv == nullptr || guide_.read_only()) return;
-  const std::string question = DeleteGroupQuestion(*tv, panel_, menu_row_);
-  if (question.empty() || !AskYesNo(this, FromCp(question))) return;
-  GuideSettings s;
-  CollectSettings(s);
-  try {
-    AfterPanelRemoval(DeleteGroup(*tv, panel_, menu_row_, s.last_group, s.last_channel));
-  } catch (const std::exception& e) {
-    ShowMessage(this, FromCp(e.what()), QMessageBox::Warning);
-  }
-}
-
-void MainWindow::MoveGroupCommand(bool up) {
-  TTVBase* tv = guide_.tv();
-  if (tv == nullptr || guide_.read_only()) return;
-  int current = state_.channel_row;
-  try {
-    if (!MoveGroup(*tv, panel_, menu_row_, up ? GroupMove::kUp : GroupMove::kDown, current)) return;
-  } catch (const std::exception& e) {
-    ShowMessage(this, FromCp(e.what()), QMessageBox::Warning);
-    return;
-  }
-  FillNowGroups();
-  channel_grid_->Reload(current);
-  state_.channel_row = current;
-  UpdateHeader();
-}
-
-// ---------------------------------------------------------------------------
 // The small windows
 
 void MainWindow::ShowTipsWindow() {
@@ -967,127 +879,6 @@ void MainWindow::ShowAboutBox() {
   std::string login;
   if (TTVBase* tv = guide_.tv()) login = tv->SysInfo().login;
   ShowAbout(this, login, [this](const QUrl& url) { guide_.OpenUrl(url); });
-}
-
-// ---------------------------------------------------------------------------
-// Reminders and favourites from the lists
-
-void MainWindow::ListMenuRequested(int page, const QPoint& at) {
-  ProgrammeListView* list = lists_widgets_[size_t(page)];
-  const QModelIndex index = list->indexAt(at);
-  const bool rows = lists_ != nullptr && lists_->shown().Count() > 0;
-  if (index.isValid() && rows) list->setCurrentIndex(index);
-  const int row = rows && list->currentIndex().isValid() ? list->currentIndex().row() : -1;
-  const RowMenu menu = row >= 0 && lists_ != nullptr ? MenuForRow(*lists_, row) : RowMenu{};
-  act_reminder_->setEnabled(menu.reminder_enabled && !guide_.read_only());
-  act_reminder_->setText(menu.reminder_set ? QStringLiteral("Снять оповещение")
-                                           : QStringLiteral("Установить оповещение"));
-  act_favourite_->setEnabled(menu.favourite_enabled && !guide_.read_only());
-  act_favourite_->setText(menu.favourite ? QStringLiteral("Убрать из \"любимых\"")
-                                         : QStringLiteral("Добавить в \"любимые\""));
-  disconnect(act_reminder_, &QAction::triggered, nullptr, nullptr);
-  disconnect(act_favourite_, &QAction::triggered, nullptr, nullptr);
-  connect(act_reminder_, &QAction::triggered, this, [this, row] { ToggleReminderAt(row); });
-  connect(act_favourite_, &QAction::triggered, this, [this, row] { ToggleFavouriteAt(row); });
-  menu_list_->popup(list->viewport()->mapToGlobal(at));
-}
-
-void MainWindow::ToggleReminderAt(int row) {
-  TTVBase* tv = guide_.tv();
-  if (tv == nullptr || lists_ == nullptr || reminders_ == nullptr || guide_.read_only()) return;
-  try {
-    if (ToggleReminder(*tv, panel_, *lists_, row, *reminders_, state_.reminder_show)) RepaintList();
-  } catch (const std::exception&) {
-    // A programme that can no longer be written keeps its state.
-  }
-}
-
-void MainWindow::ToggleFavouriteAt(int row) {
-  TTVBase* tv = guide_.tv();
-  if (tv == nullptr || lists_ == nullptr || guide_.read_only()) return;
-  try {
-    if (ToggleFavourite(*tv, *lists_, row)) RepaintList();
-  } catch (const std::exception&) {
-  }
-}
-
-void MainWindow::ListDoubleClicked(int page, int row, const QPoint& at) {
-  if (lists_ == nullptr || row < 0 || row >= lists_->shown().Count()) return;
-  if (page != kNowPage) {
-    ToggleReminderAt(row);
-    return;
-  }
-  ProgrammeListView* list = lists_widgets_[kNowPage];
-  const int name_width = std::min(list->fontMetrics().horizontalAdvance(FromCp(lists_->longest_name())),
-                                  list->viewport()->width() / 2);
-  if (InNowTimeColumns(at.x(), name_width, list->DefaultRowHeight(), list->TimeColumnWidth(),
-                       state_.options.show_end_time)) {
-    ToggleReminderAt(row);
-    return;
-  }
-  JumpToWeek(row);
-}
-
-void MainWindow::JumpToWeek(int row) {
-  const ProgrammeRow target = lists_->shown().At(row);
-  if (target.IsSeparator()) return;
-  state_.day_column = DayColumnOfDay(target.start - state_.day_start_hour / 24.0);
-  UpdateDayStrip();
-  // Page -1 first, so that choosing the channel loads nothing yet.
-  state_.page = -1;
-  state_.channel_row = target.row;
-  channel_grid_->SetCurrentRow(target.row);
-  PagesClick(kWeekPage);
-  const ProgrammeRows& shown = lists_->shown();
-  for (int i = 0; i < shown.Count(); ++i) {
-    if (shown.At(i).start == target.start) {
-      ProgrammeListView* list = lists_widgets_[kWeekPage];
-      list->setCurrentIndex(list->model()->index(i, 0));
-      list->scrollTo(list->model()->index(i, 0), QAbstractItemView::PositionAtTop);
-      break;
-    }
-  }
-}
-
-void MainWindow::CheckReminders() {
-  if (reminders_ == nullptr) return;
-  std::optional<DueReminder> due;
-  try {
-    due = reminders_->Check(state_.reminder_show, state_.reminder_hide);
-  } catch (const std::exception&) {
-    return;
-  }
-  if (!due || !due->popup) return;
-  QPixmap logo;
-  if (TTVBase* tv = guide_.tv()) {
-    const std::string bytes = PictureBytes(*tv, due->entry.logo);
-    if (!bytes.empty()) logo.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), uint(bytes.size()));
-  }
-  ShowReminder(FromCp(due->entry.channel), FromCp(due->text), logo, due->entry.start);
-}
-
-ReminderPopup* MainWindow::ShowReminder(const QString& channel, const QString& text, const QPixmap& logo,
-                                        TDateTime start) {
-  ReminderPopup::Look look;
-  look.background = elements_.frame_fill;
-  look.frame = elements_.frame_line;
-  look.text = weeks_combo_->palette().color(QPalette::Text);
-  look.list_font = lists_widgets_[kWeekPage]->font();
-  const AlarmSettings& alarm = guide_.settings().alarm;
-  auto* popup = new ReminderPopup(channel, text, logo, start, alarm, look, WorkArea());
-  popup->setParent(nullptr);
-  popups_.append(popup);
-  popup->show();
-  if (alarm.notify && text != QStringLiteral("|"))
-    NotifyDesktop(channel + QStringLiteral(" — ") + FromCp(FormatDateTime("hh:nn", start)), text);
-  return popup;
-}
-
-QList<ReminderPopup*> MainWindow::Popups() const {
-  QList<ReminderPopup*> open;
-  for (const QPointer<ReminderPopup>& popup : popups_)
-    if (popup != nullptr && popup->isVisible()) open.append(popup);
-  return open;
 }
 
 // ---------------------------------------------------------------------------
