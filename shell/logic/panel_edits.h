@@ -1,6 +1,6 @@
 #pragma once
-// What the channel panel's edits (drag and drop, removal, moving groups)
-// share on the database side.
+// What the edits of the channel panel and the channel manager (drag and
+// drop, removal, moving) share on the database side.
 
 #include <stdexcept>
 
@@ -24,12 +24,12 @@ void RunInLevel(d_Database& db, Fn&& fn) {
   }
 }
 
-// The 1-based position of a panel row's object in its list. The rows are
-// built from the lists, so a row whose object is missing means a panel out
-// of step with the database: std::logic_error.
+// The 1-based position of a row's object in its list. The rows are built
+// from the lists, so a row whose object is missing means rows out of step
+// with the database: std::logic_error.
 inline int PositionOfRow(const d_List& list, Oid oid) {
   const int position = list.IndexOf(oid);
-  if (position == 0) throw std::logic_error("channel panel row not in its list");
+  if (position == 0) throw std::logic_error("row not in its list");
   return position;
 }
 

@@ -22,8 +22,8 @@
 //            at start from `last_group` and `last_channel`
 //            (ChannelPanel::OpenAtStart), which gives the row selected.
 //
-// A programme left without a reminder loses its `alarm` flag. After a
-// removal the widget reschedules the reminders and, when the panel was
+// The database side is tv_removal.h's. A programme left without a reminder
+// loses its `alarm` flag. After a removal the widget reschedules the reminders and, when the panel was
 // rebuilt, refills the now-showing group choice. Nothing is written to disk
 // here; each removal is one transaction level, aborted on an error (the
 // panel is then untouched).

@@ -283,7 +283,9 @@ void MainWindow::BuildMenus() {
 
   menu_setup_ = add_menu(QStringLiteral("Настройки"), QStringLiteral("MenuSetup"));
   later(menu_setup_->addAction(QStringLiteral("Основные настройки программы")))->setObjectName("ActSetup");
-  later(menu_setup_->addAction(QStringLiteral("Менеджер каналов")))->setObjectName("ActManager");
+  QAction* manager = menu_setup_->addAction(QStringLiteral("Менеджер каналов"));
+  manager->setObjectName("ActManager");
+  connect(manager, &QAction::triggered, this, &MainWindow::OpenChannelManager);
   later(menu_setup_->addAction(QStringLiteral("Удалить \"старую\" программу передач")))->setObjectName("ActDelete");
 
   menu_plugin_ = add_menu(QStringLiteral("Плагины"), QStringLiteral("MenuPlugin"));
@@ -388,7 +390,8 @@ QWidget* MainWindow::BuildChannelPanel() {
                       [this](const QUrl& url) { guide_.OpenUrl(url); });
   });
   QAction* manager = menu_ch_->addAction(QStringLiteral("Менеджер каналов"));
-  manager->setEnabled(false);  // the channel manager comes later
+  manager->setObjectName("ActChannelManager");
+  connect(manager, &QAction::triggered, this, &MainWindow::OpenChannelManager);
   act_delete_channel_ = menu_ch_->addAction(QStringLiteral("Удалить канал"));
   act_delete_channel_->setObjectName("ActDeleteChannel");
   connect(act_delete_channel_, &QAction::triggered, this, &MainWindow::DeleteChannelCommand);

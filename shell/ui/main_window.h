@@ -118,6 +118,11 @@ class MainWindow : public QMainWindow {
   // "О программе...".
   void ShowTipsWindow();
   void ShowAboutBox();
+  // "Менеджер каналов": the channel panel's selection remembered in the
+  // settings (last_group, last_channel), a transaction begun, the channel
+  // manager shown; OK commits, writes unsaved changes to disk and reloads
+  // the views, anything else aborts and reloads nothing.
+  void OpenChannelManager();
 
   // The ms since the process start at the first paint (0 before it), and a
   // hook run once right after that paint.

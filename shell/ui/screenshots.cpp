@@ -72,6 +72,8 @@ void CaptureMainWindowPages(MainWindow& window) {
   window.findChild<QAction*>(QStringLiteral("ActInfo"))->trigger();
   window.ShowTipsWindow();
   window.ShowAboutBox();
+  // The channel manager, closed with its default button: OK over no change.
+  window.OpenChannelManager();
 }
 
 }  // namespace zlt::ui

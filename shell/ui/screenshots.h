@@ -5,8 +5,8 @@
 // with the results for "фильм" (ZeltraviaVEDE-PanelSearch-Results.png) and
 // a reminder popup (TAlarmForm.png); the page shown before is shown again
 // afterwards. Then the small windows, captured as they open: the yes/no
-// question, the name entry, the channel information, the tips and the
-// about box.
+// question, the name entry, the channel information, the tips, the about
+// box and the channel manager.
 
 namespace zlt::ui {
 
