@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "shell/logic/channel_panel.h"
+#include "shell/logic/guide_options.h"
 #include "shell/logic/guide_settings.h"
 #include "shell/logic/view_state.h"
 #include "shell/ui/programme_list_view.h"
@@ -122,6 +123,10 @@ class MainWindow : public QMainWindow {
   // The ms since the process start at the first paint (0 before it), and a
   // hook run once right after that paint.
   void SetFirstPaintHook(std::function<void()> hook) { first_paint_hook_ = std::move(hook); }
+
+  // Prints by the command line's parameters (--print-pdf and its choices)
+  // to a PDF file; returns the exit code (main_window_print.cpp).
+  int PrintToPdf(const GuideOptions& options);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
