@@ -2,7 +2,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
 
 #include "shell/logic/channel_panel.h"
@@ -72,6 +75,19 @@ void CaptureMainWindowPages(MainWindow& window) {
   window.findChild<QAction*>(QStringLiteral("ActInfo"))->trigger();
   window.ShowTipsWindow();
   window.ShowAboutBox();
+  // The print dialog's two pages: its settings, then the preview of the
+  // current week by parameters.
+  const ModalAnswerer before = SetModalAnswerer([](QDialog& dialog) {
+    if (auto* channels = dialog.findChild<QListWidget*>(QStringLiteral("LBChanel")))
+      for (int i = 0; i < channels->count(); ++i) channels->item(i)->setCheckState(Qt::Checked);
+    CaptureWindow(dialog);
+    if (auto* next = dialog.findChild<QPushButton*>(QStringLiteral("BtnNext"))) next->click();
+    QApplication::processEvents();
+    CaptureWindow(dialog, dialog.objectName() + QStringLiteral("-Preview"));
+    return int(QDialog::Rejected);
+  });
+  window.PrintCommand(false);
+  SetModalAnswerer(before);
 }
 
 }  // namespace zlt::ui
