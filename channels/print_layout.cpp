@@ -35,9 +35,10 @@ class Layouter {
     for (int i = 0; i < rows_.Count(); ++i) {
       const ProgrammeRow r = rows_.At(i);
       if (r.IsDaySeparator()) {
-        DayHeading(r.end, false);
+        // A list's separator may carry the hour its TV day begins at.
+        const TDateTime day = DateOf(r.end);
+        DayHeading(day, false);
         if (o_.time_window) {
-          const TDateTime day = r.end;
           window_from_ = day + o_.time_begin / 24.0;
           window_to_ = o_.time_begin < o_.time_end ? day + o_.time_end / 24.0 : day + 1 + o_.time_end / 24.0;
           windowed_ = true;

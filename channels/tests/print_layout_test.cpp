@@ -207,22 +207,27 @@ TEST_F(PrintLayoutTest, TimeWindowAcrossMidnightTakesTheStartsFrom22To02) {
   o_.time_window = true;
   o_.time_begin = 22;
   o_.time_end = 2;
-  AddDay(7);
-  AddChannel(1);
-  struct Row {
-    int day, hour, minute;
-    const char* text;
-  } programmes[] = {{7, 21, 59, "before"}, {7, 22, 0, "at22"},  {7, 23, 30, "late"},
-                    {8, 1, 59, "night"},   {8, 2, 0, "at02"},   {8, 6, 0, "morning"}};
-  for (const Row& p : programmes) {
-    const TDateTime start = Day(p.day) + (p.hour + p.minute / 60.0) / 24;
-    AddProgramme(start, start + 1.0 / 48, p.text);
+  // The day separator as built by parameters (midnight) and as a list
+  // makes it (the TV day's first hour): the same window.
+  for (const TDateTime separator : {Day(7), Day(7) + 6.0 / 24}) {
+    rows_.Clear();
+    rows_.Append(ProgrammeRow::DaySeparator(separator));
+    AddChannel(1);
+    struct Row {
+      int day, hour, minute;
+      const char* text;
+    } programmes[] = {{7, 21, 59, "before"}, {7, 22, 0, "at22"}, {7, 23, 30, "late"},
+                      {8, 1, 59, "night"},   {8, 2, 0, "at02"},  {8, 6, 0, "morning"}};
+    for (const Row& p : programmes) {
+      const TDateTime start = Day(p.day) + (p.hour + p.minute / 60.0) / 24;
+      AddProgramme(start, start + 1.0 / 48, p.text);
+    }
+    std::vector<std::string> bodies;
+    const PrintLayout layout = Run();
+    for (const PrintItem& i : layout.pages.at(0).items)
+      if (i.wrap) bodies.push_back(i.text);
+    EXPECT_EQ(bodies, (std::vector<std::string>{"at22", "late", "night"}));
   }
-  std::vector<std::string> bodies;
-  const PrintLayout layout = Run();
-  for (const PrintItem& i : layout.pages.at(0).items)
-    if (i.wrap) bodies.push_back(i.text);
-  EXPECT_EQ(bodies, (std::vector<std::string>{"at22", "late", "night"}));
 }
 
 TEST_F(PrintLayoutTest, TextLimitCutsToTwentyCharactersAndDots) {
