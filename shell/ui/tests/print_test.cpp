@@ -3,6 +3,7 @@
 // must come out in the order zltdb lists the same day. And the print
 // dialog's pages on the same database, run through the modal seam.
 
+#include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include "appearance/ini_file.h"
 #include "base/cp1251.h"
 #include "shell/logic/guide_options.h"
+#include "shell/logic/programme_lists.h"
 #include "shell/ui/guide.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/modal.h"
@@ -142,7 +144,7 @@ class PrintTest : public QObject {
       dialog.findChild<QPushButton*>("BtnPrint")->click();
       return dialog.result();
     });
-    guide_->window().PrintCommand(false);
+    guide_->window().findChild<QAction*>("ActPrint")->trigger();  // "Распечатать телепрограмму": by parameters
     QCOMPARE(shown, 1);
     // The rows of the text saved at the last print came checked (the channel
     // and a group's entry of the same name and zone), and only they.
@@ -160,6 +162,50 @@ class PrintTest : public QObject {
     QCOMPARE(ini.Keys("PrintOld").size(), size_t(checked.size()));
     QCOMPARE(Cp1251ToUtf8(ini.ReadString("PrintOld", "1", "")), std::string("Северный (GMT +03:00)"));
     QCOMPARE(guide_->settings().print.days[1], false);
+  }
+
+  void screenModePrintsTheListAsShown() {
+    WriteFile("Zeltravia.ini", "[Setup]\nZone=6\n");
+    GuideOptions options;
+    options.folder = dir_->path().toStdString();
+    TDateTime now = 0;
+    TryParseDateToMinute("16.12.2026 20:15", now);
+    options.now = now;
+    guide_ = std::make_unique<Guide>(options, dir_->path().toStdString());
+    QVERIFY(guide_->Start());
+    MainWindow& window = guide_->window();
+    ProgrammeLists* lists = window.lists();
+    QVERIFY(lists != nullptr);
+    int programmes = 0;
+    for (int i = 0; i < lists->shown().Count(); ++i) programmes += !lists->shown().At(i).IsSeparator();
+    QVERIFY(programmes > 10);
+    const std::string channel = Cp1251ToUtf8(window.panel().Name(window.view_state().channel_row));
+    int times = 0;
+    QString heading;
+    bool parameters_enabled = true;
+    SetModalAnswerer([&](QDialog& dialog) {
+      auto* print_dialog = qobject_cast<PrintDialog*>(&dialog);
+      if (print_dialog == nullptr || !dialog.findChild<QRadioButton*>("RBPrintScreen")->isChecked())
+        return int(QDialog::Rejected);
+      parameters_enabled = dialog.findChild<QListWidget*>("LBDay")->isEnabled();
+      dialog.findChild<QPushButton*>("BtnNext")->click();
+      const PrintLayout& layout = print_dialog->layout();
+      for (const PrintPage& page : layout.pages) {
+        for (const PrintItem& item : page.items) {
+          // Time texts: bold, centred in the time column.
+          if (item.bold && item.align == PrintAlign::kCentre && item.width == layout.time_width && !item.text.empty())
+            ++times;
+          if (item.bold && item.y == layout.top && item.align == PrintAlign::kLeft && heading.isEmpty())
+            heading = QString::fromStdString(Cp1251ToUtf8(item.text));
+        }
+      }
+      return int(QDialog::Rejected);
+    });
+    window.findChild<QAction*>("ActPrintScreen")->trigger();  // the lists' "Распечатать"
+    QVERIFY(!parameters_enabled);
+    // Every programme the list shows, once each, under the week page's heading.
+    QCOMPARE(times, programmes);
+    QVERIFY2(heading.startsWith(QString::fromStdString(channel) + " ("), qPrintable(heading));
   }
 
  private:
