@@ -40,7 +40,7 @@ class Unit:
 
 ENGINE = ["base", "engine"]
 DATA = ENGINE + ["query", "tvdata"]
-BELOW_APP = DATA + ["update format", "updates", "appearance", "shell/logic"]
+BELOW_APP = DATA + ["update format", "updates", "appearance", "shell/logic", "channels"]
 BELOW_GUI = BELOW_APP + ["app"]
 
 UPDATE_FORMAT_FILES = [
@@ -64,6 +64,8 @@ LAYERS = [
     # editors can take them without the guide.
     Unit("appearance",    ["appearance/"],      ["base"]),
     Unit("shell/logic",   ["shell/logic/"],     DATA + ["appearance"]),
+    # The print job: rows, page layout and passes, below the widgets.
+    Unit("channels",      ["channels/"],        DATA + ["appearance", "shell/logic"]),
     Unit("app",           ["app/"],             BELOW_APP),
     Unit("tools/zltdb",   ["tools/zltdb/"],     BELOW_GUI + ["tools/sample"]),
     Unit("tools/sample",  ["tools/sample/"],    BELOW_GUI, qt_tests=True),

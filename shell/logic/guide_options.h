@@ -9,6 +9,12 @@
 //   --first-paint-report   print the milliseconds from the process start to
 //                          the main window's first paint and the resident
 //                          memory then, and exit
+// and one that prints without a window:
+//   --print-pdf FILE.pdf   print by parameters to FILE.pdf and exit, with
+//     --week dd.mm.yyyy    the week of that Monday (default: the current one)
+//     --channels A,B       the channels of those shown names (default: all)
+//     --days N-M | N       days 1 (Monday) .. 7 (default 1-7)
+//     --columns N          1..100 columns (default: the settings' count)
 // Options may come before or after the file argument; the first argument
 // that is not an option is the file; later ones are ignored, as the guide
 // only ever takes one.
@@ -27,6 +33,12 @@ struct GuideOptions {
   std::optional<TDateTime> now;
   std::optional<std::string> screenshots;
   bool first_paint_report = false;
+  // --print-pdf and its choices (UTF-8 names).
+  std::optional<std::string> print_pdf;
+  std::optional<TDateTime> print_week;
+  std::vector<std::string> print_channels;
+  int print_first_day = 1, print_last_day = 7;
+  std::optional<int> print_columns;
 };
 
 // Parses the arguments after the program name. A bad option (unknown, a

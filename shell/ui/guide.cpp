@@ -78,7 +78,8 @@ bool Guide::Start() {
   run_state_ = RunState::kStarting;
   if (!OpenDatabase()) return false;
 
-  if (!settings_.ZoneSet()) {
+  // Printing from the command line asks nothing: the zones stay as stored.
+  if (!settings_.ZoneSet() && !options_.print_pdf) {
     first_start_ = true;
     AskTimeZone();
   }

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Zeltravia_VEDE: %s\n", error.c_str());
     return 2;
   }
-  const bool demonstration = options->screenshots || options->first_paint_report;
+  const bool demonstration = options->screenshots || options->first_paint_report || options->print_pdf;
 
   // One guide at a time: a second start hands its argument over and ends
   // before it shows anything.
@@ -51,6 +51,11 @@ int main(int argc, char** argv) {
   if (!guide.Start()) return 0;
 
   zlt::ui::MainWindow& window = guide.window();
+  if (options->print_pdf) {
+    const int code = window.PrintToPdf(*options);
+    if (font_id >= 0) QFontDatabase::removeApplicationFont(font_id);
+    return code;
+  }
   QObject::connect(&instance, &zlt::ui::SingleInstance::argumentReceived, &guide, [&](const QString& argument) {
     window.ComeForward();
     guide.OpenUpdateFile(argument);

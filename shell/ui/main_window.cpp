@@ -1,4 +1,5 @@
 #include "shell/ui/main_window.h"
+#include "shell/ui/print_dialog.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -188,7 +189,9 @@ void MainWindow::BuildMenus() {
   news->setObjectName("ActNews");
   connect(news, &QAction::triggered, this,
           [this] { guide_.OpenUrl(QUrl::fromEncoded(QByteArray::fromStdString(NewsPageUrl(SiteAddress())))); });
-  later(menu_tv_->addAction(QStringLiteral("Распечатать телепрограмму")))->setObjectName("ActPrint");
+  QAction* print = menu_tv_->addAction(QStringLiteral("Распечатать телепрограмму"));
+  print->setObjectName("ActPrint");
+  connect(print, &QAction::triggered, this, [this] { PrintCommand(false); });
   tray_toggle_ = menu_tv_->addAction(QStringLiteral("Свернуть в системный трей"));
   tray_toggle_->setObjectName("ActTray");
   connect(tray_toggle_, &QAction::triggered, this, &MainWindow::ToggleShown);
@@ -279,7 +282,9 @@ void MainWindow::BuildMenus() {
   menu_list_->addSeparator();
   add_view_items(menu_list_);
   menu_list_->addSeparator();
-  later(menu_list_->addAction(QStringLiteral("Распечатать")));
+  QAction* print_screen = menu_list_->addAction(QStringLiteral("Распечатать"));
+  print_screen->setObjectName("ActPrintScreen");
+  connect(print_screen, &QAction::triggered, this, [this] { PrintCommand(true); });
 
   menu_setup_ = add_menu(QStringLiteral("Настройки"), QStringLiteral("MenuSetup"));
   later(menu_setup_->addAction(QStringLiteral("Основные настройки программы")))->setObjectName("ActSetup");

@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "shell/logic/channel_panel.h"
+#include "shell/logic/guide_options.h"
 #include "shell/logic/guide_settings.h"
 #include "shell/logic/view_state.h"
 #include "shell/ui/programme_list_view.h"
@@ -54,6 +55,7 @@ class SearchPageBar;
 class TabStrip;
 class TypeFilterBar;
 class WeekCombo;
+class PrintDialog;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -127,6 +129,14 @@ class MainWindow : public QMainWindow {
   // The ms since the process start at the first paint (0 before it), and a
   // hook run once right after that paint.
   void SetFirstPaintHook(std::function<void()> hook) { first_paint_hook_ = std::move(hook); }
+
+  // Prints by the command line's parameters (--print-pdf and its choices)
+  // to a PDF file; returns the exit code (main_window_print.cpp).
+  int PrintToPdf(const GuideOptions& options);
+  // "Распечатать телепрограмму" (by parameters) and the lists' "Распечатать"
+  // (what the screen shows): the print dialog, created once.
+  void PrintCommand(bool from_screen);
+  PrintDialog* print_dialog() const { return print_dialog_.get(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -239,6 +249,7 @@ class MainWindow : public QMainWindow {
   QAction* act_reminder_ = nullptr;
   QAction* act_favourite_ = nullptr;
   std::unique_ptr<ReminderSchedule> reminders_;
+  std::unique_ptr<PrintDialog> print_dialog_;
   std::string wanted_now_group_;  // "NowGroup" until the first fill of CBNow
   bool now_group_wanted_ = true;
 

@@ -2,7 +2,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
 
 #include "shell/logic/channel_panel.h"
@@ -74,6 +77,19 @@ void CaptureMainWindowPages(MainWindow& window) {
   window.ShowAboutBox();
   // The channel manager, closed with its default button: OK over no change.
   window.OpenChannelManager();
+  // The print dialog's two pages: its settings, then the preview of the
+  // current week by parameters.
+  const ModalAnswerer before = SetModalAnswerer([](QDialog& dialog) {
+    if (auto* channels = dialog.findChild<QListWidget*>(QStringLiteral("LBChanel")))
+      for (int i = 0; i < channels->count(); ++i) channels->item(i)->setCheckState(Qt::Checked);
+    CaptureWindow(dialog);
+    if (auto* next = dialog.findChild<QPushButton*>(QStringLiteral("BtnNext"))) next->click();
+    QApplication::processEvents();
+    CaptureWindow(dialog, dialog.objectName() + QStringLiteral("-Preview"));
+    return int(QDialog::Rejected);
+  });
+  window.PrintCommand(false);
+  SetModalAnswerer(before);
 }
 
 }  // namespace zlt::ui

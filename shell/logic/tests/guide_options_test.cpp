@@ -39,12 +39,41 @@ TEST(GuideOptionsTest, BadOptionsSayWhich) {
       {{"--now", "tomorrow"}, "--now"},
       {{"--screenshots", ""}, "--screenshots"},
       {{"--colour", "red"}, "--colour"},
+      {{"--print-pdf"}, "--print-pdf"},
+      {{"--week", "32.12.2026"}, "--week"},
+      {{"--days", "0-3"}, "--days"},
+      {{"--days", "5-2"}, "--days"},
+      {{"--days", "1-8"}, "--days"},
+      {{"--columns", "0"}, "--columns"},
+      {{"--columns", "4x"}, "--columns"},
   };
   for (const auto& c : cases) {
     std::string error;
     EXPECT_FALSE(ParseGuideOptions(c.args, error)) << c.says;
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
   }
+}
+
+TEST(GuideOptionsTest, PrintToPdfTakesWeekChannelsDaysAndColumns) {
+  std::string error;
+  auto options = ParseGuideOptions({"--print-pdf", "out.pdf", "--week", "14.12.2026", "--channels", "A,B C,,D",
+                                    "--days", "2-5", "--columns", "3"},
+                                   error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(*options->print_pdf, "out.pdf");
+  ASSERT_TRUE(options->print_week);
+  EXPECT_DOUBLE_EQ(*options->print_week, EncodeDate(2026, 12, 14));
+  EXPECT_EQ(options->print_channels, (std::vector<std::string>{"A", "B C", "D"}));
+  EXPECT_EQ(options->print_first_day, 2);
+  EXPECT_EQ(options->print_last_day, 5);
+  EXPECT_EQ(options->print_columns, 3);
+
+  auto one_day = ParseGuideOptions({"--print-pdf", "x.pdf", "--days", "6"}, error);
+  ASSERT_TRUE(one_day) << error;
+  EXPECT_EQ(one_day->print_first_day, 6);
+  EXPECT_EQ(one_day->print_last_day, 6);
+  EXPECT_FALSE(one_day->print_week || one_day->print_columns);
+  EXPECT_TRUE(one_day->print_channels.empty());
 }
 
 TEST(ZoneListTest, ItemsReadTheOffsetAndThePlaces) {
