@@ -133,7 +133,7 @@ PrintDialog::PrintDialog(QWidget* parent, PrintJobBuilder builder, std::function
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   back_->setEnabled(false);
   print_->setEnabled(false);
-  setFixedSize(900, 600);
+  setFixedSize(1060, 600);
 }
 
 PrintDialog::~PrintDialog() = default;
@@ -238,6 +238,9 @@ void PrintDialog::BuildSettingsPage(QWidget* page) {
   w->setColumnStretch(1, 2);
   w->addWidget(days_, 3, 1);
   w->addWidget(types_, 4, 1);
+  // Seven days need less room than sixteen types.
+  w->setRowStretch(3, 1);
+  w->setRowStretch(4, 2);
   grid->addWidget(what, 0, 1, 3, 1);
   grid->setColumnStretch(1, 1);
 
