@@ -95,6 +95,7 @@ class MainWindow : public QMainWindow {
   // Sticky edges: a moved window within 10 pixels of the work area snaps.
   void SetWorkAreaForTesting(const QRect& work_area) { work_area_for_testing_ = work_area; }
 
+  Guide& guide() const { return guide_; }
   const ViewColours& colours() const { return colours_; }
   // The logic behind the lists (null before the first load).
   ProgrammeLists* lists() const { return lists_.get(); }

@@ -7,6 +7,7 @@
 // it too). Problems the guide reports are collected instead of printed.
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 #include <memory>
 
@@ -34,6 +36,7 @@
 #include "tvdata/pictures.h"
 #include "tvdata/tv_base.h"
 #include "tvdata/tv_classes.h"
+#include "tvdata/zones.h"
 
 using namespace zlt;
 using namespace zlt::ui;
@@ -346,6 +349,90 @@ class PluginsTest : public QObject {
     QVERIFY(window != nullptr);
     guide_.reset();
     QVERIFY(window.isNull());
+  }
+
+  // -------------------------------------------------------------------------
+  // The plug-in that comes with the guide
+
+  void theRemindersPluginListsTheGuidesReminders() {
+    QVERIFY(QDir().mkpath(PluginsFolder()));
+    const QString shipped = qEnvironmentVariable("ZLT_TEST_BIN_DIR") + QStringLiteral("/Plugins/Reminders");
+    for (const char* extension : {".plg", ".png"})
+      QVERIFY(QFile::copy(shipped + extension, PluginsFolder() + QStringLiteral("/Reminders") + extension));
+    QVERIFY(Start());
+    TTVBase& tv = *guide_->tv();
+    const std::vector<Oid> channels = tv.lChanel().ElementOids();
+    auto north = LoadTvObject<tChanel>(tv, channels.at(0));
+    auto panorama = LoadTvObject<tChanel>(tv, channels.at(1));
+    // A group of its own for Панорама, as an entry in zone 10.
+    tGroup one(&tv);
+    one.name = Utf8ToCp1251("Один");
+    one.CreatePersistent();
+    tv.lGroup().Append(one);
+    tUserChanel entry(&tv);
+    entry.name = Utf8ToCp1251("Панорама+2");
+    entry.chanel->SetTarget(panorama->oid());
+    entry.zone = 10;
+    entry.CreatePersistent();
+    one.lUserChanel->Append(entry);
+    // A reminder on Северный for a programme with a picture, one through
+    // the entry.
+    std::unique_ptr<tPer> pictured, plain;
+    for (Oid p : north->List->ElementOids()) {
+      auto per = LoadTvObject<tPer>(tv, p);
+      if (!PictureBytes(tv, per->picture->oid()).empty()) {
+        pictured = std::move(per);
+        break;
+      }
+    }
+    QVERIFY(pictured != nullptr);
+    plain = LoadTvObject<tPer>(tv, panorama->List->ElementOids().at(0));
+    for (auto [owner, per] : {std::pair{north->oid(), pictured->oid()}, std::pair{entry.oid(), plain->oid()}}) {
+      tAlarm alarm(&tv);
+      alarm.owner->SetTarget(owner);
+      alarm.per->SetTarget(per);
+      alarm.CreatePersistent();
+      tv.lAlarm().Append(alarm);
+    }
+
+    QAction* item = Item(QStringLiteral("Список напоминаний"));
+    QVERIFY(item != nullptr);
+    QCOMPARE(item->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    QCOMPARE(item->toolTip(),
+             QStringLiteral("Напоминания\nВсе напоминания: время, канал и передача\nМожно выбрать группу каналов"));
+    item->trigger();
+    QWidget* window = Window().plugin_manager()->WindowOf(PathOf(QStringLiteral("Reminders")).toStdString());
+    QVERIFY(window != nullptr);
+    QCOMPARE(window->objectName(), QStringLiteral("TReminderListForm"));
+    auto* list = window->findChild<QTreeWidget*>(QStringLiteral("LBAlarms"));
+    auto* groups = window->findChild<QComboBox*>(QStringLiteral("CBGroup"));
+    QVERIFY(list != nullptr && groups != nullptr);
+
+    auto rows = [&] {
+      QStringList out;
+      for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(1);
+      return out;
+    };
+    QCOMPARE(list->topLevelItemCount(), 2);
+    const int through_entry = rows().indexOf(QStringLiteral("Панорама+2"));
+    QVERIFY(through_entry >= 0);
+    // Shown in the entry's zone: two hours after the stored time.
+    const QString shown = QString::fromStdString(FormatDateTime("dd.mm  hh:nn", ToZoneTime(plain->dBegin, 10)));
+    QVERIFY2(list->topLevelItem(through_entry)->text(0).contains(shown),
+             qPrintable(list->topLevelItem(through_entry)->text(0) + " / " + shown));
+
+    QStringList group_names;
+    for (int i = 0; i < groups->count(); ++i) group_names << groups->itemText(i);
+    QCOMPARE(group_names, (QStringList{"Все каналы", "Избранное", "Один"}));
+    groups->setCurrentIndex(2);
+    QCOMPARE(rows(), QStringList{"Панорама+2"});
+    groups->setCurrentIndex(1);  // Северный is a channel of "Избранное"
+    QCOMPARE(rows(), QStringList{"Северный"});
+    list->setCurrentItem(list->topLevelItem(0));
+    QVERIFY(window->findChild<QLabel*>(QStringLiteral("LPicture"))->isVisible());
+
+    item->trigger();
+    QTRY_VERIFY(!Window().plugin_manager()->IsLoaded(PathOf(QStringLiteral("Reminders")).toStdString()));
   }
 
   // -------------------------------------------------------------------------
