@@ -26,7 +26,9 @@
  *   - the records below are packed (no padding); a pointer field is as wide
  *     as a pointer (8 bytes on 64-bit systems, 4 on 32-bit ones); numbers
  *     are in the machine's byte order (little-endian on every system the
- *     guide runs on);
+ *     guide runs on). Some fields are therefore not aligned: read them by
+ *     value (into a variable of their type) before handing them to
+ *     anything that takes a reference (C++ containers, std::max ...);
  *   - texts are zero-terminated Windows-1251 (CP1251);
  *   - a date-time is a double: days since 30.12.1899 00:00, the fraction
  *     the time of day (zltDateTimeToSeconds converts);

@@ -183,14 +183,17 @@ void ReminderWindow::Refresh() {
     GetGroupChannel(group.constData(), &list);
     for (int32_t i = 0; list != nullptr && i < list->Count; ++i) {
       const auto* entry = static_cast<const zltChannel*>(list->Items[i]);
-      entries.insert(entry->Id);
+      const uint32_t id = entry->Id;
+      entries.insert(id);
       entry_channels.insert(QByteArray(entry->Name));
     }
     zltFreeChannels(list);
     list = nullptr;
     GetMainChannel(&list);
-    for (int32_t i = 0; list != nullptr && i < list->Count; ++i)
-      channels.insert(static_cast<const zltChannel*>(list->Items[i])->Id);
+    for (int32_t i = 0; list != nullptr && i < list->Count; ++i) {
+      const uint32_t id = static_cast<const zltChannel*>(list->Items[i])->Id;
+      channels.insert(id);
+    }
     zltFreeChannels(list);
   }
 
@@ -200,9 +203,10 @@ void ReminderWindow::Refresh() {
   for (int32_t i = 0; casts != nullptr && i < casts->Count; ++i) {
     const auto* cast = static_cast<const zltCast*>(casts->Items[i]);
     if (!group.isEmpty()) {
-      const bool through_entry = entries.count(cast->OwnerId) > 0;
+      const uint32_t owner = cast->OwnerId;  // a copy: the packed field is not aligned for a reference
+      const bool through_entry = entries.count(owner) > 0;
       const bool through_channel =
-          channels.count(cast->OwnerId) > 0 && entry_channels.count(QByteArray(cast->ChannelName)) > 0;
+          channels.count(owner) > 0 && entry_channels.count(QByteArray(cast->ChannelName)) > 0;
       if (!through_entry && !through_channel) continue;
     }
     shown.push_back(Reminder{cast->DateBegin, cast->DateEnd, FromCp1251(cast->ChannelName),

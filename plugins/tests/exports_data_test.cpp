@@ -121,6 +121,18 @@ class ExportsTest : public ::testing::Test {
     return rows;
   }
 
+  // A zltCast's fields copied out: the record is packed, and some of its
+  // fields are not aligned for a reference to bind to.
+  struct Cast {
+    std::string begin, end, desc, channel;
+    int flag, genre;
+    Oid per, picture, owner, logo;
+  };
+  static Cast Read(const zltCast* c) {
+    return Cast{FormatDateTime("dd.mm.yyyy hh:nn", c->DateBegin), FormatDateTime("dd.mm.yyyy hh:nn", c->DateEnd),
+                U(c->Desc), U(c->ChannelName), c->Flag, c->Genre, c->PerId, c->PictureId, c->OwnerId, c->LogoId};
+  }
+
   test::TempDir dir_;
   std::string file_;
   TTVBase db_;
@@ -161,7 +173,10 @@ TEST_F(ExportsTest, GroupChannelsTakeEveryGroupOfThatExactName) {
   EXPECT_EQ(rows[1], (Row{second_entry_, "Второй", "Второй", 8, LogoOf(second_)}));
   EXPECT_EQ(rows[2].name, "Третий");
 
+  zltFreeChannels(entries);
+
   // An entry whose channel is gone keeps its own name.
+  entries = nullptr;
   GetGroupChannel(Utf8ToCp1251("Утро").c_str(), &entries);
   ASSERT_EQ(entries->Count, 1);
   EXPECT_EQ(Rows(entries)[0].name, "");
@@ -191,22 +206,22 @@ TEST_F(ExportsTest, RemindersShowInTheirOwnersZoneAndSkipTheGoneOnes) {
   zltList* casts = zltNewList();
   GetAllAlarm(casts);
   ASSERT_EQ(casts->Count, 2);
-  const auto* a = static_cast<const zltCast*>(casts->Items[0]);
-  EXPECT_EQ(FormatDateTime("dd.mm.yyyy hh:nn", a->DateBegin), "16.12.2026 22:00");
-  EXPECT_EQ(FormatDateTime("dd.mm.yyyy hh:nn", a->DateEnd), "16.12.2026 23:00");
-  EXPECT_EQ(U(a->Desc), "Кино");
-  EXPECT_EQ(U(a->ChannelName), "Первый+2");
-  EXPECT_EQ(a->Flag, 1);
-  EXPECT_EQ(a->Genre, 3);
-  EXPECT_EQ(a->PerId, per_);
-  EXPECT_EQ(a->PictureId, LoadTvObject<tPer>(db_, per_)->picture->oid());
-  EXPECT_NE(a->PictureId, kNullOid);
-  EXPECT_EQ(a->OwnerId, first_plus2_);
-  EXPECT_EQ(a->LogoId, LogoOf(first_));
-  const auto* b = static_cast<const zltCast*>(casts->Items[1]);
-  EXPECT_EQ(FormatDateTime("hh:nn", b->DateBegin), "21:00");
-  EXPECT_EQ(U(b->ChannelName), "Второй");  // the service name, not the user's
-  EXPECT_EQ(b->OwnerId, second_);
+  const Cast a = Read(static_cast<const zltCast*>(casts->Items[0]));
+  EXPECT_EQ(a.begin, "16.12.2026 22:00");
+  EXPECT_EQ(a.end, "16.12.2026 23:00");
+  EXPECT_EQ(a.desc, "Кино");
+  EXPECT_EQ(a.channel, "Первый+2");
+  EXPECT_EQ(a.flag, 1);
+  EXPECT_EQ(a.genre, 3);
+  EXPECT_EQ(a.per, per_);
+  EXPECT_EQ(a.picture, LoadTvObject<tPer>(db_, per_)->picture->oid());
+  EXPECT_NE(a.picture, kNullOid);
+  EXPECT_EQ(a.owner, first_plus2_);
+  EXPECT_EQ(a.logo, LogoOf(first_));
+  const Cast b = Read(static_cast<const zltCast*>(casts->Items[1]));
+  EXPECT_EQ(b.begin, "16.12.2026 21:00");
+  EXPECT_EQ(b.channel, "Второй");  // the service name, not the user's
+  EXPECT_EQ(b.owner, second_);
   zltFreeCasts(casts);
 }
 

@@ -48,8 +48,10 @@ TEST(PluginListsTest, ARecordListForgetsTheCallersRecordsWithoutReleasing) {
   ASSERT_TRUE(AppendItem(list, mine));
   FillChannels(list, {ChannelItem{5, "n", "s", 6, 0}});
   ASSERT_EQ(list->Count, 1);
-  EXPECT_EQ(static_cast<zltChannel*>(list->Items[0])->Id, 5u);
-  EXPECT_EQ(mine->Id, 99u);  // still the caller's, still readable
+  const uint32_t filled = static_cast<zltChannel*>(list->Items[0])->Id;
+  const uint32_t kept = mine->Id;
+  EXPECT_EQ(filled, 5u);
+  EXPECT_EQ(kept, 99u);  // still the caller's, still readable
   std::free(mine);
   zltFreeChannels(list);
 }
@@ -59,11 +61,13 @@ TEST(PluginListsTest, ChannelTextsAreSharedAndStay) {
   zltList* second = nullptr;
   FillChannels(ListToFill(&first), {ChannelItem{1, "Канал", "Мой", 6, 0}});
   FillChannels(ListToFill(&second), {ChannelItem{1, "Канал", "Канал", 6, 0}});
-  const auto* a = static_cast<const zltChannel*>(first->Items[0]);
-  const auto* b = static_cast<const zltChannel*>(second->Items[0]);
-  EXPECT_STREQ(a->Name, "Канал");
-  EXPECT_EQ(a->Name, b->Name);
-  EXPECT_EQ(b->Name, b->ShownName);
+  // The pointers copied out of the packed records before they are compared.
+  const char* a_name = static_cast<const zltChannel*>(first->Items[0])->Name;
+  const char* b_name = static_cast<const zltChannel*>(second->Items[0])->Name;
+  const char* b_shown = static_cast<const zltChannel*>(second->Items[0])->ShownName;
+  EXPECT_STREQ(a_name, "Канал");
+  EXPECT_EQ(a_name, b_name);
+  EXPECT_EQ(b_name, b_shown);
   zltFreeChannels(first);
   zltFreeChannels(second);
 }

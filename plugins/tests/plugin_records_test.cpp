@@ -80,28 +80,37 @@ TEST(PluginRecordsTest, APluginReadsTheChannelAndCastRecordsTheGuideWrote) {
   const char* name = "Name";
   const char* shown = "Shown";
   WriteChannelRecord(channel.data(), ChannelRecordFields{0x00040001u, name, shown, -7, 0x00090002u});
+  // Each field copied out before it is compared: the records are packed,
+  // and some fields are not aligned for a reference to bind to.
   const auto* c = reinterpret_cast<const zltChannel*>(channel.data());
-  EXPECT_EQ(c->Id, 0x00040001u);
-  EXPECT_EQ(c->Name, name);
-  EXPECT_EQ(c->ShownName, shown);
-  EXPECT_EQ(c->Zone, -7);
-  EXPECT_EQ(c->LogoId, 0x00090002u);
+  const uint32_t id = c->Id;
+  const char* got_name = c->Name;
+  const char* got_shown = c->ShownName;
+  const int32_t zone = c->Zone;
+  const uint32_t logo = c->LogoId;
+  EXPECT_EQ(id, 0x00040001u);
+  EXPECT_EQ(got_name, name);
+  EXPECT_EQ(got_shown, shown);
+  EXPECT_EQ(zone, -7);
+  EXPECT_EQ(logo, 0x00090002u);
 
   std::vector<uint8_t> cast(cast_record::kSize, 0xEE);
   char desc[] = "Desc";
   char owner[] = "Owner";
   WriteCastRecord(cast.data(), CastRecordFields{46007.5, 46007.625, desc, owner, 1, 14, 11, 12, 13, 14});
   const auto* k = reinterpret_cast<const zltCast*>(cast.data());
-  EXPECT_EQ(k->DateBegin, 46007.5);
-  EXPECT_EQ(k->DateEnd, 46007.625);
-  EXPECT_EQ(k->Desc, desc);
-  EXPECT_EQ(k->ChannelName, owner);
-  EXPECT_EQ(k->Flag, 1);
-  EXPECT_EQ(k->Genre, 14);
-  EXPECT_EQ(k->PerId, 11u);
-  EXPECT_EQ(k->PictureId, 12u);
-  EXPECT_EQ(k->OwnerId, 13u);
-  EXPECT_EQ(k->LogoId, 14u);
+  const double begin = k->DateBegin, end = k->DateEnd;
+  const char* got_desc = k->Desc;
+  const char* got_owner = k->ChannelName;
+  const int flag = k->Flag, genre = k->Genre;
+  const uint32_t ids[4] = {k->PerId, k->PictureId, k->OwnerId, k->LogoId};
+  EXPECT_EQ(begin, 46007.5);
+  EXPECT_EQ(end, 46007.625);
+  EXPECT_EQ(got_desc, desc);
+  EXPECT_EQ(got_owner, owner);
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(genre, 14);
+  EXPECT_EQ(std::vector<uint32_t>(ids, ids + 4), (std::vector<uint32_t>{11, 12, 13, 14}));
 }
 
 }  // namespace
