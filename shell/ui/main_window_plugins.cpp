@@ -28,7 +28,6 @@ namespace zlt::ui {
 
 namespace {
 
-constexpr int kPluginButtonSize = 28;
 // "Плагины" ends with a separator and "Панель плагинов"; the plug-ins'
 // items come before them.
 constexpr int kFixedPluginItems = 2;
@@ -107,7 +106,7 @@ void MainWindow::RegisterPlugin(const std::string& path) {
   addAction(item);
   if (auto* button = qobject_cast<QToolButton*>(plugin_bar_->widgetForAction(item))) {
     button->setObjectName(QStringLiteral("BtnPlugin"));
-    button->setFixedSize(kPluginButtonSize, kPluginButtonSize);
+    button->setFixedSize(plugin_bar_->iconSize() + QSize(6, 6));  // 28 x 28
   }
   connect(item, &QAction::triggered, this, [this, item](bool checked) { PluginClicked(item, checked); });
 

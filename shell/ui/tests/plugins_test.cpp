@@ -3,8 +3,9 @@
 // library manager, and the guide's exported functions that need Qt. The
 // plug-ins are real libraries built from tests/window_plugin.cpp; each test
 // copies the ones it needs into the Plugins folder of its own temporary
-// folder, which is the guide's program and data folder (XDG_* point into
-// it too). Problems the guide reports are collected instead of printed.
+// folder, which is the guide's program and data folder (XDG_* point at
+// temporary folders). Problems the guide reports are collected instead of
+// printed.
 
 #include <QAction>
 #include <QComboBox>
