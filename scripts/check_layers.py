@@ -66,6 +66,9 @@ LAYERS = [
     Unit("shell/logic",   ["shell/logic/"],     DATA + ["appearance"]),
     # The print job: rows, page layout and passes, below the widgets.
     Unit("channels",      ["channels/"],        DATA + ["appearance", "shell/logic"]),
+    # Plug-ins: the rules of the interface and its lists over the database
+    # (the public header plugins/include/zlt_plugin.h is part of it).
+    Unit("plugins",       ["plugins/"],         DATA + ["appearance", "shell/logic"]),
     Unit("app",           ["app/"],             BELOW_APP),
     Unit("tools/zltdb",   ["tools/zltdb/"],     BELOW_GUI + ["tools/sample"]),
     Unit("tools/sample",  ["tools/sample/"],    BELOW_GUI, qt_tests=True),
@@ -73,7 +76,12 @@ LAYERS = [
     # The start benchmark's baseline reports the way the guide does.
     Unit("bench",         ["bench/"],           BELOW_GUI + ["tools/sample", "shell/ui"], qt=True),
     # The gui programs. The editors share only the file formats with the guide.
-    Unit("shell/ui",      ["shell/ui/"],        BELOW_GUI, qt=True),
+    Unit("shell/ui",      ["shell/ui/"],        BELOW_GUI + ["plugins", "plugins/ui"], qt=True),
+    # The loader and the library manager, and the guide's exported functions
+    # that need Qt; the plug-in of our own builds against the public header
+    # alone (included by its name, not by a path of ours).
+    Unit("plugins/ui",    ["plugins/ui/"],      BELOW_GUI + ["plugins"], qt=True),
+    Unit("plugins/reminders", ["plugins/reminders/"], [], qt=True),
     Unit("skin_editor",   ["skin_editor/"],     ["base", "appearance"], qt=True),
     Unit("lang_editor",   ["lang_editor/"],     ["base", "appearance"], qt=True),
 ]
@@ -168,6 +176,13 @@ SELF_CHECK = [
     ("tvdata/weeks.cpp", "<QString>", False),
     ("tools/zltdb/main.cpp", "<QString>", False),
     ("shell/ui/main_window.cpp", "<QString>", True),
+    ("plugins/plugin_data.cpp", '"shell/logic/reminder_owner.h"', True),
+    ("plugins/plugin_data.cpp", "<QString>", False),
+    ("plugins/plugin_data.cpp", '"app/app_core.h"', False),
+    ("plugins/ui/lib_mgr.cpp", '"plugins/plugin_library.h"', True),
+    ("plugins/ui/lib_mgr.cpp", '"shell/ui/main_window.h"', False),
+    ("plugins/reminders/reminders_plugin.cpp", '"plugins/plugin_data.h"', False),
+    ("shell/logic/reminders.cpp", '"plugins/plugin_data.h"', False),
 ]
 
 

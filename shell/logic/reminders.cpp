@@ -7,6 +7,7 @@
 #include "base/clock.h"
 #include "base/cp1251.h"
 #include "base/le_bytes.h"
+#include "shell/logic/reminder_owner.h"
 #include "tvdata/favourites.h"
 #include "tvdata/zones.h"
 
@@ -38,32 +39,6 @@ ReminderEntry Decode(const uint8_t* p) {
   return e;
 }
 
-// The owner of a reminder as the schedule needs it.
-struct Owner {
-  std::string name;
-  Oid logo = kNullOid;
-  int zone = kStoredZone;
-};
-
-// Raises when the owner cannot be read as a channel or a group entry.
-Owner ReadOwner(TTVBase& db, Oid oid) {
-  if (oid == kNullOid) throw std::runtime_error("reminder without owner");
-  Owner o;
-  if (db.ElementClass(oid) == kClassUserChanel) {
-    auto entry = LoadTvObject<tUserChanel>(db, oid);
-    o.name = entry->name;
-    o.zone = entry->zone;
-    const Oid channel = entry->chanel->target();
-    if (channel != kNullOid) o.logo = LoadTvObject<tChanel>(db, channel)->logo->oid();
-  } else {
-    auto channel = LoadTvObject<tChanel>(db, oid);
-    o.name = channel->name;
-    o.zone = channel->zone;
-    o.logo = channel->logo->oid();
-  }
-  return o;
-}
-
 void SaveIfModified(TTVBase& db) {
   if (db.IsModified()) db.Save();
 }
@@ -88,7 +63,7 @@ int ReminderSchedule::Schedule(int show_minutes, bool delete_past) {
   for (size_t i = 0; i < alarms.size(); ++i) {
     try {
       auto alarm = LoadTvObject<tAlarm>(db_, alarms[i]);
-      const Owner owner = ReadOwner(db_, alarm->owner->target());
+      const ReminderOwner owner = ReadReminderOwner(db_, alarm->owner->target());
       if (alarm->per->target() == kNullOid) throw std::runtime_error("reminder without programme");
       auto per = LoadTvObject<tPer>(db_, alarm->per->target());
       ReminderEntry e;

@@ -89,6 +89,7 @@ bool Guide::Start() {
   hints.selection = window_->colours().selection;
   SetHintColours(hints);
   SetHintClass(HintClass::kZlt);
+  window_->RegisterPlugins();
   return true;
 }
 

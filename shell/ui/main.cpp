@@ -60,7 +60,10 @@ int main(int argc, char** argv) {
     window.ComeForward();
     guide.OpenUpdateFile(argument);
   });
-  QObject::connect(&app, &QGuiApplication::commitDataRequest, &guide, [&] { guide.CloseQuery(); });
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &guide, [&] {
+    guide.CloseQuery();
+    window.ClosePlugins();
+  });
 
   if (options->first_paint_report) {
     window.SetFirstPaintHook([&] {

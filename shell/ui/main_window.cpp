@@ -54,6 +54,8 @@
 #include "tvdata/tv_classes.h"
 #include "tvdata/pictures.h"
 #include "tvdata/weeks.h"
+#include "plugins/plugin_registry.h"
+#include "plugins/ui/lib_mgr.h"
 
 namespace zlt::ui {
 namespace {
@@ -96,13 +98,14 @@ MainWindow::MainWindow(Guide& guide) : guide_(guide) {
   row->setSpacing(0);
   plugin_panel_frame_ = new QFrame(central);
   plugin_panel_frame_->setObjectName(QStringLiteral("PluginPanel"));
-  auto* plugin_bar = new QToolBar(plugin_panel_frame_);
-  plugin_bar->setObjectName(QStringLiteral("TBPlugin"));
-  plugin_bar->setOrientation(Qt::Vertical);
-  plugin_bar->setIconSize(QSize(kPluginButton - 6, kPluginButton - 6));
+  plugin_bar_ = new QToolBar(plugin_panel_frame_);
+  plugin_bar_->setObjectName(QStringLiteral("TBPlugin"));
+  plugin_bar_->setOrientation(Qt::Vertical);
+  plugin_bar_->setIconSize(QSize(kPluginButton - 6, kPluginButton - 6));
   auto* plugin_layout = new QVBoxLayout(plugin_panel_frame_);
   plugin_layout->setContentsMargins(1, 1, 1, 1);
-  plugin_layout->addWidget(plugin_bar);
+  plugin_layout->addWidget(plugin_bar_);
+  plugin_registry_ = std::make_unique<PluginRegistry>();
   plugin_panel_frame_->hide();
 
   splitter_ = new QSplitter(Qt::Horizontal, central);
@@ -133,6 +136,7 @@ MainWindow::MainWindow(Guide& guide) : guide_(guide) {
 
 MainWindow::~MainWindow() {
   if (tray_ != nullptr) tray_->hide();
+  ReleasePlugins();
 }
 
 // ---------------------------------------------------------------------------
@@ -955,6 +959,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     HideToTray();
     return;
   }
+  ClosePlugins();
   event->accept();
   if (tray_ != nullptr) tray_->hide();
   QApplication::quit();

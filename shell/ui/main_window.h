@@ -39,6 +39,7 @@ class QToolButton;
 
 namespace zlt {
 struct PanelRemoval;
+class PluginRegistry;
 class ProgrammeLists;
 class ReminderSchedule;
 }
@@ -53,6 +54,7 @@ class NowPageBar;
 class ReminderPopup;
 class SearchPageBar;
 class TabStrip;
+class TLibMgr;
 class TypeFilterBar;
 class WeekCombo;
 class PrintDialog;
@@ -95,6 +97,7 @@ class MainWindow : public QMainWindow {
   // Sticky edges: a moved window within 10 pixels of the work area snaps.
   void SetWorkAreaForTesting(const QRect& work_area) { work_area_for_testing_ = work_area; }
 
+  Guide& guide() const { return guide_; }
   const ViewColours& colours() const { return colours_; }
   // The logic behind the lists (null before the first load).
   ProgrammeLists* lists() const { return lists_.get(); }
@@ -103,6 +106,20 @@ class MainWindow : public QMainWindow {
   QSystemTrayIcon* tray() const { return tray_; }
   // The plug-in menu and panel show only when plug-ins are loaded.
   void SetPluginsLoaded(bool loaded);
+
+  // Plug-ins (main_window_plugins.cpp). RegisterPlugins rebuilds the
+  // registry, the "Плагины" items and the TBPlugin buttons from the
+  // "Plugins" folders (newest at position 0 of all three) and starts the
+  // plug-ins that ask for it; a plug-in left out gets one line on stderr.
+  // PluginClosed unchecks the item and raises the button of the plug-in at
+  // `path` (the library manager calls it when a window of it has gone).
+  // ClosePlugins asks every plug-in window to close and says whether no
+  // plug-in library is loaded any more (the close and the session's end).
+  void RegisterPlugins();
+  void PluginClosed(const std::string& path);
+  bool ClosePlugins();
+  const PluginRegistry& plugins() const { return *plugin_registry_; }
+  TLibMgr* plugin_manager() const { return lib_mgr_.get(); }
 
   // Runs `hook` on every timer tick (after the reminder check).
   void SetTickHook(std::function<void()> hook) { tick_hook_ = std::move(hook); }
@@ -154,6 +171,11 @@ class MainWindow : public QMainWindow {
   void ApplyStandardColours();
   void SetChannelPanelRight(bool right);
   void SetPluginPanel(int where);
+  void RegisterPlugin(const std::string& path);
+  void PluginClicked(QAction* item, bool checked);
+  // The host the exported functions read the window through, and its end.
+  void ServePlugins();
+  void ReleasePlugins();
   void UpdatePagesMenu();
   void HideToTray();
   void ChannelRowSelected(int row);
@@ -224,6 +246,9 @@ class MainWindow : public QMainWindow {
   QFrame* type_frame_ = nullptr;
   TypeFilterBar* type_bar_ = nullptr;
   QFrame* plugin_panel_frame_ = nullptr;
+  QToolBar* plugin_bar_ = nullptr;  // TBPlugin
+  std::unique_ptr<PluginRegistry> plugin_registry_;
+  std::unique_ptr<TLibMgr> lib_mgr_;
   int plugin_panel_where_ = 2;
   bool plugins_loaded_ = false;
   bool channel_right_ = false;

@@ -8,15 +8,74 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "plugins/plugin_registry.h"
+#include "plugins/ui/lib_mgr.h"
 #include "shell/logic/channel_panel.h"
+#include "shell/logic/programme_lists.h"
+#include "shell/logic/reminders.h"
 #include "shell/ui/channel_grid.h"
+#include "shell/ui/guide.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/modal.h"
 #include "shell/ui/name_dialog.h"
 #include "shell/ui/reminder_popup.h"
 #include "shell/ui/yes_no_dialog.h"
+#include "tvdata/tv_base.h"
 
 namespace zlt::ui {
+
+namespace {
+
+// Flips the reminders of up to `count` rows of the week page's list that
+// take one (programmes still to come); returns the rows flipped.
+std::vector<int> FlipReminders(MainWindow& window, int count) {
+  std::vector<int> rows;
+  TTVBase* tv = window.guide().tv();
+  ProgrammeLists* lists = window.lists();
+  if (tv == nullptr || lists == nullptr || window.reminders() == nullptr) return rows;
+  for (int row = 0; row < lists->shown().Count() && int(rows.size()) < count; ++row) {
+    try {
+      if (ToggleReminder(*tv, window.panel(), *lists, row, *window.reminders(), window.view_state().reminder_show))
+        rows.push_back(row);
+    } catch (const std::exception&) {
+    }
+  }
+  return rows;
+}
+
+// The plug-ins' menu, and the first plug-in's window over a few reminders
+// set for the picture and taken off again.
+void CapturePlugins(MainWindow& window) {
+  auto* menu = window.findChild<QMenu*>(QStringLiteral("MenuPlugin"));
+  if (menu == nullptr || window.plugins().Count() == 0 || window.plugin_manager() == nullptr) return;
+  menu->popup(window.mapToGlobal(QPoint(10, 30)));
+  QApplication::processEvents();
+  CaptureWindow(*menu);
+  menu->hide();
+
+  const int page = window.page();
+  window.PagesClick(0);
+  const std::vector<int> rows = FlipReminders(window, 4);
+  QAction* item = menu->actions().value(0);
+  item->trigger();
+  QApplication::processEvents();
+  if (QWidget* plugin = window.plugin_manager()->WindowOf(window.plugins().At(0).path)) {
+    QApplication::processEvents();
+    CaptureWindow(*plugin);
+  }
+  if (item->isChecked()) item->trigger();
+  QApplication::processEvents();
+  TTVBase* tv = window.guide().tv();
+  for (int row : rows) {
+    try {
+      ToggleReminder(*tv, window.panel(), *window.lists(), row, *window.reminders(), window.view_state().reminder_show);
+    } catch (const std::exception&) {
+    }
+  }
+  window.PagesClick(page);
+}
+
+}  // namespace
 
 void CaptureMainWindowPages(MainWindow& window) {
   static const char* const kPanels[3] = {"PanelTV", "PanelNow", "PanelSearch"};
@@ -68,6 +127,7 @@ void CaptureMainWindowPages(MainWindow& window) {
       menu->hide();
     }
   }
+  CapturePlugins(window);
   // The small windows, each captured by the modal seam as it opens.
   AskYesNo(&window, QStringLiteral("Вы действительно хотите удалить группу каналов \"Избранное\"?"));
   AskName(&window, NamePrompt::kGroup, QStringLiteral("Вечер"));

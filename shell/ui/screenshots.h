@@ -4,9 +4,11 @@
 // ZeltraviaVEDE-PanelSearch.png into the screenshot folder, the search page
 // with the results for "фильм" (ZeltraviaVEDE-PanelSearch-Results.png) and
 // a reminder popup (TAlarmForm.png); the page shown before is shown again
-// afterwards. Then the small windows, captured as they open: the yes/no
-// question, the name entry, the channel information, the tips, the about
-// box and the channel manager.
+// afterwards. With plug-ins: the "Плагины" menu (MenuPlugin.png) and the
+// first plug-in's window under its objectName, over a few reminders set for
+// the picture and taken off again. Then the small windows, captured as they
+// open: the yes/no question, the name entry, the channel information, the
+// tips, the about box, the channel manager and the print dialog.
 
 namespace zlt::ui {
 
