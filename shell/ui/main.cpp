@@ -42,6 +42,8 @@ int main(int argc, char** argv) {
     instance.Listen(name);
   }
   if (options->screenshots) zlt::ui::SetScreenshotFolder(QString::fromStdString(*options->screenshots));
+  // The benchmark's run never waits for a person (a first start's zone).
+  if (options->first_paint_report) zlt::ui::SetUnattended(true);
 
   const std::string program_folder = QApplication::applicationDirPath().toStdString();
   zlt::ui::Guide guide(*options, program_folder);

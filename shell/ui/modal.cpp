@@ -15,6 +15,7 @@ namespace {
 
 ModalAnswerer g_answerer;
 QString g_folder;
+bool g_unattended = false;
 QSet<QString> g_captured;
 int g_depth = 0;
 
@@ -51,6 +52,8 @@ void SetScreenshotFolder(const QString& folder) {
 
 QString ScreenshotFolder() { return g_folder; }
 
+void SetUnattended(bool on) { g_unattended = on; }
+
 bool CaptureWindow(QWidget& window, const QString& name) {
   if (g_folder.isEmpty()) return false;
   const QString file = QDir(g_folder).filePath((name.isEmpty() ? window.objectName() : name) + ".png");
@@ -75,7 +78,7 @@ int RunModal(QDialog& dialog) {
     dialog.hide();
     return result;
   }
-  if (!g_folder.isEmpty()) {
+  if (!g_folder.isEmpty() || g_unattended) {
     dialog.setModal(true);
     dialog.show();
     QApplication::processEvents();

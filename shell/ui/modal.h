@@ -31,6 +31,10 @@ ModalAnswerer SetModalAnswerer(ModalAnswerer answerer);
 void SetScreenshotFolder(const QString& folder);
 QString ScreenshotFolder();
 
+// Unattended runs (the start benchmark's report): every dialog closes at
+// once with its default button, as in screenshot mode, without a capture.
+void SetUnattended(bool on);
+
 // Writes `window` as <folder>/<name>.png (name: its objectName when empty).
 // Returns false when not in screenshot mode or the file cannot be written.
 bool CaptureWindow(QWidget& window, const QString& name = {});
