@@ -3,6 +3,7 @@
 // to look at and damage database files byte by byte.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,5 +44,19 @@ std::string Bytes(size_t n, uint8_t seed);  // deterministic test payload
 // `error`, as for a file this user may read but not write (EACCES, EROFS);
 // reading opens go through. 0 restores the real open.
 void RefuseWritingOpens(int error);
+
+// Sets (or with nullptr unsets) an environment variable for one scope and
+// puts back what was there.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
 
 }  // namespace zlt::test

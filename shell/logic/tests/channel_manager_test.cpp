@@ -52,17 +52,6 @@ class ChannelManagerTest : public ViewTest {
     }
     EXPECT_EQ(CheckTvInvariants(db_), std::vector<std::string>{});
   }
-  Oid Remind(Oid owner, Oid per) {
-    tAlarm alarm(&db_);
-    alarm.owner->SetTarget(owner);
-    alarm.per->SetTarget(per);
-    alarm.CreatePersistent();
-    db_.lAlarm().Append(alarm);
-    auto p = LoadTvObject<tPer>(db_, per);
-    p->alarm = true;
-    p->Store();
-    return alarm.oid();
-  }
 
   ChannelManager manager_{db_};
 };
@@ -135,10 +124,10 @@ TEST_F(ChannelManagerTest, DeletingAChannelInTwoGroups) {
   const Oid morning = AddProgramme(alfa_, T(8, 9), T(8, 10), "Утро");
   const Oid evening = AddProgramme(alfa_, T(8, 20), T(8, 21), "Вечер");
   const Oid other = AddProgramme(beta_, T(8, 9), T(8, 10), "Новости");
-  Remind(alfa_, morning);
-  Remind(alfa_plus1_, evening);
-  Remind(second_entry, evening);
-  const Oid kept = Remind(beta_entry_, other);
+  AddAlarm(alfa_, morning);
+  AddAlarm(alfa_plus1_, evening);
+  AddAlarm(second_entry, evening);
+  const Oid kept = AddAlarm(beta_entry_, other);
 
   Select(kAll, {0});
   std::vector<std::string> questions;

@@ -13,18 +13,6 @@ namespace {
 
 class PanelRemovalTest : public ViewTest {
  protected:
-  // A reminder of programme `per` through `owner`.
-  Oid Remind(Oid owner, Oid per) {
-    tAlarm alarm(&db_);
-    alarm.owner->SetTarget(owner);
-    alarm.per->SetTarget(per);
-    alarm.CreatePersistent();
-    db_.lAlarm().Append(alarm);
-    auto p = LoadTvObject<tPer>(db_, per);
-    p->alarm = true;
-    p->Store();
-    return alarm.oid();
-  }
   // A programme of `channel` on 8 December from `hour`.
   Oid Programme(Oid channel, int hour) { return AddProgramme(channel, T(8, hour), T(8, hour + 1), "Передача"); }
   // The reminders left, as (owner, programme) in lAlarm order.
@@ -44,9 +32,9 @@ using Pairs = std::vector<std::pair<Oid, Oid>>;
 
 TEST_F(PanelRemovalTest, DeletingEntriesUntilTheGroupIsEmpty) {
   const Oid pa = Programme(alfa_, 10), pb = Programme(beta_, 11);
-  Remind(alfa_plus1_, pa);
-  Remind(alfa_, pa);
-  Remind(beta_entry_, pb);
+  AddAlarm(alfa_plus1_, pa);
+  AddAlarm(alfa_, pa);
+  AddAlarm(beta_entry_, pb);
   panel_.OpenSection(kEveningHeading);
   panel_.OpenSection(kOneHeading);
 
@@ -98,10 +86,10 @@ TEST_F(PanelRemovalTest, DeletingAChannelTakesItsEntriesRemindersAndProgrammes) 
     week->lUpdated->Append(*alfa);
   }
   const Oid pa1 = Programme(alfa_, 10), pa2 = Programme(alfa_, 12), pb = Programme(beta_, 11);
-  Remind(alfa_, pa1);
-  Remind(alfa_plus1_, pa2);
-  Remind(beta_entry_, pb);
-  Remind(beta_, pb);
+  AddAlarm(alfa_, pa1);
+  AddAlarm(alfa_plus1_, pa2);
+  AddAlarm(beta_entry_, pb);
+  AddAlarm(beta_, pb);
   panel_.Build(db_);
   panel_.OpenSection(kAllHeading);
 
@@ -137,10 +125,10 @@ TEST_F(PanelRemovalTest, DeletingAChannelTakesItsEntriesRemindersAndProgrammes) 
 TEST_F(PanelRemovalTest, DeletingAGroupTakesItsEntriesReminders) {
   const Oid pa = Programme(alfa_, 10), pa2 = Programme(alfa_, 12), pb = Programme(beta_, 11),
             pg = Programme(gamma_, 9);
-  Remind(alfa_plus1_, pa);
-  Remind(alfa_, pa2);
-  Remind(beta_entry_, pb);
-  Remind(gamma_entry_, pg);
+  AddAlarm(alfa_plus1_, pa);
+  AddAlarm(alfa_, pa2);
+  AddAlarm(beta_entry_, pb);
+  AddAlarm(gamma_entry_, pg);
 
   EXPECT_EQ(Cp1251ToUtf8(DeleteGroupQuestion(db_, panel_, kEveningAll)),
             "Вы действительно хотите удалить группу каналов \"Вечер\"?");

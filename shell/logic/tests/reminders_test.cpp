@@ -12,17 +12,6 @@ namespace {
 
 class RemindersTest : public ViewTest {
  protected:
-  Oid AddAlarm(Oid owner, Oid per) {
-    tAlarm a(&db_);
-    a.owner->SetTarget(owner);
-    a.per->SetTarget(per);
-    a.CreatePersistent();
-    db_.lAlarm().Append(a);
-    auto p = LoadTvObject<tPer>(db_, per);
-    p->alarm = true;
-    p->Store();
-    return a.oid();
-  }
   std::string Pending() {
     std::string out;
     for (int i = 0; i < schedule_.Count(); ++i) {

@@ -84,6 +84,18 @@ void ViewTest::TearDown() {
   if (db_.IsOpen()) db_.CloseFile(false);
 }
 
+Oid ViewTest::AddAlarm(Oid owner, Oid per) {
+  tAlarm alarm(&db_);
+  alarm.owner->SetTarget(owner);
+  alarm.per->SetTarget(per);
+  alarm.CreatePersistent();
+  db_.lAlarm().Append(alarm);
+  auto p = LoadTvObject<tPer>(db_, per);
+  p->alarm = true;
+  p->Store();
+  return alarm.oid();
+}
+
 Oid ViewTest::AddProgramme(Oid channel, TDateTime begin, TDateTime end, const char* text_utf8, int genre,
                            bool flag) {
   auto c = LoadTvObject<tChanel>(db_, channel);

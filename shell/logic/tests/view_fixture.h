@@ -49,6 +49,9 @@ class ViewTest : public ::testing::Test {
   Oid AddProgramme(Oid channel, TDateTime begin, TDateTime end, const char* text_utf8, int genre = 0,
                    bool flag = false);
   void SetFavourites(const std::vector<const char*>& lines_utf8);
+  // A reminder of programme `per` through `owner` (a channel or an entry),
+  // appended to lAlarm, with the programme's alarm flag set.
+  Oid AddAlarm(Oid owner, Oid per);
   // The shown rows as RowText lines in UTF-8 (with the channel column
   // where the list shows it).
   std::vector<std::string> Shown();
