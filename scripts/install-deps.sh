@@ -10,6 +10,7 @@ PACKAGES=(
   qt6-l10n-tools qt6-tools-dev qt6-tools-dev-tools
   libgl1-mesa-dev
   libcurl4-openssl-dev zlib1g-dev libsodium-dev libsqlite3-dev sqlite3
+  libcpp-httplib-dev libexpat1-dev xmltv-util
   libgtest-dev libgmock-dev googletest libbenchmark-dev nlohmann-json3-dev
   xvfb xauth poppler-utils locales
 )
