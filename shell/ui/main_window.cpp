@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "appearance/skin.h"
 #include "base/clock.h"
 #include "base/datetime.h"
 #include "shell/logic/programme_lists.h"
@@ -345,19 +346,7 @@ void MainWindow::BuildMenus() {
   menu_tray_->addSeparator();
   menu_tray_->addAction(exit);
 
-  const struct {
-    const char* action;
-    MenuPicture picture;
-  } pictures[] = {
-      {"ActUpdate", MenuPicture::kUpdate}, {"ActAccount", MenuPicture::kAccount}, {"ActNews", MenuPicture::kNews},
-      {"ActPrint", MenuPicture::kPrint},   {"ActTray", MenuPicture::kTray},       {"ActExit", MenuPicture::kExit},
-      {"ActSetup", MenuPicture::kSetup},   {"ActManager", MenuPicture::kManager}, {"ActDelete", MenuPicture::kDelete},
-      {"ActTips", MenuPicture::kTips},     {"ActHelp", MenuPicture::kHelp},       {"ActSite", MenuPicture::kSite},
-      {"ActSupport", MenuPicture::kSupport}, {"ActAbout", MenuPicture::kAbout},
-  };
-  for (const auto& entry : pictures)
-    if (auto* action = findChild<QAction*>(QString::fromLatin1(entry.action)))
-      action->setIcon(QIcon(MenuPictureOf(entry.picture)));
+  RefreshMenuPictures();
 }
 
 QWidget* MainWindow::BuildChannelPanel() {
@@ -528,39 +517,6 @@ void MainWindow::BuildTray() {
   if (QSystemTrayIcon::isSystemTrayAvailable()) tray_->show();
 }
 
-void MainWindow::ApplyStandardColours() {
-  const ElementColours& e = elements_;
-  auto css = [](const QColor& c) { return c.name(); };
-  // One style sheet carries the standard look; a skin replaces it.
-  setStyleSheet(QStringLiteral(
-                    "QToolBar#ToolBar { background: %1; border: none; border-bottom: 1px solid %5; spacing: 0; }"
-                    "QFrame#PanelCh, QFrame#CPanel { background: %1; }"
-                    "QFrame#PanelWeek, QFrame#PanelChannels, QFrame#PBTyp, QWidget#PageHost"
-                    " { background: %3; border: 1px solid %5; }"
-                    "QLabel#CaptionTab { background: %4; border: 1px solid %5; border-bottom: none;"
-                    " border-top-left-radius: 3px; border-top-right-radius: 3px; }"
-                    "QComboBox#CBWeeks, QAbstractItemView#CGrid, QAbstractItemView#LBTV, QAbstractItemView#LBNow,"
-                    " QAbstractItemView#LBSearch { background: %1; }"
-                    "QWidget#PanelTV, QWidget#PanelNow, QWidget#PanelSearch { background: %3; }"
-                    "QWidget#ToolTyp { background: %3; }"
-                    "QWidget#ToolTyp QToolButton { border: 1px solid transparent; border-radius: 6px; }"
-                    "QWidget#ToolTyp QToolButton:hover { background: %6; border-color: %5; }"
-                    "QStatusBar, QSplitter::handle { background: %2; }"
-                    "QStatusBar::item { border: none; }"
-                    "QStatusBar QLabel#StatusClock, QStatusBar QLabel#StatusDate"
-                    " { border: 1px solid %5; background: %1; padding: 0 2px; }"
-                    )
-                    .arg(css(e.content), css(e.chrome), css(e.frame_fill), css(e.caption_tab), css(e.frame_line),
-                         css(colours_.selection)));
-  tabs_->SetColours(colours_, elements_);
-  header_->SetColours(colours_, palette().color(QPalette::WindowText));
-  day_strip_->SetColours(elements_.frame_fill, colours_.selection);
-  channel_grid_->SetSelectionColour(colours_.selection);
-  weeks_combo_->SetSelectionColour(colours_.selection);
-  now_bar_->groups()->SetSelectionColour(colours_.selection);
-  now_bar_->SetCurrentColour(colours_.current);
-}
-
 // ---------------------------------------------------------------------------
 // Settings
 
@@ -600,6 +556,7 @@ void MainWindow::ApplySettings(const GuideSettings& s, const QRect& work_area) {
   resize(window.width, window.height);
   move(window.left, window.top);
   if (s.maximized) setWindowState(windowState() | Qt::WindowMaximized);
+  ApplySkinNamed(s.skin);
 
   const int panel = PanelWidthFor(s.panel_width, s.width);
   splitter_->setSizes({panel, std::max(0, s.width - panel - kSplitterWidth)});
@@ -632,6 +589,7 @@ void MainWindow::CollectSettings(GuideSettings& s) const {
     s.view_items[size_t(i)] = view_items_[size_t(i)] != nullptr ? view_items_[size_t(i)]->isChecked()
                                                                 : view_extra_[size_t(i)];
   s.sort_by_time = state_.sort_by_time;
+  if (size_t(skin_index_) < skin_list_.size()) s.skin = SkinEntryName(skin_list_[size_t(skin_index_)]);
   s.maximized = isMaximized();
   if (!s.maximized) {
     const QRect frame = geometry();
@@ -863,7 +821,7 @@ void MainWindow::UpdateListContext() {
   list_context_.panel = &panel_;
   list_context_.state = &state_;
   list_context_.colours = colours_;
-  list_context_.base = elements_.content;
+  list_context_.base = elements_.lists;
   list_context_.reminder_show = state_.reminder_show;
 }
 

@@ -121,6 +121,18 @@ class MainWindow : public QMainWindow {
   const PluginRegistry& plugins() const { return *plugin_registry_; }
   TLibMgr* plugin_manager() const { return lib_mgr_.get(); }
 
+  // Skins (main_window_skin.cpp). The list of "name=path" entries is made
+  // once, on first use, from the "Skins" folders: 0 "Нет" (the system
+  // look), then "Стандартный" (the built-in look) unless a skin file took
+  // its place, then the skin files. ApplySkin puts an entry in force (a
+  // file that cannot be read gives the standard look); ApplySkinNamed
+  // takes the entry of that name, else position 1.
+  const std::vector<std::string>& skin_list();
+  int skin_index() const { return skin_index_; }
+  void ApplySkin(int index);
+  void ApplySkinNamed(const std::string& name);
+  const ElementColours& elements() const { return elements_; }
+
   // Runs `hook` on every timer tick (after the reminder check).
   void SetTickHook(std::function<void()> hook) { tick_hook_ = std::move(hook); }
   void Tick();
@@ -169,6 +181,9 @@ class MainWindow : public QMainWindow {
   void BuildStatusBar();
   void BuildTray();
   void ApplyStandardColours();
+  // The colours into every element, the menus' look, the pictures anew.
+  void ApplyLook();
+  void RefreshMenuPictures();
   void SetChannelPanelRight(bool right);
   void SetPluginPanel(int where);
   void RegisterPlugin(const std::string& path);
@@ -210,6 +225,8 @@ class MainWindow : public QMainWindow {
   std::vector<TDateTime> weeks_;
   ViewColours colours_;
   ElementColours elements_;
+  std::vector<std::string> skin_list_;
+  int skin_index_ = 1;
 
   QToolBar* tool_bar_ = nullptr;
   QMenu* menu_tv_ = nullptr;

@@ -47,7 +47,7 @@ void MainWindow::ServePlugins() {
     c.frame = elements_.frame_line;
     c.selected = colours_.selection;
     c.tv_now = colours_.current;
-    c.tv = elements_.content;
+    c.tv = elements_.lists;
     c.tv_old = colours_.past;
     return c;
   };
@@ -69,14 +69,6 @@ void MainWindow::RegisterPlugins() {
   const QList<QAction*> items = menu_plugin_->actions();
   for (qsizetype i = 0; i + kFixedPluginItems < items.size(); ++i) delete items[i];  // leaves menu and bar
   plugin_bar_->clear();
-
-  plugin_panel_frame_->setStyleSheet(
-      QStringLiteral("QFrame#PluginPanel { background: %1; }"
-                     "QToolBar#TBPlugin { background: %1; border: none; spacing: 1px; }"
-                     "QToolBar#TBPlugin QToolButton { border: 1px solid transparent; border-radius: 6px; }"
-                     "QToolBar#TBPlugin QToolButton:hover { border-color: %2; }"
-                     "QToolBar#TBPlugin QToolButton:checked { background: %3; border-color: %2; }")
-          .arg(elements_.content.name(), elements_.frame_line.name(), colours_.selection.name()));
 
   for (const std::string& path : FindPluginFiles(guide_.folders().SearchPath("Plugins"))) RegisterPlugin(path);
   SetPluginsLoaded(plugin_registry_->Count() > 0);

@@ -362,21 +362,120 @@ QPixmap MakeMenuPicture(MenuPicture which) {
   return pixmap;
 }
 
-}  // namespace
+SkinPictures& Skinned() {
+  static SkinPictures pictures;
+  return pictures;
+}
 
-const QPixmap& MenuPictureOf(MenuPicture picture) {
-  static std::vector<QPixmap> pictures = [] {
+// `pictures` side by side: a pixel more than half covered is blended
+// over `background`, any other is `transparent` (a strip has no alpha).
+QImage Strip(const std::vector<QPixmap>& pictures, int count, const QColor& background, const QColor& transparent) {
+  QImage drawn(count * kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+  drawn.fill(Qt::transparent);
+  {
+    QPainter p(&drawn);
+    for (int i = 0; i < count && i < int(pictures.size()); ++i) p.drawPixmap(i * kSize, 0, pictures[size_t(i)]);
+  }
+  QImage over(drawn.size(), QImage::Format_RGB32);
+  over.fill(background);
+  {
+    QPainter p(&over);
+    p.drawImage(0, 0, drawn);
+  }
+  QImage strip(drawn.size(), QImage::Format_RGB32);
+  for (int y = 0; y < strip.height(); ++y)
+    for (int x = 0; x < strip.width(); ++x)
+      strip.setPixel(x, y, qAlpha(drawn.pixel(x, y)) >= 128 ? over.pixel(x, y) : transparent.rgb());
+  return strip;
+}
+
+const std::vector<QPixmap>& StandardMenuPictures() {
+  static const std::vector<QPixmap> pictures = [] {
     std::vector<QPixmap> all;
     for (int i = 0; i <= int(MenuPicture::kAbout); ++i) all.push_back(MakeMenuPicture(MenuPicture(i)));
     return all;
   }();
-  return pictures[size_t(picture)];
+  return pictures;
+}
+
+const std::vector<QPixmap>& StandardTypePictures() {
+  static const std::vector<QPixmap> pictures = MakeTypePictures();
+  return pictures;
+}
+
+}  // namespace
+
+int MenuStripIndex(MenuPicture picture) { return 2 + int(picture); }
+
+const QPixmap& MenuPictureOf(MenuPicture picture) {
+  const std::vector<QPixmap>& skin = Skinned().menu;
+  const size_t at = size_t(MenuStripIndex(picture));
+  if (at < skin.size()) return skin[at];
+  return StandardMenuPictures()[size_t(picture)];
 }
 
 const QPixmap& TypePicture(int index) {
-  static const std::vector<QPixmap> pictures = MakeTypePictures();
   static const QPixmap none;
-  return index >= 0 && index < kTypePictures ? pictures[size_t(index)] : none;
+  const std::vector<QPixmap>& skin = Skinned().types;
+  if (!skin.empty()) return index >= 0 && index < int(skin.size()) ? skin[size_t(index)] : none;
+  return index >= 0 && index < kTypePictures ? StandardTypePictures()[size_t(index)] : none;
+}
+
+void SetSkinPictures(SkinPictures pictures) { Skinned() = std::move(pictures); }
+
+const std::vector<QPixmap>& TabPieces() { return Skinned().tab_pieces; }
+
+QImage StandardMenuStrip(const QColor& background, const QColor& transparent) {
+  std::vector<QPixmap> strip(19, Blank());
+  strip[0] = SectionPicture(false);
+  strip[1] = MakeMenuPicture(MenuPicture::kManager);
+  for (int i = 0; i <= int(MenuPicture::kAbout); ++i)
+    strip[size_t(MenuStripIndex(MenuPicture(i)))] = StandardMenuPictures()[size_t(i)];
+  QImage image = Strip(strip, 19, background, transparent);
+  image.setPixel(32, 0, transparent.rgb());  // the colour the reader keys out
+  return image;
+}
+
+QImage StandardTypeStrip(const QColor& background, const QColor& transparent) {
+  QImage image = Strip(StandardTypePictures(), 38, background, transparent);
+  image.setPixel(0, image.height() - 1, transparent.rgb());  // the colour the reader keys out
+  return image;
+}
+
+QImage TabPiecesStrip(const QColor& fill, const QColor& active_fill, const QColor& frame, const QColor& transparent) {
+  constexpr int kFrame = 16, kHeight = 23;
+  QImage strip(8 * kFrame, kHeight, QImage::Format_RGB32);
+  strip.fill(transparent);
+  QPainter p(&strip);
+  for (int active = 0; active < 2; ++active) {
+    const QColor inside = active != 0 ? active_fill : fill;
+    for (int piece = 0; piece < 4; ++piece) {
+      const QRect cell((active * 4 + piece) * kFrame, 0, kFrame, kHeight);
+      // The middle fills its frame; the left piece is the frame's first 4
+      // columns, the right pieces its last 15: each carries its own edge.
+      p.fillRect(cell.adjusted(0, 2, 0, 0), inside);
+      p.setPen(frame);
+      p.drawLine(cell.left(), cell.top() + 2, cell.right(), cell.top() + 2);
+      if (piece == 0) {
+        p.fillRect(QRect(cell.left(), cell.top(), 4, 3), transparent);
+        p.drawLine(cell.left(), cell.top() + 4, cell.left(), cell.bottom());
+        p.drawPoint(cell.left() + 1, cell.top() + 3);
+        p.fillRect(QRect(cell.left() + 1, cell.top() + 2, 3, 1), transparent);
+        p.drawLine(cell.left() + 2, cell.top() + 2, cell.left() + 3, cell.top() + 2);
+      } else if (piece >= 2) {
+        p.fillRect(QRect(cell.right() - 2, cell.top(), 3, 3), transparent);
+        p.drawLine(cell.right(), cell.top() + 4, cell.right(), cell.bottom());
+        p.drawPoint(cell.right() - 1, cell.top() + 3);
+        p.fillRect(QRect(cell.right() - 2, cell.top() + 2, 3, 1), transparent);
+        p.drawLine(cell.right() - 3, cell.top() + 2, cell.right() - 2, cell.top() + 2);
+      }
+      if (active == 0) {  // the inactive tab stands on the area's frame line
+        p.setPen(frame);
+        p.drawLine(cell.left(), cell.bottom(), cell.right(), cell.bottom());
+      }
+    }
+  }
+  return strip;
 }
 
 const QPixmap& GeneralPicture(int index) {

@@ -57,6 +57,34 @@ QRect TabStrip::TabRect(int i) const {
 void TabStrip::PaintTab(QPainter& p, int i) {
   const bool active = i == active_;
   QRect r = TabRect(i);
+  const std::vector<QPixmap>& pieces = TabPieces();
+  if (pieces.size() == 8) {
+    // A skin's pieces: the left 4 columns of the left piece, the middle
+    // stretched, the right 15 columns of the right piece (the last tab
+    // has its own), from pictures 0..3 or, for the active tab, 4..7.
+    const int base = active ? 4 : 0;
+    const QPixmap& left = pieces[size_t(base)];
+    const QPixmap& middle = pieces[size_t(base + 1)];
+    const QPixmap& right = pieces[size_t(base + (i == 2 ? 3 : 2))];
+    const int w = left.width();
+    const int right_w = std::min(15, w);
+    const int left_w = std::min(4, w);
+    p.drawPixmap(QRect(r.left(), r.top(), left_w, r.height()), left, QRect(0, 0, left_w, left.height()));
+    p.drawPixmap(QRect(r.left() + left_w, r.top(), r.width() - left_w - right_w, r.height()), middle);
+    p.drawPixmap(QRect(r.right() + 1 - right_w, r.top(), right_w, r.height()), right,
+                 QRect(w - right_w, 0, right_w, right.height()));
+  } else {
+    PaintPlainTab(p, r, active);
+  }
+  const QColor ink = active ? view_.current : palette().color(QPalette::WindowText);
+  const int drop = active ? 0 : 2;
+  p.drawPixmap(r.left() + kIconLeft, r.top() + (r.height() - kIconSize) / 2 + drop, GeneralPicture(kFirstTabPicture + i));
+  p.setPen(ink);
+  p.drawText(QRect(r.left() + kCaptionLeft, r.top() + drop, r.width() - kCaptionLeft, r.height()),
+             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, captions_.value(i));
+}
+
+void TabStrip::PaintPlainTab(QPainter& p, QRect r, bool active) {
   if (active) r.adjust(0, -2, 0, 0);  // the active tab stands 2 pixels taller
   p.setPen(elements_.frame_line);
   p.setBrush(active ? elements_.content : elements_.frame_fill);
@@ -67,12 +95,6 @@ void TabStrip::PaintTab(QPainter& p, int i) {
   } else {
     p.drawLine(r.left(), kBottom, r.right(), kBottom);
   }
-  const QColor ink = active ? view_.current : palette().color(QPalette::WindowText);
-  const int drop = active ? 0 : 2;
-  p.drawPixmap(r.left() + kIconLeft, r.top() + (r.height() - kIconSize) / 2 + drop, GeneralPicture(kFirstTabPicture + i));
-  p.setPen(ink);
-  p.drawText(QRect(r.left() + kCaptionLeft, r.top() + drop, r.width() - kCaptionLeft, r.height()),
-             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, captions_.value(i));
 }
 
 void TabStrip::paintEvent(QPaintEvent*) {

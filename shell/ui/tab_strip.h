@@ -3,7 +3,8 @@
 // page tabs at its top right ("НЕДЕЛЯ", "СЕЙЧАС", "ПОИСК"). Tab width T is
 // the widest caption + 53; tab i spans x from width - (3T + 6) + iT, y 2..24.
 // The inactive tabs are painted right to left, then the active one over
-// them. A click in the top 25 pixels on a tab asks for its page.
+// them; a skin's tab pieces (standard_pictures.h) draw the tabs when it
+// has them. A click in the top 25 pixels on a tab asks for its page.
 
 #include <QStringList>
 #include <QWidget>
@@ -34,6 +35,8 @@ class TabStrip : public QWidget {
 
  private:
   void PaintTab(QPainter& painter, int i);
+  // Without a skin's pieces: rectangles in the frame colours.
+  void PaintPlainTab(QPainter& painter, QRect r, bool active);
 
   QStringList captions_;
   int active_ = 0;

@@ -43,6 +43,11 @@ QIcon AllIcon(bool hide) {
 
 }  // namespace
 
+void TypeFilterBar::RefreshPictures() {
+  for (int i = 0; i < kButtons; ++i)
+    if (auto* button = findChild<QToolButton*>(QStringLiteral("Typ%1").arg(i))) button->setIcon(ButtonIcon(i));
+}
+
 TypeFilterBar::TypeFilterBar(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ToolTyp"));
   auto* layout = new QHBoxLayout(this);

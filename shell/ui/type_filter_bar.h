@@ -22,6 +22,8 @@ class TypeFilterBar : public QWidget {
   std::array<bool, kButtons> pressed() const;
   // Sets the states without telling anyone (settings being applied).
   void SetPressed(const std::array<bool, kButtons>& pressed);
+  // The buttons take the type pictures again (after a skin changed them).
+  void RefreshPictures();
   QToolButton* button(int i) const { return buttons_[size_t(i)]; }
 
  signals:

@@ -1,0 +1,18 @@
+#pragma once
+// A skin file's pictures as the windows draw them: a BMP file image cut
+// into icons or frames, with one colour of the picture made transparent.
+
+#include <QImage>
+#include <QPixmap>
+#include <string>
+#include <vector>
+
+namespace zlt::ui {
+
+// The BMP file image as an image; a null image when it cannot be read.
+QImage ImageFromBmp(const std::string& bytes);
+// `image` cut into `count` pieces of `width` x image height from the left
+// (count 0: as many as fit), every pixel of colour `transparent` clear.
+std::vector<QPixmap> CutStrip(const QImage& image, int width, int count, QRgb transparent);
+
+}  // namespace zlt::ui
