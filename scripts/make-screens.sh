@@ -2,7 +2,9 @@
 # Writes the guide's screenshots into docs/screens/ (or the folder given):
 # the first start on the compiled-in template (the zone question, then the
 # main window on each page at a fixed clock), and a start without a
-# database (the database-not-found dialog and the closing message).
+# database (the database-not-found dialog and the closing message); the
+# week page in each shipped skin (skin_<file>.png, chosen by the "Skin"
+# setting) and the skin editor's four pages.
 # Needs a built tree (build/bin).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,4 +20,15 @@ mkdir -p "$out" "$work/guide" "$work/empty"
 "$bin/Zeltravia_VEDE" --folder "$work/empty" --screenshots "$work/shots" 2>/dev/null || true
 cp "$work/shots/TBaseForm.png" "$out/"
 cp "$work/shots/MessageBox.png" "$out/MessageBox-NoDatabase.png"
+for skin in "$bin"/Skins/*.zltskin; do
+  file=$(basename "$skin" .zltskin)
+  file=${file#*-}
+  name=$("$bin/zlt_skin_maker" --name "$skin")
+  mkdir -p "$work/skin-$file"
+  cp "$work/guide/tvbase.zlt" "$work/skin-$file/"
+  printf '[Setup]\r\nSkin=%s\r\n' "$name" >"$work/skin-$file/Zeltravia.ini"
+  "$bin/Zeltravia_VEDE" --folder "$work/skin-$file" --now "16.12.2026 20:15" --screenshots "$work/skin-shots-$file" 2>/dev/null
+  cp "$work/skin-shots-$file/ZeltraviaVEDE-PanelTV.png" "$out/skin_$file.png"
+done
+"$bin/RaziDoridor/ZLTRaziDoridor" --screenshots "$out" 2>/dev/null
 ls -1 "$out"

@@ -100,7 +100,7 @@ EditorWindow::EditorWindow(Prompts prompts) : prompts_(std::move(prompts)) {
   auto* layout = new QVBoxLayout(central);
   layout->setContentsMargins(4, 4, 4, 4);
   preview_ = new Preview(central);
-  layout->addWidget(preview_);
+  layout->addWidget(preview_, 0, Qt::AlignHCenter);
   pages_ = new QTabWidget(central);
   pages_->setObjectName(QStringLiteral("PageControl"));
   pages_->addTab(BuildInfoPage(), QStringLiteral("Информация"));
@@ -183,6 +183,7 @@ QComboBox* EditorWindow::ColourPicker(int n) {
   auto* picker = new QComboBox;
   picker->setObjectName(QStringLiteral("Colour%1").arg(n));
   picker->setIconSize(QSize(24, 12));
+  picker->setFixedWidth(118);
   pickers_[size_t(n - 1)] = picker;
   FillPicker(picker, colours_[size_t(n - 1)]);
   connect(picker, &QComboBox::activated, this, [this, n](int index) { PickerChosen(n, index); });
@@ -260,7 +261,10 @@ QWidget* EditorWindow::BuildPicturePage(bool strips) {
 
 void EditorWindow::SetPicture(Picture which, const QImage& image) {
   pictures_[size_t(which)] = image;
-  QPixmap shown = QPixmap::fromImage(image);
+  // Shown as the guide will draw it: the transparent colour keyed out.
+  const QRgb key = which == Picture::kPages ? image.pixel(0, 0) : image.pixel(0, image.height() - 1);
+  const std::vector<QPixmap> whole = Cut(image, image.width(), 1, key);
+  QPixmap shown = whole.empty() ? QPixmap() : whole[0];
   if (which == Picture::kPages) shown = shown.scaled(shown.size() * 2);
   picture_labels_[size_t(which)]->setPixmap(shown);
 }

@@ -59,8 +59,14 @@ void Preview::paintEvent(QPaintEvent*) {
   p.setPen(c(6));
   p.drawLine(0, kToolBar - 1, kWidth, kToolBar - 1);
   p.setPen(text);
-  for (int i = 0; i < 5; ++i)
-    p.drawText(QRect(2 + i * 81, 1, 81, 21), Qt::AlignCenter, QString::fromUtf8(kMenus[i]));
+  // Buttons 81 wide, wider when the caption needs it (as in the guide).
+  int x = 2;
+  for (const char* menu : kMenus) {
+    const QString caption = QString::fromUtf8(menu);
+    const int w = std::max(81, p.fontMetrics().horizontalAdvance(caption) + 14);
+    p.drawText(QRect(x, 1, w, 21), Qt::AlignCenter, caption);
+    x += w;
+  }
 
   // The status bar.
   const int status_top = kHeight - kStatusBar;

@@ -99,7 +99,7 @@ void TabStrip::PaintPlainTab(QPainter& p, QRect r, bool active) {
 
 void TabStrip::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), palette().brush(QPalette::Window));
+  p.fillRect(rect(), elements_.content);
   // The frame of the programme area below the tabs.
   p.setPen(elements_.frame_line);
   p.setBrush(elements_.content);
