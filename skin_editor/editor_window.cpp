@@ -130,13 +130,13 @@ void EditorWindow::BuildMenus() {
     const QString path = prompts_.file(this, true, QStringLiteral("*.zltskin"));
     if (!path.isEmpty()) SaveAs(path);
   });
-  add(file, QStringLiteral("Отправить скин на сайт ") + QString::fromLatin1(kSiteName), "ActSend",
+  add(file, QStringLiteral("Отправить скин на сайт ") + QUrl(QString::fromLatin1(kSiteAddress)).host(), "ActSend",
       [this] { SendCommand(); });
   file->addSeparator();
   add(file, QStringLiteral("Выход"), "ActExit", [this] { close(); });
   QMenu* help = menuBar()->addMenu(QStringLiteral("Помощь"));
   add(help, QStringLiteral("Справка"), "ActHelp", [this] {
-    prompts_.open_url(QUrl(QStringLiteral("%1/help/RaziDoridor").arg(QString::fromLatin1(kSiteAddress))));
+    prompts_.open_url(QUrl(QStringLiteral("%1help/RaziDoridor").arg(QString::fromLatin1(kSiteAddress))));
   });
   add(help, QStringLiteral("О программе..."), "ActAbout", [this] {
     prompts_.message(this, QStringLiteral("Razi Doridor для Zeltravia VURE\nверсия 0.1\n%1\n%2")

@@ -90,11 +90,11 @@ class EditorWindow : public QMainWindow {
   QTabWidget* pages_ = nullptr;
 };
 
-// The editor's defaults: author, e-mail and site fields, the service's
-// site and support mailbox.
+// The editor's defaults: the author field, and the service's site and
+// support mailbox (the guide's build settings), also the e-mail and site
+// fields' starting texts.
 inline constexpr const char* kDefaultAuthor = "Zeltravia VURE";
-inline constexpr const char* kSupportMail = "support@zeltravia.example";
-inline constexpr const char* kSiteAddress = "https://zeltravia.example";
-inline constexpr const char* kSiteName = "zeltravia.example";
+inline constexpr const char* kSupportMail = ZLT_SUPPORT_MAILBOX;
+inline constexpr const char* kSiteAddress = ZLT_SITE_ADDRESS;
 
 }  // namespace zlt::editor

@@ -13,6 +13,7 @@
 
 #include "appearance/skin.h"
 #include "base/cp1251.h"
+#include "shell/logic/web_commands.h"
 #include "shell/ui/standard_pictures.h"
 
 namespace {
@@ -81,8 +82,8 @@ zlt::Skin Make(const char* name, const std::array<uint32_t, zlt::kSkinColours>& 
   zlt::Skin skin;
   skin.name = zlt::Utf8ToCp1251(name);
   skin.author = "Zeltravia VURE";
-  skin.mail = "support@zeltravia.example";
-  skin.site = "https://zeltravia.example";
+  skin.mail = zlt::SupportMailbox();
+  skin.site = zlt::SiteAddress();
   skin.colours = c;
   const QImage menu = zlt::ui::StandardMenuStrip(Colour(c[zlt::kSkinMenuBackground]), kKey);
   skin.menu = Bmp(light_menu_ink ? LightInk(menu, kKey) : menu);

@@ -3,6 +3,7 @@
 // not a skin) keep what there was; the close query.
 #include <QTest>
 #include <QCloseEvent>
+#include <QAction>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -149,6 +150,31 @@ class SkinEditorTest : public QObject {
     QCOMPARE(editor.ColourOf(3), QColor(1, 2, 3));
     QCOMPARE(editor.findChild<QLineEdit*>(QStringLiteral("EName"))->text(), QStringLiteral("Стандартный"));
     QVERIFY(editor.path().isEmpty());
+  }
+
+  void SendNeedsASavedSkin() {
+    QTemporaryDir dir;
+    QList<QUrl> opened;
+    Prompts prompts = Recording();
+    prompts.open_url = [&](const QUrl& url) { opened << url; };
+    prompts.file = [&](QWidget*, bool save, const QString&) {
+      return save ? dir.filePath(QStringLiteral("chosen.zltskin")) : QString();
+    };
+    EditorWindow editor(prompts);
+    QAction* send = editor.findChild<QAction*>(QStringLiteral("ActSend"));
+    QVERIFY(send->text().startsWith(QStringLiteral("Отправить скин на сайт ")));
+    send->trigger();  // not modified, no file
+    QCOMPARE(messages_, QStringList{QStringLiteral("Сначала надо сохранить скин.")});
+    QVERIFY(opened.isEmpty());
+
+    editor.SetColour(4, Qt::gray);  // modified: saved first, through "Сохранить как..."
+    send->trigger();
+    QCOMPARE(editor.path(), dir.filePath(QStringLiteral("chosen.zltskin")));
+    QVERIFY(!editor.modified());
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened[0].scheme(), QStringLiteral("mailto"));
+    QCOMPARE(opened[0].path(), QString::fromLatin1(kSupportMail));
+    QVERIFY(opened[0].toEncoded().endsWith("?subject=Skin%20for%20Zeltravia%20VEDE"));
   }
 
   void CloseQueryWhenModified() {
