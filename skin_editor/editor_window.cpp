@@ -135,9 +135,11 @@ void EditorWindow::BuildMenus() {
   file->addSeparator();
   add(file, QStringLiteral("Выход"), "ActExit", [this] { close(); });
   QMenu* help = menuBar()->addMenu(QStringLiteral("Помощь"));
-  add(help, QStringLiteral("Справка"), "ActHelp", [this] {
-    prompts_.open_url(QUrl(QStringLiteral("%1help/RaziDoridor").arg(QString::fromLatin1(kSiteAddress))));
-  });
+  // The help topic comes with the guide's help file; until there is one,
+  // the item stays disabled, as the guide's own help items do.
+  QAction* help_topic = help->addAction(QStringLiteral("Справка"));
+  help_topic->setObjectName(QStringLiteral("ActHelp"));
+  help_topic->setEnabled(false);
   add(help, QStringLiteral("О программе..."), "ActAbout", [this] {
     prompts_.message(this, QStringLiteral("Razi Doridor для Zeltravia VURE\nверсия 0.1\n%1\n%2")
                                .arg(QString::fromLatin1(kSiteAddress), QString::fromLatin1(kSupportMail)));
