@@ -10,7 +10,9 @@ namespace zlt::editor {
 Prompts PlatformPrompts() {
   Prompts p;
   p.message = [](QWidget* parent, const QString& text) {
-    QMessageBox::information(parent, QStringLiteral("Razi Doridor"), text);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Razi Doridor"), text, QMessageBox::Ok, parent);
+    box.setTextInteractionFlags(Qt::TextBrowserInteraction);  // links open outside
+    box.exec();
   };
   p.ask = [](QWidget* parent, const QString& text, bool cancel) {
     const auto buttons = QMessageBox::Yes | QMessageBox::No | (cancel ? QMessageBox::Cancel : QMessageBox::NoButton);

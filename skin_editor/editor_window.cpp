@@ -141,8 +141,12 @@ void EditorWindow::BuildMenus() {
   help_topic->setObjectName(QStringLiteral("ActHelp"));
   help_topic->setEnabled(false);
   add(help, QStringLiteral("О программе..."), "ActAbout", [this] {
-    prompts_.message(this, QStringLiteral("Razi Doridor для Zeltravia VURE\nверсия 0.1\n%1\n%2")
-                               .arg(QString::fromLatin1(kSiteAddress), QString::fromLatin1(kSupportMail)));
+    // Rich text: the message box opens the links in the browser and the
+    // mail program.
+    const QString site = QString::fromLatin1(kSiteAddress), mail = QString::fromLatin1(kSupportMail);
+    prompts_.message(this, QStringLiteral("<b>Razi Doridor для Zeltravia VURE</b><br>версия 0.1<br><br>"
+                                          "<a href=\"%1\">%1</a><br><a href=\"mailto:%2\">%2</a>")
+                               .arg(site, mail));
   });
 }
 

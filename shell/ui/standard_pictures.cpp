@@ -185,6 +185,26 @@ QPixmap Bell() {
   return pixmap;
 }
 
+// The type bar's two "all" pictures: a tick (every type shown), a cross
+// (every type hidden), on a light plate like the type pictures.
+QPixmap AllPicture(bool hide) {
+  QPixmap pixmap = Blank();
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(90, 120, 170), 1));
+  p.setBrush(QColor(232, 242, 253));
+  p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+  p.setPen(QPen(hide ? QColor(190, 40, 40) : QColor(40, 140, 40), 2, Qt::SolidLine, Qt::RoundCap));
+  if (hide) {
+    p.drawLine(QPointF(5, 5), QPointF(11, 11));
+    p.drawLine(QPointF(11, 5), QPointF(5, 11));
+  } else {
+    p.drawLine(QPointF(4, 8.5), QPointF(7, 11.5));
+    p.drawLine(QPointF(7, 11.5), QPointF(12, 4.5));
+  }
+  return pixmap;
+}
+
 std::vector<QPixmap> MakeTypePictures() {
   std::vector<QPixmap> pictures(kTypePictures);
   for (int genre = 0; genre < kGenreCount; ++genre) {
@@ -198,8 +218,8 @@ std::vector<QPixmap> MakeTypePictures() {
   }
   pictures[kFavouritePicture] = FavouriteStar(false);
   pictures[kFavouritePicture + kGreyOffset] = Grey(pictures[kFavouritePicture]);
-  pictures[32] = Blank();
-  pictures[33] = Blank();
+  pictures[kMarkAllPicture] = AllPicture(false);
+  pictures[kClearAllPicture] = AllPicture(true);
   pictures[kReminderPicture] = Bell();
   pictures[kFavouriteButtonRaised] = FavouriteStar(true);
   pictures[kFavouriteButtonPressed] = Grey(pictures[kFavouriteButtonRaised]);

@@ -5,7 +5,7 @@
 //   type pictures (16 x 16), by index:
 //     0..14   the genres, in colour          16..30  the same in grey
 //     15      the favourites star            31      the star in grey
-//     32, 33  empty
+//     32      mark all types (a tick)   33      clear all types (a cross)
 //     34      the reminder bell
 //     35, 36  the favourites filter button, raised and pressed
 //   general pictures (16 x 16): 0 a closed section, 1 an open section,
@@ -25,6 +25,8 @@ namespace zlt::ui {
 inline constexpr int kTypePictures = 37;
 inline constexpr int kGreyOffset = 16;
 inline constexpr int kFavouritePicture = 15;
+inline constexpr int kMarkAllPicture = 32;
+inline constexpr int kClearAllPicture = 33;
 inline constexpr int kReminderPicture = 34;
 inline constexpr int kFavouriteButtonRaised = 35;
 inline constexpr int kFavouriteButtonPressed = 36;

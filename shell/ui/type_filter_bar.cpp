@@ -20,32 +20,17 @@ QIcon ButtonIcon(int i) {
   return icon;
 }
 
-// The two "all" buttons: every type shown (a tick), every type hidden (a
-// cross), drawn like the type pictures.
-QIcon AllIcon(bool hide) {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(90, 120, 170), 1));
-  p.setBrush(QColor(232, 242, 253));
-  p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-  p.setPen(QPen(hide ? QColor(190, 40, 40) : QColor(40, 140, 40), 2, Qt::SolidLine, Qt::RoundCap));
-  if (hide) {
-    p.drawLine(QPointF(5, 5), QPointF(11, 11));
-    p.drawLine(QPointF(11, 5), QPointF(5, 11));
-  } else {
-    p.drawLine(QPointF(4, 8.5), QPointF(7, 11.5));
-    p.drawLine(QPointF(7, 11.5), QPointF(12, 4.5));
-  }
-  return QIcon(pixmap);
-}
+// The two "all" buttons: every type shown (the mark-all picture), every
+// type hidden (the clear-all picture).
+QIcon AllIcon(bool hide) { return QIcon(TypePicture(hide ? kClearAllPicture : kMarkAllPicture)); }
 
 }  // namespace
 
 void TypeFilterBar::RefreshPictures() {
   for (int i = 0; i < kButtons; ++i)
     if (auto* button = findChild<QToolButton*>(QStringLiteral("Typ%1").arg(i))) button->setIcon(ButtonIcon(i));
+  if (auto* button = findChild<QToolButton*>(QStringLiteral("TypShowAll"))) button->setIcon(AllIcon(false));
+  if (auto* button = findChild<QToolButton*>(QStringLiteral("TypHideAll"))) button->setIcon(AllIcon(true));
 }
 
 TypeFilterBar::TypeFilterBar(QWidget* parent) : QWidget(parent) {
