@@ -185,7 +185,7 @@ void MainWindow::BuildMenus() {
     std::string login, password;
     if (TTVBase* tv = guide_.tv()) {
       login = tv->SysInfo().login;
-      password = tv->SysInfo().password;
+      password = guide_.service_password().Current(tv->SysInfo().password, guide_.secrets());
     }
     guide_.OpenUrl(QUrl::fromEncoded(QByteArray::fromStdString(AccountPageUrl(SiteAddress(), login, password))));
   });
