@@ -103,8 +103,8 @@ class Guide : public QObject {
   void FirstActivation();
 
  signals:
-  // The update wizard is asked to import this file (it comes with the
-  // update wizard; until then nothing listens).
+  // The update wizard is asked to import this file (the main window opens
+  // it with the file chosen).
   void updateFileRequested(const QString& path);
 
  private:

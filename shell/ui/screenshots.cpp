@@ -3,10 +3,20 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QToolButton>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/cp1251.h"
+#include "base/datetime.h"
 
 #include "plugins/plugin_registry.h"
 #include "plugins/ui/lib_mgr.h"
@@ -14,13 +24,16 @@
 #include "shell/logic/programme_lists.h"
 #include "shell/logic/reminders.h"
 #include "shell/ui/channel_grid.h"
+#include "shell/ui/delete_dialog.h"
 #include "shell/ui/guide.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/modal.h"
 #include "shell/ui/name_dialog.h"
 #include "shell/ui/reminder_popup.h"
+#include "shell/ui/update_wizard.h"
 #include "shell/ui/yes_no_dialog.h"
 #include "tvdata/tv_base.h"
+#include "tvdata/weeks.h"
 
 namespace zlt::ui {
 
@@ -73,6 +86,102 @@ void CapturePlugins(MainWindow& window) {
     }
   }
   window.PagesClick(page);
+}
+
+// The update wizard's pages as TUpdateForm_<page>.png, each staged with
+// sample content (nothing is downloaded or imported): two weeks of offers
+// around the guide's today, an import's log, an error.
+void CaptureUpdateWizard(MainWindow& window) {
+  const ModalAnswerer before = SetModalAnswerer([](QDialog& dialog) {
+    auto* wizard = qobject_cast<UpdateWizard*>(&dialog);
+    if (wizard == nullptr) return int(QDialog::Rejected);
+    auto* pages = dialog.findChild<QStackedWidget*>(QStringLiteral("PageControl"));
+    auto capture = [&] {
+      QApplication::processEvents();
+      CaptureWindow(dialog, QStringLiteral("TUpdateForm_") + pages->currentWidget()->objectName());
+    };
+    dialog.findChild<QLineEdit*>(QStringLiteral("ELogin"))->setText(QStringLiteral("zritel"));
+    dialog.findChild<QLineEdit*>(QStringLiteral("EPass"))->setText(QStringLiteral("parol"));
+    capture();
+    // The file's analysis, part-way.
+    pages->setCurrentIndex(UpdateWizard::kAnalizFile);
+    dialog.findChild<QProgressBar*>(QStringLiteral("PBAnaliz"))->setValue(40);
+    capture();
+    // The offers of two weeks: this one and the one before.
+    const TDateTime monday = WeekStart(Now());
+    std::vector<std::string> offers;
+    for (TDateTime week : {monday - 7, monday}) {
+      const std::string day = FormatDateTime("yyyy-mm-dd", week);
+      for (const char* name : {"Северный", "Панорама", "Первый городской", "Кино без перерыва и рекламы круглые сутки",
+                               "Спорт-Экспресс", "Детский"})
+        offers.push_back(Utf8ToCp1251(name) + "=" + day + "_" + std::to_string(offers.size()) + "%c" +
+                         std::to_string(offers.size() % 6) + "00000000000");
+    }
+    try {
+      wizard->ShowOffers(offers);
+    } catch (const std::exception&) {
+    }
+    capture();
+    wizard->ShowError(QStringLiteral("Неверный логин или пароль. Проверьте их и повторите попытку."));
+    capture();
+    // The import, part-way.
+    pages->setCurrentIndex(UpdateWizard::kUpdate);
+    auto* log = dialog.findChild<QListWidget*>(QStringLiteral("LBInfo"));
+    log->clear();
+    for (const char* line : {"Добавляется канал \"Северный\"", "Добавляется программа канала \"Северный\"",
+                             "Добавляется канал \"Панорама\"", "Добавляется программа канала \"Панорама\""})
+      log->addItem(QString::fromUtf8(line));
+    dialog.findChild<QLabel*>(QStringLiteral("LMessage"))->setText(log->item(log->count() - 1)->text());
+    dialog.findChild<QProgressBar*>(QStringLiteral("PBUpdate"))->setValue(60);
+    capture();
+    // The download, part-way.
+    pages->setCurrentIndex(UpdateWizard::kInternet);
+    auto* status = dialog.findChild<QLabel*>(QStringLiteral("LInet"));
+    status->setText(QStringLiteral("Скачивание телепрограмммы с сайта zeltravia.example.net..."));
+    auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("PBInet"));
+    bar->setRange(0, 262144);
+    bar->setValue(117000);
+    bar->setFormat(QStringLiteral("117000"));
+    capture();
+    pages->setCurrentIndex(UpdateWizard::kWeeks);
+    dialog.findChild<QPushButton*>(QStringLiteral("BtnNext"))->setEnabled(false);
+    dialog.findChild<QPushButton*>(QStringLiteral("BtnCancel"))->setEnabled(false);
+    dialog.findChild<QPushButton*>(QStringLiteral("BtnOK"))->show();
+    capture();
+    return int(QDialog::Rejected);
+  });
+  window.OpenUpdateWizard();
+  SetModalAnswerer(before);
+}
+
+// The removal dialog: its list, then its two progress panels staged with
+// sample texts (nothing is deleted).
+void CaptureDeleteDialog(MainWindow& window) {
+  const ModalAnswerer before = SetModalAnswerer([](QDialog& dialog) {
+    if (dialog.objectName() != QStringLiteral("TDeleteForm")) return int(QDialog::Rejected);
+    QApplication::processEvents();
+    CaptureWindow(dialog);
+    auto* list = dialog.findChild<QListWidget*>(QStringLiteral("LBWeeks"));
+    const QString week = list->count() > 0 ? list->item(0)->text().mid(9).trimmed() : QString();
+    dialog.findChild<QWidget*>(QStringLiteral("PanelProgress"))->show();
+    dialog.findChild<QPushButton*>(QStringLiteral("BtnDel"))->setEnabled(false);
+    dialog.findChild<QLabel*>(QStringLiteral("LWeek"))
+        ->setText(QStringLiteral("Удаляется программа передач на неделю с ") + week);
+    dialog.findChild<QLabel*>(QStringLiteral("LChanel"))->setText(QStringLiteral("Удаляется канал Панорама"));
+    dialog.findChild<QProgressBar*>(QStringLiteral("PB1"))->setValue(45);
+    dialog.findChild<QProgressBar*>(QStringLiteral("PB2"))->setValue(70);
+    QApplication::processEvents();
+    CaptureWindow(dialog, QStringLiteral("TDeleteForm-Deleting"));
+    dialog.findChild<QWidget*>(QStringLiteral("PanelProgress"))->hide();
+    dialog.findChild<QWidget*>(QStringLiteral("PanelCompress"))->show();
+    dialog.findChild<QLabel*>(QStringLiteral("LStatus"))->setText(QStringLiteral("Копирование объектов"));
+    dialog.findChild<QProgressBar*>(QStringLiteral("PB3"))->setValue(35);
+    QApplication::processEvents();
+    CaptureWindow(dialog, QStringLiteral("TDeleteForm-Compacting"));
+    return int(QDialog::Rejected);
+  });
+  window.OpenDeleteDialog();
+  SetModalAnswerer(before);
 }
 
 }  // namespace
@@ -150,6 +259,8 @@ void CaptureMainWindowPages(MainWindow& window) {
   });
   window.PrintCommand(false);
   SetModalAnswerer(before);
+  CaptureUpdateWizard(window);
+  CaptureDeleteDialog(window);
 }
 
 }  // namespace zlt::ui
