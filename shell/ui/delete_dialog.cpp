@@ -25,7 +25,7 @@
 namespace zlt::ui {
 namespace {
 
-constexpr int kWidth = 420;
+constexpr int kWidth = 480;
 constexpr int kHeight = 392;
 
 QProgressBar* Bar(const char* name, QWidget* parent) {
@@ -42,6 +42,7 @@ QLabel* CentredLabel(const char* name, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setObjectName(QString::fromLatin1(name));
   label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
   return label;
 }
 

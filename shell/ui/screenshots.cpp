@@ -21,6 +21,7 @@
 #include "plugins/plugin_registry.h"
 #include "plugins/ui/lib_mgr.h"
 #include "shell/logic/channel_panel.h"
+#include "shell/logic/old_weeks.h"
 #include "shell/logic/programme_lists.h"
 #include "shell/logic/reminders.h"
 #include "shell/ui/channel_grid.h"
@@ -103,8 +104,12 @@ void CaptureUpdateWizard(MainWindow& window) {
     dialog.findChild<QLineEdit*>(QStringLiteral("ELogin"))->setText(QStringLiteral("zritel"));
     dialog.findChild<QLineEdit*>(QStringLiteral("EPass"))->setText(QStringLiteral("parol"));
     capture();
-    // The file's analysis, part-way.
+    // The file's analysis, part-way (no button then).
+    auto* next = dialog.findChild<QPushButton*>(QStringLiteral("BtnNext"));
+    auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("BtnCancel"));
     pages->setCurrentIndex(UpdateWizard::kAnalizFile);
+    next->setEnabled(false);
+    cancel->setEnabled(false);
     dialog.findChild<QProgressBar*>(QStringLiteral("PBAnaliz"))->setValue(40);
     capture();
     // The offers of two weeks: this one and the one before.
@@ -121,15 +126,25 @@ void CaptureUpdateWizard(MainWindow& window) {
       wizard->ShowOffers(offers);
     } catch (const std::exception&) {
     }
+    // Two channels of this week chosen.
+    auto* channels = dialog.findChild<QListWidget*>(QStringLiteral("LBChanel"));
+    for (int row = channels->count() / 2; row < channels->count(); ++row) {
+      const QString name = channels->item(row)->text();
+      if (name == QStringLiteral("Детский") || name == QStringLiteral("Первый городской"))
+        channels->item(row)->setCheckState(Qt::Checked);
+    }
     capture();
     wizard->ShowError(QStringLiteral("Неверный логин или пароль. Проверьте их и повторите попытку."));
     capture();
     // The import, part-way.
     pages->setCurrentIndex(UpdateWizard::kUpdate);
+    next->setEnabled(false);
+    cancel->setEnabled(true);
     auto* log = dialog.findChild<QListWidget*>(QStringLiteral("LBInfo"));
     log->clear();
-    for (const char* line : {"Добавляется канал \"Северный\"", "Добавляется программа канала \"Северный\"",
-                             "Добавляется канал \"Панорама\"", "Добавляется программа канала \"Панорама\""})
+    for (const char* line : {"Добавляется канал Северный...", "Добавляется программа передач для канала Северный...",
+                             "Добавляется канал Панорама...", "Добавляется программа передач для канала Панорама...",
+                             "Добавляется канал Детский..."})
       log->addItem(QString::fromUtf8(line));
     dialog.findChild<QLabel*>(QStringLiteral("LMessage"))->setText(log->item(log->count() - 1)->text());
     dialog.findChild<QProgressBar*>(QStringLiteral("PBUpdate"))->setValue(60);
@@ -144,10 +159,13 @@ void CaptureUpdateWizard(MainWindow& window) {
     bar->setFormat(QStringLiteral("117000"));
     capture();
     pages->setCurrentIndex(UpdateWizard::kWeeks);
-    dialog.findChild<QPushButton*>(QStringLiteral("BtnNext"))->setEnabled(false);
-    dialog.findChild<QPushButton*>(QStringLiteral("BtnCancel"))->setEnabled(false);
+    next->setEnabled(false);
+    cancel->setEnabled(false);
     dialog.findChild<QPushButton*>(QStringLiteral("BtnOK"))->show();
     capture();
+    // Back to the opening state: the window is reused, and an opening that
+    // this one interrupted (the first start's) shows it again.
+    wizard->Prepare();
     return int(QDialog::Rejected);
   });
   window.OpenUpdateWizard();
@@ -158,11 +176,21 @@ void CaptureUpdateWizard(MainWindow& window) {
 // sample texts (nothing is deleted).
 void CaptureDeleteDialog(MainWindow& window) {
   const ModalAnswerer before = SetModalAnswerer([](QDialog& dialog) {
-    if (dialog.objectName() != QStringLiteral("TDeleteForm")) return int(QDialog::Rejected);
+    auto* removal = qobject_cast<DeleteDialog*>(&dialog);
+    if (removal == nullptr) return int(QDialog::Rejected);
+    // Two older weeks before the database's last one, as a guide that has
+    // been updated for a while lists them.
+    const TDateTime last = removal->mondays().empty() ? WeekStart(Now()) : removal->mondays().back();
+    auto* list = dialog.findChild<QListWidget*>(QStringLiteral("LBWeeks"));
+    list->clear();
+    for (const OldWeekEntry& entry : OldWeekEntries({last - 21, last - 14, last - 7, last}, Now())) {
+      auto* item = new QListWidgetItem(QString::fromStdString(Cp1251ToUtf8(entry.text)), list);
+      item->setFlags(entry.enabled ? Qt::ItemIsUserCheckable | Qt::ItemIsEnabled : Qt::ItemIsUserCheckable);
+      item->setCheckState(entry.checked ? Qt::Checked : Qt::Unchecked);
+    }
     QApplication::processEvents();
     CaptureWindow(dialog);
-    auto* list = dialog.findChild<QListWidget*>(QStringLiteral("LBWeeks"));
-    const QString week = list->count() > 0 ? list->item(0)->text().mid(9).trimmed() : QString();
+    const QString week = list->item(0)->text().mid(9).trimmed();
     dialog.findChild<QWidget*>(QStringLiteral("PanelProgress"))->show();
     dialog.findChild<QPushButton*>(QStringLiteral("BtnDel"))->setEnabled(false);
     dialog.findChild<QLabel*>(QStringLiteral("LWeek"))
@@ -172,6 +200,9 @@ void CaptureDeleteDialog(MainWindow& window) {
     dialog.findChild<QProgressBar*>(QStringLiteral("PB2"))->setValue(70);
     QApplication::processEvents();
     CaptureWindow(dialog, QStringLiteral("TDeleteForm-Deleting"));
+    // Deleted weeks are disabled in the list.
+    for (int row = 0; row < list->count(); ++row)
+      if (list->item(row)->checkState() == Qt::Checked) list->item(row)->setFlags(Qt::ItemIsUserCheckable);
     dialog.findChild<QWidget*>(QStringLiteral("PanelProgress"))->hide();
     dialog.findChild<QWidget*>(QStringLiteral("PanelCompress"))->show();
     dialog.findChild<QLabel*>(QStringLiteral("LStatus"))->setText(QStringLiteral("Копирование объектов"));
