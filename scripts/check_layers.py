@@ -40,7 +40,7 @@ class Unit:
 
 ENGINE = ["base", "engine"]
 DATA = ENGINE + ["query", "tvdata"]
-BELOW_APP = DATA + ["update format", "updates", "appearance", "shell/logic", "channels"]
+BELOW_APP = DATA + ["update format", "updates", "updates/client", "appearance", "shell/logic", "channels"]
 BELOW_GUI = BELOW_APP + ["app"]
 
 UPDATE_FORMAT_FILES = [
@@ -60,6 +60,8 @@ LAYERS = [
     # so); the import writes into the TV database.
     Unit("update format", UPDATE_FORMAT_FILES,  ["base"]),
     Unit("updates",       ["updates/"],         DATA + ["update format"]),
+    # The schedule server's client: the requests, the channel choice, HTTP.
+    Unit("updates/client", ["updates/client/"], DATA + ["update format", "updates"]),
     # Settings, skin and language files: formats on base alone, so the two
     # editors can take them without the guide.
     Unit("appearance",    ["appearance/"],      ["base"]),
@@ -168,6 +170,9 @@ SELF_CHECK = [
     ("query/tests/sql_tv_test.cpp", '"tvdata/tv_base.h"', True),
     ("updates/lzhuf.cpp", '"tvdata/tv_base.h"', False),
     ("updates/update_thread.cpp", '"tvdata/tv_base.h"', True),
+    ("updates/client/channel_choice.cpp", '"updates/update_session.h"', True),
+    ("updates/update_session.cpp", '"updates/client/http_client.h"', False),
+    ("updates/client/http_client.cpp", "<QString>", False),
     ("shell/logic/reminders.cpp", '"app/tv_app.h"', False),
     ("tvdata/tests/tv_base_test.cpp", '"engine/tests/test_util.h"', True),
     ("tvdata/weeks.cpp", '"engine/tests/test_util.h"', False),
