@@ -24,7 +24,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <thread>
 
 #include "base/clock.h"
@@ -374,18 +377,12 @@ UpdateWizard::UpdateWizard(QWidget* parent, Guide& guide, std::function<void()> 
   Prepare();
 }
 
-UpdateWizard::~UpdateWizard() {
-  ++generation_;
-  if (session_ != nullptr) {
-    session_->Cancel();
-    session_->WaitForImport();
-  }
-}
+UpdateWizard::~UpdateWizard() { StopImport(); }
 
 int UpdateWizard::page() const { return pages_->currentIndex(); }
 
 void UpdateWizard::Prepare(const QString& file) {
-  ++generation_;
+  StopImport();
   session_.reset();
   session_lines_.clear();
   imported_ = false;
@@ -623,22 +620,71 @@ void UpdateWizard::ScanFile() {
   GoTo(kChanels);
 }
 
+// The worker's wait for the window to show its reports: `pending` reports
+// posted and not yet shown; `released` ends every wait (a stop, a closing).
+struct UpdateWizard::ReportGate {
+  std::mutex mutex;
+  std::condition_variable shown;
+  int pending = 0;
+  bool released = false;
+
+  void Posted() {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++pending;
+  }
+  void Shown() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      --pending;
+    }
+    shown.notify_all();
+  }
+  void WaitUntilShown() {
+    std::unique_lock<std::mutex> lock(mutex);
+    shown.wait_for(lock, std::chrono::seconds(2), [this] { return pending <= 0 || released; });
+  }
+  void Release() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      released = true;
+    }
+    shown.notify_all();
+  }
+};
+
 void UpdateWizard::StartImport() {
   const unsigned generation = ++generation_;
   imported_ = true;
+  gate_ = std::make_shared<ReportGate>();
   QPointer<UpdateWizard> self(this);
   session_->StartImport(
       guide_.settings().zone,
-      [self, generation](const std::string& text, int percent) {
+      [self, generation, gate = gate_](const std::string& text, int percent) {
         const QString shown = FromCp(text);
+        gate->Posted();
         QMetaObject::invokeMethod(
-            self.data(), [self, generation, shown, percent] { if (self) self->ImportProgress(generation, shown, percent); },
+            self.data(),
+            [self, generation, gate, shown, percent] {
+              if (self) self->ImportProgress(generation, shown, percent);
+              gate->Shown();
+            },
             Qt::QueuedConnection);
+        gate->WaitUntilShown();
       },
       [self, generation] {
         QMetaObject::invokeMethod(
             self.data(), [self, generation] { if (self) self->ImportFinished(generation); }, Qt::QueuedConnection);
       });
+}
+
+void UpdateWizard::StopImport() {
+  ++generation_;
+  if (gate_ != nullptr) gate_->Release();
+  gate_.reset();
+  if (session_ != nullptr) {
+    session_->Cancel();
+    session_->WaitForImport();
+  }
 }
 
 void UpdateWizard::ImportProgress(unsigned generation, const QString& text, int percent) {
@@ -652,6 +698,7 @@ void UpdateWizard::ImportProgress(unsigned generation, const QString& text, int 
 void UpdateWizard::ImportFinished(unsigned generation) {
   if (generation != generation_ || session_ == nullptr) return;
   session_->WaitForImport();
+  gate_.reset();
   const std::string error = session_->import_error();
   // The database may be closed and opened again from the last page (the
   // removal dialog): nothing keeps the session's hold on it.
@@ -798,12 +845,8 @@ void UpdateWizard::reject() {
   if (page == kUpdate && !ok_->isVisible()) {
     if (!AskYesNo(this, QString::fromUtf8(kCancelQuestion))) return;
     http_->Cancel();
-    ++generation_;
-    if (session_ != nullptr) {
-      session_->Cancel();
-      session_->WaitForImport();
-      session_.reset();
-    }
+    StopImport();
+    session_.reset();
     QDialog::reject();
     return;
   }

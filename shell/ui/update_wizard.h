@@ -22,7 +22,9 @@
 // when CBPass asks; CBPass itself is the settings' "SavePass".
 //
 // The import runs in the update session's worker; its progress and its end
-// reach this window as queued calls. Closing while the import page shows
+// reach this window as queued calls. The worker waits (at most two seconds)
+// until the window has shown a report before it goes on, so the log keeps
+// pace with the import and a cancel lands before the next block. Closing while the import page shows
 // (before BtnOK) asks "Вы действительно хотите отменить обновление
 // передач?"; Yes stops the request and the import and closes with cancel.
 // Closing while a server request runs stops it and closes. The window is
@@ -99,6 +101,8 @@ class UpdateWizard : public QDialog {
 
   void ScanFile();
   void StartImport();
+  // Asks a running import to stop and waits for it.
+  void StopImport();
   void ImportProgress(unsigned generation, const QString& text, int percent);
   void ImportFinished(unsigned generation);
   void RequestChannels();
@@ -115,6 +119,8 @@ class UpdateWizard : public QDialog {
   // the week heading).
   std::vector<int> session_lines_;
   std::unique_ptr<UpdateSession> session_;
+  struct ReportGate;
+  std::shared_ptr<ReportGate> gate_;  // the running import's
   std::unique_ptr<HttpClient> http_;
   std::string login_;
   std::string password_;

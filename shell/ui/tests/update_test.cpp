@@ -37,6 +37,7 @@
 #include "shell/ui/guide.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/modal.h"
+#include "shell/ui/text.h"
 #include "shell/ui/update_wizard.h"
 #include "tvdata/tv_base.h"
 #include "tvdata/tv_classes.h"
@@ -364,7 +365,60 @@ class UpdateUiTest : public QObject {
     QCOMPARE(db.SysInfo().login, Utf8ToCp1251("зритель"));
     QVERIFY(SecretStore::IsProtected(db.SysInfo().password));
     QCOMPARE(guide_->secrets().Unprotect(db.SysInfo().password), Utf8ToCp1251("секрет-1"));
-    QVERIFY(guide_->settings().save_pass);
+  }
+
+  // Leaving page 0 stores the login, and the password only when CBPass is
+  // on, protected; CBPass goes into the settings. This run keeps the
+  // password either way: the next opening (with CBPass) and "Личный
+  // кабинет" use it.
+  void passwordKeptOnlyWhenRemembered() {
+    const QString file = WriteFile("week.zlt_l", UpdateData(Date(2026, 12, 21), {{"Альфа", 3}}, true));
+    QUrl opened;
+    Guide::SetUrlOpenerForTesting([&](const QUrl& url) { opened = url; });
+    struct Case {
+      bool remember;
+      QString password;
+      bool stored;  // tSysInfo.password holds it (protected)
+    };
+    const std::vector<Case> cases = {
+        {true, QStringLiteral("пароль-7"), true},
+        {false, QStringLiteral("пароль-8"), false},
+        {true, QString(40, QChar('x')), false},  // too long to fit protected
+    };
+    UpdateWizard& wizard = guide_->window().update_wizard();
+    for (const Case& c : cases) {
+      wizard.Prepare(file);
+      Child<QLineEdit>(wizard, "ELogin")->setText(QStringLiteral("зритель"));
+      Child<QLineEdit>(wizard, "EPass")->setText(c.password);
+      Child<QCheckBox>(wizard, "CBPass")->setChecked(c.remember);
+      Child<QPushButton>(wizard, "BtnNext")->click();
+      QVERIFY(WaitForPage(wizard, UpdateWizard::kChanels));
+      const std::string field = guide_->tv()->SysInfo().password;
+      QCOMPARE(guide_->tv()->SysInfo().login, Utf8ToCp1251("зритель"));
+      QCOMPARE(SecretStore::IsProtected(field), c.stored);
+      QCOMPARE(guide_->secrets().Unprotect(field), c.stored ? ToCp(c.password) : std::string());
+      QCOMPARE(guide_->settings().save_pass, c.remember);
+      wizard.Prepare();
+      QCOMPARE(Child<QLineEdit>(wizard, "EPass")->text(), c.remember ? c.password : QString());
+      guide_->window().findChild<QAction*>(QStringLiteral("ActAccount"))->trigger();
+      QVERIFY2(opened.toString(QUrl::FullyEncoded).endsWith(
+                   "&pwd=" + QByteArray::fromStdString(ToCp(c.password)).toPercentEncoding()),
+               qPrintable(opened.toString(QUrl::FullyEncoded)));
+    }
+    Guide::SetUrlOpenerForTesting({});
+  }
+
+  // LReg and LMemory open the server's pages through the URL opener.
+  void linksOpenTheSitePages() {
+    qputenv("ZLT_UPDATE_SERVER", "http://127.0.0.1:9/");
+    QStringList opened;
+    Guide::SetUrlOpenerForTesting([&](const QUrl& url) { opened << url.toString(); });
+    UpdateWizard& wizard = guide_->window().update_wizard();
+    wizard.Prepare();
+    for (const char* link : {"LReg", "LMemory"}) QTest::mouseClick(Child<QLabel>(wizard, link), Qt::LeftButton);
+    Guide::SetUrlOpenerForTesting({});
+    QCOMPARE(opened, (QStringList{"http://127.0.0.1:9/cgi-bin/zeltravia.cgi?func=user_reg_form",
+                                  "http://127.0.0.1:9/cgi-bin/zeltravia.cgi?func=user_reg_send"}));
   }
 
   // An "ERROR:" answer: its second line on the error page; Next starts over
@@ -425,10 +479,16 @@ class UpdateUiTest : public QObject {
                                      QStringLiteral("Вы действительно хотите отменить обновление передач?")}));
     QCOMPARE(page_after_no, int(UpdateWizard::kUpdate));
     QCOMPARE(result, int(QDialog::Rejected));
-    int imported = 0;
-    for (const auto& [name, count] : ProgrammeCounts(*guide_->tv()))
-      if (name.startsWith(QStringLiteral("Канал"))) imported += count;
-    QVERIFY2(imported < 40 * 400, qPrintable(QString::number(imported)));
+    auto imported = [this] {
+      int sum = 0;
+      for (const auto& [name, count] : ProgrammeCounts(*guide_->tv()))
+        if (name.startsWith(QStringLiteral("Канал"))) sum += count;
+      return sum;
+    };
+    const int at_close = imported();
+    QVERIFY2(at_close < 40 * 400, qPrintable(QString::number(at_close)));
+    QTest::qWait(300);  // an import still running would go on now
+    QCOMPARE(imported(), at_close);
   }
 
   // The removal dialog's list: the last week never, a week from seven days
