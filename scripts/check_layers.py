@@ -72,7 +72,9 @@ LAYERS = [
     # (the public header plugins/include/zlt_plugin.h is part of it).
     Unit("plugins",       ["plugins/"],         DATA + ["appearance", "shell/logic"]),
     Unit("app",           ["app/"],             BELOW_APP),
-    Unit("tools/zltdb",   ["tools/zltdb/"],     BELOW_GUI + ["tools/sample"]),
+    Unit("tools/zltdb",   ["tools/zltdb/"],     BELOW_GUI + ["tools/sample", "tools/zlt_serve"]),
+    # The schedule server; zltdb writes its folders.
+    Unit("tools/zlt_serve", ["tools/zlt_serve/"], BELOW_GUI + ["tools/sample"]),
     Unit("tools/sample",  ["tools/sample/"],    BELOW_GUI, qt_tests=True),
     Unit("tools",         ["tools/"],           BELOW_GUI + ["tools/sample"]),
     # The start benchmark's baseline reports the way the guide does.
@@ -178,6 +180,7 @@ SELF_CHECK = [
     ("tvdata/weeks.cpp", '"engine/tests/test_util.h"', False),
     ("updates/tests/records_test.cpp", '"query/tests/oql_test_util.h"', False),
     ("bench/query_bench.cpp", '"tools/zltdb/open_db.h"', False),
+    ("tools/zltdb/cmd_download.cpp", '"tools/zlt_serve/served_folder.h"', True),
     ("tvdata/weeks.cpp", "<QString>", False),
     ("tools/zltdb/main.cpp", "<QString>", False),
     ("shell/ui/main_window.cpp", "<QString>", True),
