@@ -39,7 +39,7 @@ class QWidget;
 namespace zlt {
 class TTVBase;
 class TqdbCompressor;
-}
+}  // namespace zlt
 
 namespace zlt::ui {
 

@@ -14,8 +14,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -673,7 +673,11 @@ void UpdateWizard::StartImport() {
       },
       [self, generation] {
         QMetaObject::invokeMethod(
-            self.data(), [self, generation] { if (self) self->ImportFinished(generation); }, Qt::QueuedConnection);
+            self.data(),
+            [self, generation] {
+              if (self) self->ImportFinished(generation);
+            },
+            Qt::QueuedConnection);
       });
 }
 
@@ -769,7 +773,10 @@ void UpdateWizard::RequestChannels() {
   QPointer<UpdateWizard> self(this);
   const HttpProgress progress = [self](int64_t received, int64_t total) {
     QMetaObject::invokeMethod(
-        self.data(), [self, received, total] { if (self) self->TransferProgress(received, total); },
+        self.data(),
+        [self, received, total] {
+          if (self) self->TransferProgress(received, total);
+        },
         Qt::QueuedConnection);
   };
   std::string answer;
@@ -812,7 +819,10 @@ void UpdateWizard::RequestSchedules() {
   QPointer<UpdateWizard> self(this);
   const HttpProgress progress = [self](int64_t received, int64_t total) {
     QMetaObject::invokeMethod(
-        self.data(), [self, received, total] { if (self) self->TransferProgress(received, total); },
+        self.data(),
+        [self, received, total] {
+          if (self) self->TransferProgress(received, total);
+        },
         Qt::QueuedConnection);
   };
   std::string answer;

@@ -54,7 +54,7 @@ class QStackedWidget;
 namespace zlt {
 class HttpClient;
 class UpdateSession;
-}
+}  // namespace zlt
 
 namespace zlt::ui {
 

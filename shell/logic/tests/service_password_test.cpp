@@ -31,8 +31,8 @@ TEST_F(ServicePasswordTest, StoredOnlyWhenRememberedAndTheProtectedFormFits) {
       {"hunter2", false, false},
       {Utf8ToCp1251("пароль"), true, true},
       {std::string(28, 'a'), true, true},
-      {std::string(29, 'a'), true, true},    // 8 + base64(24 + 16 + 29) = 100 bytes
-      {std::string(30, 'a'), true, false},   // 104 bytes: kept for this run only
+      {std::string(29, 'a'), true, true},   // 8 + base64(24 + 16 + 29) = 100 bytes
+      {std::string(30, 'a'), true, false},  // 104 bytes: kept for this run only
       {std::string(100, 'a'), true, false},
       {std::string(100, 'a'), false, false},
   };

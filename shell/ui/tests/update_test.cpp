@@ -121,8 +121,12 @@ class TestServer {
   TestServer() {
     auto handler = [this](const httplib::Request& request, httplib::Response& response) {
       std::lock_guard<std::mutex> lock(mutex_);
-      Seen seen{request.method, request.get_param_value("func"), request.get_param_value("login"),
-                request.get_param_value("pwd"), request.get_param_value("lang"), request.body};
+      Seen seen{request.method,
+                request.get_param_value("func"),
+                request.get_param_value("login"),
+                request.get_param_value("pwd"),
+                request.get_param_value("lang"),
+                request.body};
       seen_.push_back(seen);
       response.set_content(seen.func == "gettvp" ? list_answer : schedule_answer, "text/plain");
     };
@@ -273,8 +277,8 @@ class UpdateUiTest : public QObject {
     Answer([&](QDialog& dialog) {
       if (dialog.objectName() != "TUpdateForm") return;
       auto& wizard = static_cast<UpdateWizard&>(dialog);
-      file_chosen = Child<QRadioButton>(dialog, "RBFile")->isChecked() &&
-                    Child<QLineEdit>(dialog, "EFile")->text() == path;
+      file_chosen =
+          Child<QRadioButton>(dialog, "RBFile")->isChecked() && Child<QLineEdit>(dialog, "EFile")->text() == path;
       Child<QPushButton>(dialog, "BtnNext")->click();
       if (!WaitForPage(wizard, UpdateWizard::kChanels)) return;
       auto* list = Child<QListWidget>(dialog, "LBChanel");
@@ -401,8 +405,8 @@ class UpdateUiTest : public QObject {
       wizard.Prepare();
       QCOMPARE(Child<QLineEdit>(wizard, "EPass")->text(), c.remember ? c.password : QString());
       guide_->window().findChild<QAction*>(QStringLiteral("ActAccount"))->trigger();
-      QVERIFY2(opened.toString(QUrl::FullyEncoded).endsWith(
-                   "&pwd=" + QByteArray::fromStdString(ToCp(c.password)).toPercentEncoding()),
+      QVERIFY2(opened.toString(QUrl::FullyEncoded)
+                   .endsWith("&pwd=" + QByteArray::fromStdString(ToCp(c.password)).toPercentEncoding()),
                qPrintable(opened.toString(QUrl::FullyEncoded)));
     }
     Guide::SetUrlOpenerForTesting({});
