@@ -24,6 +24,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -754,12 +755,11 @@ ProxyOptions ProxyFrom(const GuideSettings& settings) {
   ProxyOptions proxy;
   proxy.enabled = settings.proxy.enabled;
   proxy.host = settings.proxy.server;
+  // "Port" is text in the settings; anything but a port number is none.
+  const std::string& text = settings.proxy.port;
   int port = 0;
-  for (char c : settings.proxy.port) {
-    if (c < '0' || c > '9' || port > 65535) break;
-    port = port * 10 + (c - '0');
-  }
-  proxy.port = port;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+  proxy.port = error == std::errc() && end == text.data() + text.size() && port > 0 && port <= 65535 ? port : 0;
   proxy.login = settings.proxy.login;
   proxy.password = settings.proxy.password;
   return proxy;
