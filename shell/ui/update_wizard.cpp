@@ -15,7 +15,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -657,28 +656,25 @@ void UpdateWizard::StartImport() {
   const unsigned generation = ++generation_;
   imported_ = true;
   gate_ = std::make_shared<ReportGate>();
-  QPointer<UpdateWizard> self(this);
+  // `this` outlives the worker (StopImport waits for it), and Qt drops the
+  // queued calls of a window that has gone.
   session_->StartImport(
       guide_.settings().zone,
-      [self, generation, gate = gate_](const std::string& text, int percent) {
+      [this, generation, gate = gate_](const std::string& text, int percent) {
         const QString shown = FromCp(text);
         gate->Posted();
         QMetaObject::invokeMethod(
-            self.data(),
-            [self, generation, gate, shown, percent] {
-              if (self) self->ImportProgress(generation, shown, percent);
+            this,
+            [this, generation, gate, shown, percent] {
+              ImportProgress(generation, shown, percent);
               gate->Shown();
             },
             Qt::QueuedConnection);
         gate->WaitUntilShown();
       },
-      [self, generation] {
+      [this, generation] {
         QMetaObject::invokeMethod(
-            self.data(),
-            [self, generation] {
-              if (self) self->ImportFinished(generation);
-            },
-            Qt::QueuedConnection);
+            this, [this, generation] { ImportFinished(generation); }, Qt::QueuedConnection);
       });
 }
 
@@ -770,14 +766,10 @@ ProxyOptions ProxyFrom(const GuideSettings& settings) {
 void UpdateWizard::RequestChannels() {
   const std::string url = ChannelListUrl(UpdateServerAddress(), login_, password_, UpdateLanguageNumber());
   const ProxyOptions proxy = ProxyFrom(guide_.settings());
-  QPointer<UpdateWizard> self(this);
-  const HttpProgress progress = [self](int64_t received, int64_t total) {
+  // RunRequest waits for the worker: `this` outlives every call.
+  const HttpProgress progress = [this](int64_t received, int64_t total) {
     QMetaObject::invokeMethod(
-        self.data(),
-        [self, received, total] {
-          if (self) self->TransferProgress(received, total);
-        },
-        Qt::QueuedConnection);
+        this, [this, received, total] { TransferProgress(received, total); }, Qt::QueuedConnection);
   };
   std::string answer;
   try {
@@ -816,14 +808,10 @@ void UpdateWizard::RequestSchedules() {
       ScheduleUrl(UpdateServerAddress(), login_, password_, UpdateLanguageNumber(), language_->isChecked());
   const std::string body = choice_.ScheduleRequestBody();
   const ProxyOptions proxy = ProxyFrom(guide_.settings());
-  QPointer<UpdateWizard> self(this);
-  const HttpProgress progress = [self](int64_t received, int64_t total) {
+  // RunRequest waits for the worker: `this` outlives every call.
+  const HttpProgress progress = [this](int64_t received, int64_t total) {
     QMetaObject::invokeMethod(
-        self.data(),
-        [self, received, total] {
-          if (self) self->TransferProgress(received, total);
-        },
-        Qt::QueuedConnection);
+        this, [this, received, total] { TransferProgress(received, total); }, Qt::QueuedConnection);
   };
   std::string answer;
   try {
