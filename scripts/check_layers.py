@@ -78,7 +78,7 @@ LAYERS = [
     Unit("tools/sample",  ["tools/sample/"],    BELOW_GUI, qt_tests=True),
     Unit("tools",         ["tools/"],           BELOW_GUI + ["tools/sample"]),
     # The start benchmark's baseline reports the way the guide does.
-    Unit("bench",         ["bench/"],           BELOW_GUI + ["tools/sample", "shell/ui"], qt=True),
+    Unit("bench",         ["bench/"],           BELOW_GUI + ["tools/sample", "tools/zlt_serve", "shell/ui"], qt=True),
     # The gui programs. The editors share only the file formats with the guide.
     Unit("shell/ui",      ["shell/ui/"],        BELOW_GUI + ["plugins", "plugins/ui"], qt=True),
     # The loader and the library manager, and the guide's exported functions

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <ctime>
 #include <thread>
 #include <vector>
@@ -80,6 +82,10 @@ ScheduleServer::ScheduleServer(const ServedFolder& folder, Accounts& accounts, c
   server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   server_->set_payload_max_length(kMaxBody);
   server_->set_keep_alive_max_count(100);
+  server_->set_socket_options([this](socket_t sock) {
+    httplib::default_socket_options(sock);
+    listen_socket_ = sock;
+  });
   const auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); };
   server_->Get(kScript, handler);
   server_->Post(kScript, handler);
@@ -101,6 +107,10 @@ int ScheduleServer::Bind() {
   if (port <= 0)
     throw std::runtime_error("cannot listen on " + options_.listen + ":" + std::to_string(options_.port) +
                              " (the port is busy or the address is not one of this machine's)");
+  // cpp-httplib listens with a backlog of 5: of many clients connecting at
+  // once, the rest would have their connection attempts dropped and retried
+  // a second later. Listening again on the socket only widens the queue.
+  if (listen_socket_ >= 0) ::listen(listen_socket_, SOMAXCONN);
   return port;
 }
 

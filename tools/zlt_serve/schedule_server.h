@@ -88,6 +88,7 @@ class ScheduleServer {
   std::FILE* log_;
   std::mutex log_mutex_;
   std::unique_ptr<httplib::Server> server_;
+  int listen_socket_ = -1;  // set while binding
 };
 
 }  // namespace zlt::serve
