@@ -40,7 +40,7 @@ class Unit:
 
 ENGINE = ["base", "engine"]
 DATA = ENGINE + ["query", "tvdata"]
-BELOW_APP = DATA + ["update format", "updates", "appearance", "shell/logic", "channels"]
+BELOW_APP = DATA + ["update format", "updates", "updates/client", "appearance", "shell/logic", "channels"]
 BELOW_GUI = BELOW_APP + ["app"]
 
 UPDATE_FORMAT_FILES = [
@@ -60,6 +60,8 @@ LAYERS = [
     # so); the import writes into the TV database.
     Unit("update format", UPDATE_FORMAT_FILES,  ["base"]),
     Unit("updates",       ["updates/"],         DATA + ["update format"]),
+    # The schedule server's client: the requests, the channel choice, HTTP.
+    Unit("updates/client", ["updates/client/"], DATA + ["update format", "updates"]),
     # Settings, skin and language files: formats on base alone, so the two
     # editors can take them without the guide.
     Unit("appearance",    ["appearance/"],      ["base"]),
@@ -70,11 +72,13 @@ LAYERS = [
     # (the public header plugins/include/zlt_plugin.h is part of it).
     Unit("plugins",       ["plugins/"],         DATA + ["appearance", "shell/logic"]),
     Unit("app",           ["app/"],             BELOW_APP),
-    Unit("tools/zltdb",   ["tools/zltdb/"],     BELOW_GUI + ["tools/sample"]),
+    Unit("tools/zltdb",   ["tools/zltdb/"],     BELOW_GUI + ["tools/sample", "tools/zlt_serve"]),
+    # The schedule server; zltdb writes its folders.
+    Unit("tools/zlt_serve", ["tools/zlt_serve/"], BELOW_GUI + ["tools/sample"]),
     Unit("tools/sample",  ["tools/sample/"],    BELOW_GUI, qt_tests=True),
     Unit("tools",         ["tools/"],           BELOW_GUI + ["tools/sample"]),
     # The start benchmark's baseline reports the way the guide does.
-    Unit("bench",         ["bench/"],           BELOW_GUI + ["tools/sample", "shell/ui"], qt=True),
+    Unit("bench",         ["bench/"],           BELOW_GUI + ["tools/sample", "tools/zlt_serve", "shell/ui"], qt=True),
     # The gui programs. The editors share only the file formats with the guide.
     Unit("shell/ui",      ["shell/ui/"],        BELOW_GUI + ["plugins", "plugins/ui"], qt=True),
     # The loader and the library manager, and the guide's exported functions
@@ -168,11 +172,15 @@ SELF_CHECK = [
     ("query/tests/sql_tv_test.cpp", '"tvdata/tv_base.h"', True),
     ("updates/lzhuf.cpp", '"tvdata/tv_base.h"', False),
     ("updates/update_thread.cpp", '"tvdata/tv_base.h"', True),
+    ("updates/client/channel_choice.cpp", '"updates/update_session.h"', True),
+    ("updates/update_session.cpp", '"updates/client/http_client.h"', False),
+    ("updates/client/http_client.cpp", "<QString>", False),
     ("shell/logic/reminders.cpp", '"app/tv_app.h"', False),
     ("tvdata/tests/tv_base_test.cpp", '"engine/tests/test_util.h"', True),
     ("tvdata/weeks.cpp", '"engine/tests/test_util.h"', False),
     ("updates/tests/records_test.cpp", '"query/tests/oql_test_util.h"', False),
     ("bench/query_bench.cpp", '"tools/zltdb/open_db.h"', False),
+    ("tools/zltdb/cmd_download.cpp", '"tools/zlt_serve/served_folder.h"', True),
     ("tvdata/weeks.cpp", "<QString>", False),
     ("tools/zltdb/main.cpp", "<QString>", False),
     ("shell/ui/main_window.cpp", "<QString>", True),

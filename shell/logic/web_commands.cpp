@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 #include "base/cp1251.h"
@@ -125,6 +126,14 @@ const std::string& SiteAddress() {
   static const std::string site =
       UnscrambleText(std::string(kScrambledSite.begin(), kScrambledSite.end()));
   return site;
+}
+
+std::string UpdateServerAddress() {
+  const char* server = std::getenv("ZLT_UPDATE_SERVER");
+  if (server == nullptr || *server == '\0') return SiteAddress();
+  std::string address = server;
+  if (address.back() != '/') address += '/';
+  return address;
 }
 
 const std::string& SupportMailbox() {

@@ -12,6 +12,10 @@ namespace zlt {
 // The service's web site, ending with "/" (a build setting kept scrambled
 // in the binary; unscrambled on first use).
 const std::string& SiteAddress();
+// Where the update wizard sends its requests: $ZLT_UPDATE_SERVER when set
+// and not empty (a local schedule server, a test's), with a "/" added when
+// it lacks one; else SiteAddress(). Read at each call.
+std::string UpdateServerAddress();
 // The support mailbox (a build setting).
 const std::string& SupportMailbox();
 

@@ -181,11 +181,12 @@ void Guide::AskTimeZone() {
 void Guide::FirstActivation() {
   if (first_activation_done_) return;
   first_activation_done_ = true;
-  // A first start shows the tips (the update wizard follows them once it
-  // exists); later starts pass the command line's file to the wizard and
-  // show the tips when the user keeps them on.
+  // A first start shows the tips and then the update wizard; later starts
+  // pass the command line's file to the wizard and show the tips when the
+  // user keeps them on.
   if (first_start_) {
     window_->ShowTipsWindow();
+    window_->OpenUpdateWizard();
     return;
   }
   if (!options_.file_argument.empty()) OpenUpdateFile(QString::fromStdString(options_.file_argument));

@@ -26,6 +26,7 @@
 #include "shell/logic/guide_options.h"
 #include "shell/logic/guide_settings.h"
 #include "shell/logic/program_folders.h"
+#include "shell/logic/service_password.h"
 
 class QUrl;
 
@@ -86,6 +87,10 @@ class Guide : public QObject {
   GuideSettings& settings() { return settings_; }
   const ProgramFolders& folders() const { return folders_; }
   const GuideOptions& options() const { return options_; }
+  // The per-user store of protected secrets, and the service password of
+  // this run (shell/logic/service_password.h).
+  const SecretStore& secrets() const { return *secrets_; }
+  ServicePasswordMemory& service_password() { return service_password_; }
   std::string settings_path() const;
   std::string database_path() const;
 
@@ -98,8 +103,8 @@ class Guide : public QObject {
   void FirstActivation();
 
  signals:
-  // The update wizard is asked to import this file (it comes with the
-  // update wizard; until then nothing listens).
+  // The update wizard is asked to import this file (the main window opens
+  // it with the file chosen).
   void updateFileRequested(const QString& path);
 
  private:
@@ -110,6 +115,7 @@ class Guide : public QObject {
   std::unique_ptr<EngineUiHook> hook_;
   std::unique_ptr<AppCore> core_;
   std::unique_ptr<SecretStore> secrets_;
+  ServicePasswordMemory service_password_;
   IniFile ini_;
   GuideSettings settings_;
   std::unique_ptr<MainWindow> window_;

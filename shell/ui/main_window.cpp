@@ -50,6 +50,7 @@
 #include "shell/ui/tab_strip.h"
 #include "shell/ui/text.h"
 #include "shell/ui/type_filter_bar.h"
+#include "shell/ui/update_wizard.h"
 #include "shell/ui/week_combo.h"
 #include "tvdata/tv_base.h"
 #include "tvdata/tv_classes.h"
@@ -93,6 +94,7 @@ MainWindow::MainWindow(Guide& guide) : guide_(guide) {
   state_.page = -1;
 
   BuildMenus();
+  connect(&guide_, &Guide::updateFileRequested, this, [this](const QString& path) { OpenUpdateWizard(path); });
   auto* central = new QWidget(this);
   auto* row = new QHBoxLayout(central);
   row->setContentsMargins(0, 0, 0, 0);
@@ -179,14 +181,16 @@ void MainWindow::BuildMenus() {
   };
 
   menu_tv_ = add_menu(QStringLiteral("ТВ программа"), QStringLiteral("MenuTV"));
-  later(menu_tv_->addAction(QStringLiteral("Обновление телепрограммы")))->setObjectName("ActUpdate");
+  QAction* update = menu_tv_->addAction(QStringLiteral("Обновление телепрограммы"));
+  update->setObjectName("ActUpdate");
+  connect(update, &QAction::triggered, this, [this] { OpenUpdateWizard(); });
   QAction* account = menu_tv_->addAction(QStringLiteral("Личный кабинет"));
   account->setObjectName("ActAccount");
   connect(account, &QAction::triggered, this, [this] {
     std::string login, password;
     if (TTVBase* tv = guide_.tv()) {
       login = tv->SysInfo().login;
-      password = tv->SysInfo().password;
+      password = guide_.service_password().Current(tv->SysInfo().password, guide_.secrets());
     }
     guide_.OpenUrl(QUrl::fromEncoded(QByteArray::fromStdString(AccountPageUrl(SiteAddress(), login, password))));
   });
@@ -296,7 +300,9 @@ void MainWindow::BuildMenus() {
   QAction* manager = menu_setup_->addAction(QStringLiteral("Менеджер каналов"));
   manager->setObjectName("ActManager");
   connect(manager, &QAction::triggered, this, &MainWindow::OpenChannelManager);
-  later(menu_setup_->addAction(QStringLiteral("Удалить \"старую\" программу передач")))->setObjectName("ActDelete");
+  QAction* remove_weeks = menu_setup_->addAction(QStringLiteral("Удалить \"старую\" программу передач"));
+  remove_weeks->setObjectName("ActDelete");
+  connect(remove_weeks, &QAction::triggered, this, &MainWindow::OpenDeleteDialog);
 
   menu_plugin_ = add_menu(QStringLiteral("Плагины"), QStringLiteral("MenuPlugin"));
   menu_plugin_->addSeparator();
@@ -652,7 +658,14 @@ void MainWindow::LoadingClick() {
   weeks_combo_->clear();
   weeks_.clear();
   lists_.reset();
-  if (tv == nullptr) return;
+  if (tv == nullptr) {
+    // No database (closed while it is compacted): nothing that reads it
+    // stays until the next load.
+    reminders_.reset();
+    channel_grid_->SetDatabase(nullptr);
+    FillList();
+    return;
+  }
   try {
     weeks_ = WeekMondays(*tv);
   } catch (const std::exception&) {

@@ -58,6 +58,7 @@ class TLibMgr;
 class TypeFilterBar;
 class WeekCombo;
 class PrintDialog;
+class UpdateWizard;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -154,6 +155,14 @@ class MainWindow : public QMainWindow {
   // manager shown; OK commits, writes unsaved changes to disk and reloads
   // the views, anything else aborts and reloads nothing.
   void OpenChannelManager();
+  // The update wizard and the removal of old weeks (main_window_update.cpp).
+  // OpenUpdateWizard: the wizard (made on first use) from page 0, with
+  // `file` chosen as the source when given; the views reload after an
+  // import. OpenDeleteDialog: the removal dialog; the database is closed
+  // while it is compacted, then opened again and the views reloaded.
+  void OpenUpdateWizard(const QString& file = QString());
+  void OpenDeleteDialog();
+  UpdateWizard& update_wizard();
 
   // The ms since the process start at the first paint (0 before it), and a
   // hook run once right after that paint.
@@ -292,6 +301,7 @@ class MainWindow : public QMainWindow {
   QAction* act_favourite_ = nullptr;
   std::unique_ptr<ReminderSchedule> reminders_;
   std::unique_ptr<PrintDialog> print_dialog_;
+  std::unique_ptr<UpdateWizard> update_wizard_;
   std::string wanted_now_group_;  // "NowGroup" until the first fill of CBNow
   bool now_group_wanted_ = true;
 

@@ -3,24 +3,38 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QToolButton>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/cp1251.h"
+#include "base/datetime.h"
 
 #include "plugins/plugin_registry.h"
 #include "plugins/ui/lib_mgr.h"
 #include "shell/logic/channel_panel.h"
+#include "shell/logic/old_weeks.h"
 #include "shell/logic/programme_lists.h"
 #include "shell/logic/reminders.h"
 #include "shell/ui/channel_grid.h"
+#include "shell/ui/delete_dialog.h"
 #include "shell/ui/guide.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/modal.h"
 #include "shell/ui/name_dialog.h"
 #include "shell/ui/reminder_popup.h"
+#include "shell/ui/update_wizard.h"
 #include "shell/ui/yes_no_dialog.h"
 #include "tvdata/tv_base.h"
+#include "tvdata/weeks.h"
 
 namespace zlt::ui {
 
@@ -73,6 +87,132 @@ void CapturePlugins(MainWindow& window) {
     }
   }
   window.PagesClick(page);
+}
+
+// The update wizard's pages as TUpdateForm_<page>.png, each staged with
+// sample content (nothing is downloaded or imported): two weeks of offers
+// around the guide's today, an import's log, an error.
+void CaptureUpdateWizard(MainWindow& window) {
+  const ModalAnswerer before = SetModalAnswerer([](QDialog& dialog) {
+    auto* wizard = qobject_cast<UpdateWizard*>(&dialog);
+    if (wizard == nullptr) return int(QDialog::Rejected);
+    auto* pages = dialog.findChild<QStackedWidget*>(QStringLiteral("PageControl"));
+    auto capture = [&] {
+      QApplication::processEvents();
+      CaptureWindow(dialog, QStringLiteral("TUpdateForm_") + pages->currentWidget()->objectName());
+    };
+    dialog.findChild<QLineEdit*>(QStringLiteral("ELogin"))->setText(QStringLiteral("zritel"));
+    dialog.findChild<QLineEdit*>(QStringLiteral("EPass"))->setText(QStringLiteral("parol"));
+    capture();
+    // The file's analysis, part-way (no button then).
+    auto* next = dialog.findChild<QPushButton*>(QStringLiteral("BtnNext"));
+    auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("BtnCancel"));
+    pages->setCurrentIndex(UpdateWizard::kAnalizFile);
+    next->setEnabled(false);
+    cancel->setEnabled(false);
+    dialog.findChild<QProgressBar*>(QStringLiteral("PBAnaliz"))->setValue(40);
+    capture();
+    // The offers of two weeks: this one and the one before.
+    const TDateTime monday = WeekStart(Now());
+    std::vector<std::string> offers;
+    for (TDateTime week : {monday - 7, monday}) {
+      const std::string day = FormatDateTime("yyyy-mm-dd", week);
+      for (const char* name : {"Северный", "Панорама", "Первый городской", "Кино без перерыва и рекламы круглые сутки",
+                               "Спорт-Экспресс", "Детский"})
+        offers.push_back(Utf8ToCp1251(name) + "=" + day + "_" + std::to_string(offers.size()) + "%c" +
+                         std::to_string(offers.size() % 6) + "00000000000");
+    }
+    try {
+      wizard->ShowOffers(offers);
+    } catch (const std::exception&) {
+    }
+    // Two channels of this week chosen.
+    auto* channels = dialog.findChild<QListWidget*>(QStringLiteral("LBChanel"));
+    for (int row = channels->count() / 2; row < channels->count(); ++row) {
+      const QString name = channels->item(row)->text();
+      if (name == QStringLiteral("Детский") || name == QStringLiteral("Первый городской"))
+        channels->item(row)->setCheckState(Qt::Checked);
+    }
+    capture();
+    wizard->ShowError(QStringLiteral("Неверный логин или пароль. Проверьте их и повторите попытку."));
+    capture();
+    // The import, part-way.
+    pages->setCurrentIndex(UpdateWizard::kUpdate);
+    next->setEnabled(false);
+    cancel->setEnabled(true);
+    auto* log = dialog.findChild<QListWidget*>(QStringLiteral("LBInfo"));
+    log->clear();
+    for (const char* line : {"Добавляется канал Северный...", "Добавляется программа передач для канала Северный...",
+                             "Добавляется канал Панорама...", "Добавляется программа передач для канала Панорама...",
+                             "Добавляется канал Детский..."})
+      log->addItem(QString::fromUtf8(line));
+    dialog.findChild<QLabel*>(QStringLiteral("LMessage"))->setText(log->item(log->count() - 1)->text());
+    dialog.findChild<QProgressBar*>(QStringLiteral("PBUpdate"))->setValue(60);
+    capture();
+    // The download, part-way.
+    pages->setCurrentIndex(UpdateWizard::kInternet);
+    auto* status = dialog.findChild<QLabel*>(QStringLiteral("LInet"));
+    status->setText(QStringLiteral("Скачивание телепрограмммы с сайта zeltravia.example.net..."));
+    auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("PBInet"));
+    bar->setRange(0, 262144);
+    bar->setValue(117000);
+    bar->setFormat(QStringLiteral("117000"));
+    capture();
+    pages->setCurrentIndex(UpdateWizard::kWeeks);
+    next->setEnabled(false);
+    cancel->setEnabled(false);
+    dialog.findChild<QPushButton*>(QStringLiteral("BtnOK"))->show();
+    capture();
+    // Back to the opening state: the window is reused, and an opening that
+    // this one interrupted (the first start's) shows it again.
+    wizard->Prepare();
+    return int(QDialog::Rejected);
+  });
+  window.OpenUpdateWizard();
+  SetModalAnswerer(before);
+}
+
+// The removal dialog: its list, then its two progress panels staged with
+// sample texts (nothing is deleted).
+void CaptureDeleteDialog(MainWindow& window) {
+  const ModalAnswerer before = SetModalAnswerer([](QDialog& dialog) {
+    auto* removal = qobject_cast<DeleteDialog*>(&dialog);
+    if (removal == nullptr) return int(QDialog::Rejected);
+    // Two older weeks before the database's last one, as a guide that has
+    // been updated for a while lists them.
+    const TDateTime last = removal->mondays().empty() ? WeekStart(Now()) : removal->mondays().back();
+    auto* list = dialog.findChild<QListWidget*>(QStringLiteral("LBWeeks"));
+    list->clear();
+    for (const OldWeekEntry& entry : OldWeekEntries({last - 21, last - 14, last - 7, last}, Now())) {
+      auto* item = new QListWidgetItem(QString::fromStdString(Cp1251ToUtf8(entry.text)), list);
+      item->setFlags(entry.enabled ? Qt::ItemIsUserCheckable | Qt::ItemIsEnabled : Qt::ItemIsUserCheckable);
+      item->setCheckState(entry.checked ? Qt::Checked : Qt::Unchecked);
+    }
+    QApplication::processEvents();
+    CaptureWindow(dialog);
+    const QString week = list->item(0)->text().mid(9).trimmed();
+    dialog.findChild<QWidget*>(QStringLiteral("PanelProgress"))->show();
+    dialog.findChild<QPushButton*>(QStringLiteral("BtnDel"))->setEnabled(false);
+    dialog.findChild<QLabel*>(QStringLiteral("LWeek"))
+        ->setText(QStringLiteral("Удаляется программа передач на неделю с ") + week);
+    dialog.findChild<QLabel*>(QStringLiteral("LChanel"))->setText(QStringLiteral("Удаляется канал Панорама"));
+    dialog.findChild<QProgressBar*>(QStringLiteral("PB1"))->setValue(45);
+    dialog.findChild<QProgressBar*>(QStringLiteral("PB2"))->setValue(70);
+    QApplication::processEvents();
+    CaptureWindow(dialog, QStringLiteral("TDeleteForm-Deleting"));
+    // Deleted weeks are disabled in the list.
+    for (int row = 0; row < list->count(); ++row)
+      if (list->item(row)->checkState() == Qt::Checked) list->item(row)->setFlags(Qt::ItemIsUserCheckable);
+    dialog.findChild<QWidget*>(QStringLiteral("PanelProgress"))->hide();
+    dialog.findChild<QWidget*>(QStringLiteral("PanelCompress"))->show();
+    dialog.findChild<QLabel*>(QStringLiteral("LStatus"))->setText(QStringLiteral("Копирование объектов"));
+    dialog.findChild<QProgressBar*>(QStringLiteral("PB3"))->setValue(35);
+    QApplication::processEvents();
+    CaptureWindow(dialog, QStringLiteral("TDeleteForm-Compacting"));
+    return int(QDialog::Rejected);
+  });
+  window.OpenDeleteDialog();
+  SetModalAnswerer(before);
 }
 
 }  // namespace
@@ -150,6 +290,8 @@ void CaptureMainWindowPages(MainWindow& window) {
   });
   window.PrintCommand(false);
   SetModalAnswerer(before);
+  CaptureUpdateWizard(window);
+  CaptureDeleteDialog(window);
 }
 
 }  // namespace zlt::ui

@@ -8,7 +8,10 @@
 // first plug-in's window under its objectName, over a few reminders set for
 // the picture and taken off again. Then the small windows, captured as they
 // open: the yes/no question, the name entry, the channel information, the
-// tips, the about box, the channel manager and the print dialog.
+// tips, the about box, the channel manager and the print dialog. Last the
+// update wizard's pages (TUpdateForm_<page>.png) and the removal dialog
+// (TDeleteForm.png, TDeleteForm-Deleting.png, TDeleteForm-Compacting.png),
+// staged with sample content: nothing is downloaded, imported or deleted.
 
 namespace zlt::ui {
 

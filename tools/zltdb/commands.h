@@ -40,6 +40,8 @@ int CmdGen(const Args& args);
 int CmdMkUpdate(const Args& args);
 int CmdScan(const Args& args);
 int CmdImport(const Args& args);
+int CmdDownload(const Args& args);
+int CmdMkServe(const Args& args);
 int CmdUnpack(const Args& args);
 int CmdOql(const Args& args);
 int CmdSql(const Args& args);

@@ -70,6 +70,19 @@ int Usage(const std::string& problem) {
       "                                      zone Z, half hours from GMT, default 6)\n"
       "  zltdb import DB --reply FILE        import a server reply\n"
       "  zltdb unpack [BOX]                  one container (file or stdin) -> its bytes\n"
+      "Schedule server (docs/SERVER.md):\n"
+      "  zltdb mkserve DIR [--weeks N] [--channels N] [--week dd.mm.yyyy] [--seed S]\n"
+      "                                      a folder for zlt-serve: N weeks (default 2) of\n"
+      "                                      N sample channels (default 20) from this week on\n"
+      "  zltdb download DB --server URL --login L --password-file F\n"
+      "        [--channels A,B] [--weeks dd.mm.yyyy,...] [--proxy HOST:PORT]\n"
+      "        [--proxy-login L --proxy-password-file F] [--lang N [--lang-schedules]]\n"
+      "        [--zone Z] [--now \"dd.mm.yyyy hh:nn\"]\n"
+      "                                      download and import as the update wizard does;\n"
+      "                                      default: every channel not yet loaded of every\n"
+      "                                      week not ended. Exit 3 no connection, 4 the\n"
+      "                                      server refused, 5 the transfer broke off, 6 the\n"
+      "                                      data cannot be imported\n"
       "Queries (text in UTF-8; one line per result: the OID, the class and its scalar\n"
       "attributes):\n"
       "  zltdb oql DB ROOT|OID 'query' [--word W]\n"
@@ -111,6 +124,8 @@ int RunCommand(const std::string& cmd, const Args& args) {
     if (cmd == "mkupdate") return CmdMkUpdate(args);
     if (cmd == "scan") return CmdScan(args);
     if (cmd == "import") return CmdImport(args);
+    if (cmd == "download") return CmdDownload(args);
+    if (cmd == "mkserve") return CmdMkServe(args);
     if (cmd == "unpack") return CmdUnpack(args);
     if (cmd == "oql") return CmdOql(args);
     if (cmd == "sql") return CmdSql(args);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/cp1251.h"
+#include "engine/tests/test_util.h"
 
 namespace zlt {
 namespace {
@@ -110,6 +111,24 @@ TEST(WebCommandsTest, SiteAddressIsNotInTheProgramAsText) {
   ASSERT_GT(program.size(), 10000u);
   EXPECT_EQ(program.find(site), std::string::npos);
   EXPECT_NE(program.find(SupportMailbox()), std::string::npos);  // the search itself does find text
+}
+
+TEST(WebCommandsTest, UpdateServerAddressFromTheEnvironment) {
+  struct Case {
+    const char* variable;  // null: unset
+    std::string address;
+  };
+  const std::vector<Case> cases = {
+      {nullptr, SiteAddress()},
+      {"", SiteAddress()},
+      {"http://127.0.0.1:8080/", "http://127.0.0.1:8080/"},
+      {"http://127.0.0.1:8080", "http://127.0.0.1:8080/"},
+      {"http://localhost/zlt", "http://localhost/zlt/"},
+  };
+  for (const Case& c : cases) {
+    test::ScopedEnv env("ZLT_UPDATE_SERVER", c.variable);
+    EXPECT_EQ(UpdateServerAddress(), c.address) << (c.variable ? c.variable : "(unset)");
+  }
 }
 
 }  // namespace

@@ -407,7 +407,7 @@ class ShellUiTest : public QObject {
     WriteDatabase();
     QVERIFY(Start());
     MainWindow& window = guide_->window();
-    for (const char* name : {"ActUpdate", "ActSetup", "ActDelete"}) {
+    for (const char* name : {"ActSetup"}) {
       QAction* action = window.findChild<QAction*>(name);
       QVERIFY2(action != nullptr, name);
       QVERIFY2(!action->isEnabled(), name);
