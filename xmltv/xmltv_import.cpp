@@ -1,0 +1,196 @@
+#include "xmltv/xmltv_import.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#include "base/cp1251.h"
+#include "tvdata/tv_base.h"
+#include "tvdata/weeks.h"
+#include "updates/update_session.h"
+#include "xmltv/xmltv_channel_id.h"
+
+namespace zlt {
+
+namespace {
+
+// Half a second in days: stored times are whole seconds.
+constexpr double kSameInstant = 0.5 / 86400;
+
+struct DbChannel {
+  Oid oid = kNullOid;
+  KnownChannel known;
+  std::string xmltv_id;
+};
+
+// A reminder whose programme is replaced: where it pointed.
+struct Orphan {
+  Oid alarm = kNullOid;
+  Oid channel = kNullOid;
+  Oid owner = kNullOid;
+  TDateTime begin = 0;
+};
+
+std::vector<DbChannel> LoadChannels(TTVBase& db) {
+  std::vector<DbChannel> out;
+  for (Oid oid : db.lChanel().ElementOids()) {
+    auto c = LoadTvObject<tChanel>(db, oid);
+    DbChannel d;
+    d.oid = oid;
+    d.known = KnownChannel{c->name, c->site, c->info->value(), c->logo->data()};
+    d.xmltv_id = XmltvIdOfInfo(d.known.info);
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
+Oid FindChannel(TTVBase& db, const std::string& name) {
+  for (Oid oid : db.lChanel().ElementOids())
+    if (LoadTvObject<tChanel>(db, oid)->name == name) return oid;
+  return kNullOid;
+}
+
+class Importer {
+ public:
+  Importer(TTVBase& db, const XmltvOptions& options, int global_zone)
+      : db_(db), global_zone_(global_zone), channels_(LoadChannels(db)) {
+    converter_ = std::make_unique<XmltvConverter>(options, [this](const std::string& id, const std::string& name) {
+      return Lookup(id, name);
+    });
+  }
+
+  XmltvConverter& converter() { return *converter_; }
+
+  XmltvImportResult Run() {
+    XmltvImportResult result;
+    const std::vector<XmltvChannelSummary> summary = converter_->channels();
+    result.channels = summary.size();
+    result.programmes = 0;
+    db_.BeginLevel();
+    try {
+      std::vector<Orphan> orphans;
+      for (const XmltvChannelSummary& s : summary) result.replaced += Clear(s, orphans);
+      converter_->EmitWeeks([&](TDateTime, std::string data) { ImportWeek(std::move(data)); ++result.weeks; });
+      for (const Orphan& o : orphans) (MoveReminder(o) ? result.reminders_moved : result.reminders_dropped)++;
+      db_.CommitLevel();
+    } catch (...) {
+      db_.AbortLevel();
+      throw;
+    }
+    result.programmes = converter_->programmes();
+    result.notes = converter_->notes();
+    if (result.reminders_dropped > 0)
+      result.notes.push_back({0, std::to_string(result.reminders_dropped) +
+                                     " reminder(s) of replaced programmes had no new programme to move to "
+                                     "(or it had one of its own) and were deleted"});
+    return result;
+  }
+
+ private:
+  std::optional<KnownChannel> Lookup(const std::string& id, const std::string& name) {
+    for (const DbChannel& c : channels_)
+      if (c.xmltv_id == id) return c.known;
+    for (const DbChannel& c : channels_)
+      if (c.known.name == name && (c.xmltv_id.empty() || c.xmltv_id == id)) return c.known;
+    return std::nullopt;
+  }
+
+  // The channel's programmes starting in the file's range for it deleted,
+  // their reminders noted; the channel taken off the weeks the file fills.
+  size_t Clear(const XmltvChannelSummary& s, std::vector<Orphan>& orphans) {
+    if (s.programmes == 0) return 0;
+    const Oid channel = FindChannel(db_, s.name);
+    if (channel == kNullOid) return 0;
+    auto c = LoadTvObject<tChanel>(db_, channel);
+    std::map<Oid, TDateTime> doomed;
+    for (Oid p : c->List->ElementOids()) {
+      auto per = LoadTvObject<tPer>(db_, p);
+      if (per->dBegin >= s.first - kSameInstant && per->dBegin < s.last - kSameInstant) doomed[p] = per->dBegin;
+    }
+    if (!doomed.empty()) {
+      std::vector<Oid> keep;
+      for (Oid a : db_.lAlarm().ElementOids()) {
+        auto alarm = LoadTvObject<tAlarm>(db_, a);
+        auto it = doomed.find(alarm->per->target());
+        if (it != doomed.end()) orphans.push_back({a, channel, alarm->owner->target(), it->second});
+      }
+      for (const auto& [p, begin] : doomed) LoadTvObject<tPer>(db_, p)->DeletePersistent();
+    }
+    for (TDateTime monday : s.weeks) {
+      const Oid week = FindWeekRecord(db_, monday);
+      if (week == kNullOid) continue;
+      auto record = LoadTvObject<tUpdates>(db_, week);
+      while (record->lUpdated->RemoveElement(*c)) {
+      }
+    }
+    return doomed.size();
+  }
+
+  void ImportWeek(std::string data) {
+    UpdateSession session(&db_);
+    session.ScanData(std::move(data));
+    for (size_t i = 0; i < session.channels().size(); ++i) session.SetChecked(i, true);
+    session.RunImport(global_zone_);
+    if (!session.import_error().empty()) throw std::runtime_error(session.import_error());
+  }
+
+  // The reminder pointed at the replacement; false when it was deleted.
+  bool MoveReminder(const Orphan& o) {
+    auto c = LoadTvObject<tChanel>(db_, o.channel);
+    Oid target = kNullOid;
+    for (Oid p : c->List->ElementOids()) {
+      auto per = LoadTvObject<tPer>(db_, p);
+      if (std::fabs(per->dBegin - o.begin) < kSameInstant) {
+        target = p;
+        break;
+      }
+      if (target == kNullOid && per->dBegin <= o.begin && per->dEnd > o.begin) target = p;
+    }
+    bool twin = false;
+    if (target != kNullOid)
+      for (Oid a : db_.lAlarm().ElementOids()) {
+        if (a == o.alarm) continue;
+        auto other = LoadTvObject<tAlarm>(db_, a);
+        twin = twin || (other->per->target() == target && other->owner->target() == o.owner);
+      }
+    auto alarm = LoadTvObject<tAlarm>(db_, o.alarm);
+    if (target == kNullOid || twin) {
+      db_.lAlarm().RemoveElement(*alarm);
+      alarm->DeletePersistent();
+      return false;
+    }
+    alarm->per->SetTarget(target);
+    alarm->Store();
+    auto per = LoadTvObject<tPer>(db_, target);
+    if (!per->alarm) {
+      per->alarm = true;
+      per->Store();
+    }
+    return true;
+  }
+
+  TTVBase& db_;
+  const int global_zone_;
+  std::vector<DbChannel> channels_;
+  std::unique_ptr<XmltvConverter> converter_;
+};
+
+}  // namespace
+
+XmltvImportResult ImportXmltvFile(TTVBase& db, const std::string& path, const XmltvOptions& options,
+                                  int global_zone) {
+  Importer importer(db, options, global_zone);
+  importer.converter().ReadFile(path);
+  return importer.Run();
+}
+
+XmltvImportResult ImportXmltvText(TTVBase& db, const std::string& xml, const XmltvOptions& options,
+                                  int global_zone) {
+  Importer importer(db, options, global_zone);
+  importer.converter().ReadText(xml);
+  return importer.Run();
+}
+
+}  // namespace zlt
