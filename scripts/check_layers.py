@@ -40,7 +40,7 @@ class Unit:
 
 ENGINE = ["base", "engine"]
 DATA = ENGINE + ["query", "tvdata"]
-BELOW_APP = DATA + ["update format", "updates", "appearance", "shell/logic", "channels"]
+BELOW_APP = DATA + ["update format", "updates", "xmltv", "appearance", "shell/logic", "channels"]
 BELOW_GUI = BELOW_APP + ["app"]
 
 UPDATE_FORMAT_FILES = [
@@ -60,6 +60,8 @@ LAYERS = [
     # so); the import writes into the TV database.
     Unit("update format", UPDATE_FORMAT_FILES,  ["base"]),
     Unit("updates",       ["updates/"],         DATA + ["update format"]),
+    # XMLTV listings in and out, through the update data and their import.
+    Unit("xmltv",         ["xmltv/"],           DATA + ["update format", "updates"]),
     # Settings, skin and language files: formats on base alone, so the two
     # editors can take them without the guide.
     Unit("appearance",    ["appearance/"],      ["base"]),
@@ -168,6 +170,9 @@ SELF_CHECK = [
     ("query/tests/sql_tv_test.cpp", '"tvdata/tv_base.h"', True),
     ("updates/lzhuf.cpp", '"tvdata/tv_base.h"', False),
     ("updates/update_thread.cpp", '"tvdata/tv_base.h"', True),
+    ("xmltv/xmltv_import.cpp", '"updates/update_session.h"', True),
+    ("xmltv/xmltv_import.cpp", '"shell/logic/reminders.h"', False),
+    ("updates/update_thread.cpp", '"xmltv/xmltv_convert.h"', False),
     ("shell/logic/reminders.cpp", '"app/tv_app.h"', False),
     ("tvdata/tests/tv_base_test.cpp", '"engine/tests/test_util.h"', True),
     ("tvdata/weeks.cpp", '"engine/tests/test_util.h"', False),
