@@ -17,6 +17,7 @@
 #include "xmltv/xmltv_convert.h"
 #include "xmltv/xmltv_export.h"
 #include "xmltv/xmltv_import.h"
+#include "xmltv/xmltv_reader.h"
 
 namespace zltdb {
 
@@ -71,6 +72,13 @@ std::optional<int> ParseArgs(const std::string& command, const Args& args, bool 
   return std::nullopt;
 }
 
+// The listings' own error (the line in it): nothing was converted or
+// imported.
+int FileError(const std::string& file, const zlt::XmltvError& e) {
+  std::fprintf(stderr, "zltdb: %s: %s; nothing was written\n", file.c_str(), e.what());
+  return kExitError;
+}
+
 std::string Stem(const std::string& path) {
   std::string name = fs::path(path).filename().string();
   for (const char* ext : {".gz", ".xml", ".xmltv"})
@@ -90,7 +98,11 @@ int CmdXmltvConvert(const Args& args) {
   options.lang = p.lang;
   options.categories = Categories(p.categories);
   zlt::XmltvConverter converter(options);
-  converter.ReadFile(file);  // XmltvError names the line
+  try {
+    converter.ReadFile(file);
+  } catch (const zlt::XmltvError& e) {
+    return FileError(file, e);
+  }
   PrintNotes(file, converter.notes());
   std::error_code ec;
   fs::create_directories(dir, ec);
@@ -134,7 +146,12 @@ int CmdXmltvImport(const Args& args) {
     std::fprintf(stderr, "zltdb: cannot open %s\n", db_path.c_str());
     return kExitError;
   }
-  const zlt::XmltvImportResult r = zlt::ImportXmltvFile(db, file, options, int(p.zone));
+  zlt::XmltvImportResult r;
+  try {
+    r = zlt::ImportXmltvFile(db, file, options, int(p.zone));
+  } catch (const zlt::XmltvError& e) {
+    return FileError(file, e);  // nothing was written
+  }
   db.CloseFile(true);
   PrintNotes(file, r.notes);
   std::printf("%zu channels, %zu programmes in %zu weeks; %zu replaced; reminders: %zu moved, %zu deleted\n",
