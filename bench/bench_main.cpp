@@ -55,6 +55,9 @@ const std::vector<RatioLine>& Ratios() {
        Rate::kItems, 1.0},
       {"import week (100 ch) / SQLite, sync off", "BM_ImportWeek/100", "BM_SqliteImportWeek/sync_off/100",
        Rate::kItems, 1.0},
+      // At most 1.5 times the update import's time: a rate of at least 1/1.5.
+      {"XMLTV import / update import, week (100 ch)", "BM_XmltvImportWeek/100", "BM_ImportWeek/100", Rate::kItems,
+       0.67},
       {"OQL day window / SQLite indexed", "BM_OqlDayWindow", "BM_SqliteWindow", Rate::kItems, 1.0},
       {"OQL text search / SQLite LIKE", "BM_OqlTextSearch", "BM_SqliteSearch", Rate::kItems, 1.0},
       {"week of a 30-channel group / SQLite", "BM_ViewsWeekGroup", "BM_SqliteWeekGroup", Rate::kItems, 1.0},

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 
 #include "base/cp1251.h"
@@ -67,17 +68,35 @@ class Importer {
     XmltvImportResult result;
     const std::vector<XmltvChannelSummary> summary = converter_->channels();
     result.channels = summary.size();
-    result.programmes = 0;
-    db_.BeginLevel();
-    try {
-      std::vector<Orphan> orphans;
-      for (const XmltvChannelSummary& s : summary) result.replaced += Clear(s, orphans);
-      converter_->EmitWeeks([&](TDateTime, std::string data) { ImportWeek(std::move(data)); ++result.weeks; });
-      for (const Orphan& o : orphans) (MoveReminder(o) ? result.reminders_moved : result.reminders_dropped)++;
-      db_.CommitLevel();
-    } catch (...) {
-      db_.AbortLevel();
-      throw;
+    // (channel index, Monday) already cleared.
+    std::set<std::pair<size_t, TDateTime>> cleared;
+    converter_->EmitWeeks([&](TDateTime monday, std::string data) {
+      InTransaction([&] {
+        std::vector<Orphan> orphans;
+        for (size_t i = 0; i < summary.size(); ++i) {
+          const XmltvChannelSummary& s = summary[i];
+          if (std::find(s.weeks.begin(), s.weeks.end(), monday) == s.weeks.end()) continue;
+          result.replaced += Clear(s, monday, true, orphans);
+          cleared.insert({i, monday});
+        }
+        ImportWeek(std::move(data));
+        for (const Orphan& o : orphans) (MoveReminder(o) ? result.reminders_moved : result.reminders_dropped)++;
+      });
+      ++result.weeks;
+    });
+    // Weeks inside a channel's range in which the file has none of its
+    // programmes: emptied all the same.
+    for (size_t i = 0; i < summary.size(); ++i) {
+      const XmltvChannelSummary& s = summary[i];
+      if (s.programmes == 0) continue;
+      for (TDateTime monday = WeekStart(s.first); monday < s.last; monday += 7) {
+        if (cleared.count({i, monday})) continue;
+        InTransaction([&] {
+          std::vector<Orphan> orphans;
+          result.replaced += Clear(s, monday, false, orphans);
+          for (const Orphan& o : orphans) (MoveReminder(o) ? result.reminders_moved : result.reminders_dropped)++;
+        });
+      }
     }
     result.programmes = converter_->programmes();
     result.notes = converter_->notes();
@@ -97,20 +116,39 @@ class Importer {
     return std::nullopt;
   }
 
-  // The channel's programmes starting in the file's range for it deleted,
-  // their reminders noted; the channel taken off the weeks the file fills.
-  size_t Clear(const XmltvChannelSummary& s, std::vector<Orphan>& orphans) {
-    if (s.programmes == 0) return 0;
+  // One week's work, whole or not at all.
+  template <class Fn>
+  void InTransaction(Fn fn) {
+    db_.BeginLevel();
+    try {
+      fn();
+      db_.CommitLevel();
+    } catch (...) {
+      db_.AbortLevel();
+      throw;
+    }
+  }
+
+  // The channel's programmes starting in the file's range for it and in the
+  // week of `monday` deleted, their reminders noted. With `refill` the file
+  // has programmes of the channel that week: the channel comes off the
+  // week record, for the import to record it again. Without, it comes off
+  // only when no programme of it is left that week.
+  size_t Clear(const XmltvChannelSummary& s, TDateTime monday, bool refill, std::vector<Orphan>& orphans) {
     const Oid channel = FindChannel(db_, s.name);
     if (channel == kNullOid) return 0;
     auto c = LoadTvObject<tChanel>(db_, channel);
+    const TDateTime from = std::max(s.first, monday), to = std::min(s.last, monday + 7);
     std::map<Oid, TDateTime> doomed;
+    bool left = false;
     for (Oid p : c->List->ElementOids()) {
       auto per = LoadTvObject<tPer>(db_, p);
-      if (per->dBegin >= s.first - kSameInstant && per->dBegin < s.last - kSameInstant) doomed[p] = per->dBegin;
+      if (per->dBegin >= from - kSameInstant && per->dBegin < to - kSameInstant)
+        doomed[p] = per->dBegin;
+      else if (per->dBegin >= monday && per->dBegin < monday + 7)
+        left = true;
     }
     if (!doomed.empty()) {
-      std::vector<Oid> keep;
       for (Oid a : db_.lAlarm().ElementOids()) {
         auto alarm = LoadTvObject<tAlarm>(db_, a);
         auto it = doomed.find(alarm->per->target());
@@ -118,9 +156,8 @@ class Importer {
       }
       for (const auto& [p, begin] : doomed) LoadTvObject<tPer>(db_, p)->DeletePersistent();
     }
-    for (TDateTime monday : s.weeks) {
-      const Oid week = FindWeekRecord(db_, monday);
-      if (week == kNullOid) continue;
+    const Oid week = FindWeekRecord(db_, monday);
+    if (week != kNullOid && (refill || !left)) {
       auto record = LoadTvObject<tUpdates>(db_, week);
       while (record->lUpdated->RemoveElement(*c)) {
       }

@@ -17,10 +17,13 @@
 // Channels are found by their XMLTV id (kept in their description), else
 // by name; new channels get `global_zone`.
 //
-// All of it is one transaction: on any failure nothing is written. Errors:
-// XmltvError (the file) and UpdateError / engine errors pass through after
-// the rollback. The database must be open for writing; the caller closes
-// (saves) it.
+// The file is read and converted whole before anything is written, so a
+// file the reader refuses (XmltvError) changes nothing. Then each week is
+// one transaction (its replacement, its import, its reminders): a week is
+// written whole or not at all, and memory follows one week, not the file.
+// A database or update error stops the import there (the weeks before it
+// stay written) and passes through. The database must be open for writing;
+// the caller closes (saves) it.
 
 #include <cstddef>
 #include <functional>

@@ -161,6 +161,25 @@ TEST_F(XmltvImportTest, AnOverlappingImportReplacesOnlyTheFilesRange) {
   EXPECT_EQ(WeekEntries(Channel("A"), EncodeDate(2026, 12, 21)), 1);
 }
 
+TEST_F(XmltvImportTest, AWeekInsideTheRangeWithoutProgrammesInTheFileIsEmptied) {
+  const std::vector<std::pair<std::string, std::string>> channels = {{"a", "A"}};
+  Import(Listing(channels, {{"a", "202612210600", "202612210700", "week 1"},
+                            {"a", "202612280600", "202612280700", "week 2"},
+                            {"a", "202701040600", "202701040700", "week 3"},
+                            {"a", "202701110600", "202701110700", "week 4"}}));
+  const XmltvImportResult r = Import(Listing(channels, {{"a", "202612210600", "202612210700", "week 1 new"},
+                                                        {"a", "202701040600", "202701040700", "week 3 new"}}));
+  EXPECT_EQ(r.weeks, 2u);
+  EXPECT_EQ(r.replaced, 3u);
+  EXPECT_EQ(Schedule("A"), (std::vector<std::string>{"21.12 06:00-07:00 week 1 new", "04.01 06:00-07:00 week 3 new",
+                                                     "11.01 06:00-07:00 week 4"}));
+  const Oid a = Channel("A");
+  EXPECT_EQ(WeekEntries(a, EncodeDate(2026, 12, 21)), 1);
+  EXPECT_EQ(WeekEntries(a, EncodeDate(2026, 12, 28)), 0);
+  EXPECT_EQ(WeekEntries(a, EncodeDate(2027, 1, 4)), 1);
+  EXPECT_EQ(WeekEntries(a, EncodeDate(2027, 1, 11)), 1);
+}
+
 TEST_F(XmltvImportTest, ALaterImportFindsTheChannelByItsIdOrItsName) {
   Import(Listing({{"a.example", "First name"}}, {{"a.example", "202612210600", "202612210700", "one"}}));
   const int channels = db_.lChanel().Count();
