@@ -105,7 +105,6 @@ struct XmltvConverter::Channel {
   std::string id;
   ChannelRecord record;
   std::optional<Pending> pending;  // a programme waiting for the next start
-  bool described = false;          // it had a <channel> element
 };
 
 XmltvConverter::XmltvConverter(XmltvOptions options, ChannelLookup lookup)
@@ -144,7 +143,6 @@ size_t XmltvConverter::ChannelIndex(const std::string& id, long line) {
   bare.line = line;
   bare.id = id;
   OnChannel(bare);
-  channels_.back().described = false;
   return channels_.size() - 1;
 }
 
@@ -171,7 +169,6 @@ void XmltvConverter::OnChannel(XmltvChannel& c) {
   std::optional<KnownChannel> known = lookup_ ? lookup_(id, name) : std::nullopt;
   Channel ch;
   ch.id = c.id;
-  ch.described = true;
   ch.record.name = known ? known->name : name;
   ch.record.site = c.urls.empty() ? (known ? known->site : std::string()) : Cp(Trim(c.urls.front()), kShortStringMax);
   ch.record.info = InfoWithXmltvId(known ? known->info : std::string(), id);
@@ -378,6 +375,7 @@ void XmltvConverter::EmitWeeks(const std::function<void(TDateTime monday, std::s
         else
           records.push_back(std::move(week[i].second));
       }
+      emitted_ += records.size();
       AppendProgrammes(data, channels_[channel].record.name, records);
     }
     on_week(monday, std::move(data));

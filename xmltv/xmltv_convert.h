@@ -109,7 +109,11 @@ class XmltvConverter {
   const std::vector<XmltvChannelSummary>& channels();
   // Mondays with programmes, ascending.
   std::vector<TDateTime> weeks();
+  // Programmes read with a known end (a later one of the same start on the
+  // same channel included).
   size_t programmes();
+  // Programmes EmitWeeks has written so far (each start of a channel once).
+  size_t emitted() const { return emitted_; }
 
   // The update file of each week, in week order: header (that Monday),
   // a channel description for each channel, a block of programmes for each
@@ -137,6 +141,7 @@ class XmltvConverter {
   std::vector<XmltvNote> notes_;
   bool read_ = false;
   bool settled_ = false;
+  size_t emitted_ = 0;
 };
 
 // One week of update data.

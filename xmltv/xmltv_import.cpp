@@ -47,10 +47,12 @@ std::vector<DbChannel> LoadChannels(TTVBase& db) {
   return out;
 }
 
-Oid FindChannel(TTVBase& db, const std::string& name) {
-  for (Oid oid : db.lChanel().ElementOids())
-    if (LoadTvObject<tChanel>(db, oid)->name == name) return oid;
-  return kNullOid;
+// The database's channels by name (the first of a name), read once per
+// week: the import of a week may add channels.
+std::map<std::string, Oid> ChannelsByName(TTVBase& db) {
+  std::map<std::string, Oid> by_name;
+  for (Oid oid : db.lChanel().ElementOids()) by_name.emplace(LoadTvObject<tChanel>(db, oid)->name, oid);
+  return by_name;
 }
 
 class Importer {
@@ -73,6 +75,7 @@ class Importer {
     converter_->EmitWeeks([&](TDateTime monday, std::string data) {
       InTransaction([&] {
         std::vector<Orphan> orphans;
+        by_name_ = ChannelsByName(db_);
         for (size_t i = 0; i < summary.size(); ++i) {
           const XmltvChannelSummary& s = summary[i];
           if (std::find(s.weeks.begin(), s.weeks.end(), monday) == s.weeks.end()) continue;
@@ -92,13 +95,14 @@ class Importer {
       for (TDateTime monday = WeekStart(s.first); monday < s.last; monday += 7) {
         if (cleared.count({i, monday})) continue;
         InTransaction([&] {
+          by_name_ = ChannelsByName(db_);
           std::vector<Orphan> orphans;
           result.replaced += Clear(s, monday, false, orphans);
           for (const Orphan& o : orphans) (MoveReminder(o) ? result.reminders_moved : result.reminders_dropped)++;
         });
       }
     }
-    result.programmes = converter_->programmes();
+    result.programmes = converter_->emitted();
     result.notes = converter_->notes();
     if (result.reminders_dropped > 0)
       result.notes.push_back({0, std::to_string(result.reminders_dropped) +
@@ -135,8 +139,9 @@ class Importer {
   // week record, for the import to record it again. Without, it comes off
   // only when no programme of it is left that week.
   size_t Clear(const XmltvChannelSummary& s, TDateTime monday, bool refill, std::vector<Orphan>& orphans) {
-    const Oid channel = FindChannel(db_, s.name);
-    if (channel == kNullOid) return 0;
+    const auto found = by_name_.find(s.name);
+    if (found == by_name_.end()) return 0;
+    const Oid channel = found->second;
     auto c = LoadTvObject<tChanel>(db_, channel);
     const TDateTime from = std::max(s.first, monday), to = std::min(s.last, monday + 7);
     std::map<Oid, TDateTime> doomed;
@@ -211,6 +216,7 @@ class Importer {
   TTVBase& db_;
   const int global_zone_;
   std::vector<DbChannel> channels_;
+  std::map<std::string, Oid> by_name_;
   std::unique_ptr<XmltvConverter> converter_;
 };
 
