@@ -167,6 +167,12 @@ void XmltvConverter::OnChannel(XmltvChannel& c) {
     }
   const std::string id = Cp(c.id, kShortStringMax);
   std::optional<KnownChannel> known = lookup_ ? lookup_(id, name) : std::nullopt;
+  if (known && known->is_new) {
+    Note(c.line, "channel \"" + c.id + "\": another channel of the database has the name " + Cp1251ToUtf8(name) +
+                     "; it is named " + Cp1251ToUtf8(known->name));
+    name = known->name;
+    known.reset();
+  }
   Channel ch;
   ch.id = c.id;
   ch.record.name = known ? known->name : name;
@@ -383,8 +389,8 @@ void XmltvConverter::EmitWeeks(const std::function<void(TDateTime monday, std::s
 }
 
 std::vector<XmltvWeek> XmltvFileToUpdateData(const std::string& path, const XmltvOptions& options,
-                                             std::vector<XmltvNote>* notes) {
-  XmltvConverter converter(options);
+                                             std::vector<XmltvNote>* notes, ChannelLookup lookup) {
+  XmltvConverter converter(options, std::move(lookup));
   converter.ReadFile(path);
   std::vector<XmltvWeek> weeks;
   converter.EmitWeeks([&](TDateTime monday, std::string data) { weeks.push_back({monday, std::move(data)}); });

@@ -71,9 +71,11 @@ struct XmltvOptions {
 
 // A channel the database already has: the conversion addresses it by its
 // name and keeps its site, description and logo where the file gives none.
-// Windows-1251.
+// Windows-1251. With `is_new` the database has no such channel but another
+// one owns the file's name: `name` is the one to give the new channel.
 struct KnownChannel {
   std::string name, site, info, logo;
+  bool is_new = false;
 };
 // Looks a channel up by its XMLTV id, else by its name (Windows-1251).
 using ChannelLookup =
@@ -151,9 +153,11 @@ struct XmltvWeek {
 };
 
 // The whole conversion of a file in memory (for the update wizard): the
-// update file of each week, in week order. Notes go to `notes` when given.
-// Throws as XmltvConverter::ReadFile.
+// update file of each week, in week order. Notes go to `notes` when given;
+// `lookup` names channels the database has (DatabaseChannelLookup,
+// xmltv/xmltv_import.h). Throws as XmltvConverter::ReadFile.
 std::vector<XmltvWeek> XmltvFileToUpdateData(const std::string& path, const XmltvOptions& options = {},
-                                             std::vector<XmltvNote>* notes = nullptr);
+                                             std::vector<XmltvNote>* notes = nullptr,
+                                             ChannelLookup lookup = {});
 
 }  // namespace zlt

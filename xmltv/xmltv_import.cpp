@@ -55,13 +55,27 @@ std::map<std::string, Oid> ChannelsByName(TTVBase& db) {
   return by_name;
 }
 
+std::optional<KnownChannel> Lookup(const std::vector<DbChannel>& channels, const std::string& id,
+                                   const std::string& name) {
+  for (const DbChannel& c : channels)
+    if (c.xmltv_id == id) return c.known;
+  bool taken = false;
+  for (const DbChannel& c : channels) {
+    if (c.known.name != name) continue;
+    if (c.xmltv_id.empty() || c.xmltv_id == id) return c.known;
+    taken = true;
+  }
+  // The name belongs to another id's channel: update data would address
+  // that one.
+  if (taken) return KnownChannel{name + " (" + id + ")", "", "", "", true};
+  return std::nullopt;
+}
+
 class Importer {
  public:
   Importer(TTVBase& db, const XmltvOptions& options, int global_zone)
-      : db_(db), global_zone_(global_zone), channels_(LoadChannels(db)) {
-    converter_ = std::make_unique<XmltvConverter>(options, [this](const std::string& id, const std::string& name) {
-      return Lookup(id, name);
-    });
+      : db_(db), global_zone_(global_zone) {
+    converter_ = std::make_unique<XmltvConverter>(options, DatabaseChannelLookup(db));
   }
 
   XmltvConverter& converter() { return *converter_; }
@@ -112,14 +126,6 @@ class Importer {
   }
 
  private:
-  std::optional<KnownChannel> Lookup(const std::string& id, const std::string& name) {
-    for (const DbChannel& c : channels_)
-      if (c.xmltv_id == id) return c.known;
-    for (const DbChannel& c : channels_)
-      if (c.known.name == name && (c.xmltv_id.empty() || c.xmltv_id == id)) return c.known;
-    return std::nullopt;
-  }
-
   // One week's work, whole or not at all.
   template <class Fn>
   void InTransaction(Fn fn) {
@@ -215,12 +221,16 @@ class Importer {
 
   TTVBase& db_;
   const int global_zone_;
-  std::vector<DbChannel> channels_;
   std::map<std::string, Oid> by_name_;
   std::unique_ptr<XmltvConverter> converter_;
 };
 
 }  // namespace
+
+ChannelLookup DatabaseChannelLookup(TTVBase& db) {
+  auto channels = std::make_shared<const std::vector<DbChannel>>(LoadChannels(db));
+  return [channels](const std::string& id, const std::string& name) { return Lookup(*channels, id, name); };
+}
 
 XmltvImportResult ImportXmltvFile(TTVBase& db, const std::string& path, const XmltvOptions& options,
                                   int global_zone) {

@@ -52,4 +52,10 @@ XmltvImportResult ImportXmltvFile(TTVBase& db, const std::string& path, const Xm
 XmltvImportResult ImportXmltvText(TTVBase& db, const std::string& xml, const XmltvOptions& options,
                                   int global_zone);
 
+// How the import finds the database's channels, for a conversion of its
+// own (the update wizard's): by XMLTV id, else by name when that channel
+// has no id or the same one; a name another id's channel has gives the new
+// channel "name (id)". The channels are read now, once.
+ChannelLookup DatabaseChannelLookup(TTVBase& db);
+
 }  // namespace zlt

@@ -202,6 +202,29 @@ TEST_F(XmltvImportTest, ALaterImportFindsTheChannelByItsIdOrItsName) {
   EXPECT_EQ(after->zone, before->zone);
 }
 
+TEST_F(XmltvImportTest, TheWizardsConversionNamesChannelsAsTheImportDoes) {
+  Import(Listing({{"a.example", "First name"}}, {{"a.example", "202612210600", "202612210700", "one"}}));
+  const std::string path = dir_.File("renamed.xml");
+  test::WriteFileBytes(path, Listing({{"a.example", "Renamed"}, {"b.example", "First name"}},
+                                     {{"a.example", "202612280600", "202612280700", "two"}}));
+  std::vector<XmltvNote> notes;
+  const std::vector<XmltvWeek> weeks = XmltvFileToUpdateData(path, {}, &notes, DatabaseChannelLookup(db_));
+  ASSERT_EQ(weeks.size(), 1u);
+  const testing::DecodedWeek week = testing::DecodeUpdateFile(weeks[0].data);
+  EXPECT_EQ(week.monday, EncodeDate(2026, 12, 28));
+  ASSERT_EQ(week.channels.size(), 2u);
+  EXPECT_EQ(week.channels[0].name, "First name");  // found by its id
+  // Another id with that name is not that channel.
+  EXPECT_EQ(week.channels[1].name, "First name (b.example)");
+  EXPECT_EQ(week.Of("First name").size(), 1u);
+  EXPECT_EQ(notes.size(), 1u);
+
+  // Alone in a file, the other id still does not take the channel.
+  Import(Listing({{"b.example", "First name"}}, {{"b.example", "202612280600", "202612280700", "b's"}}));
+  EXPECT_EQ(Schedule("First name"), std::vector<std::string>{"21.12 06:00-07:00 one"});
+  EXPECT_EQ(Schedule("First name (b.example)"), std::vector<std::string>{"28.12 06:00-07:00 b's"});
+}
+
 TEST_F(XmltvImportTest, RemindersOnReplacedProgrammesMoveToTheirReplacements) {
   const std::vector<std::pair<std::string, std::string>> channels = {{"a", "A"}};
   Import(Listing(channels, {{"a", "202612210600", "202612210700", "outside"},
