@@ -38,6 +38,14 @@ std::string Validate(const test::TempDir& dir, const std::string& path) {
 
 class XmltvExportTest : public ::testing::Test {
  protected:
+  // Every export the tests make goes through the validator when it is
+  // installed.
+  void ExpectValid(const std::string& text) {
+    if (!HaveValidator()) return;
+    const std::string path = dir_.File("checked.xml");
+    test::WriteFileBytes(path, text);
+    EXPECT_EQ(Validate(dir_, path), "");
+  }
   void SetUp() override { Open(db_, "tvbase.zlt"); }
   void Open(TTVBase& db, const std::string& name) {
     const std::string file = dir_.File(name);
@@ -87,6 +95,7 @@ TEST_F(XmltvExportTest, ExportImportIntoAFreshDatabaseExportGivesTheSameFile) {
   ImportFixture();
   const std::string first = dir_.File("first.xml");
   ExportXmltvFile(db_, first);
+  ExpectValid(test::ReadFileBytes(first));
   TTVBase fresh;
   Open(fresh, "fresh.zlt");
   ImportXmltvFile(fresh, first, {}, 6);
@@ -94,9 +103,7 @@ TEST_F(XmltvExportTest, ExportImportIntoAFreshDatabaseExportGivesTheSameFile) {
   const std::string second = dir_.File("second.xml");
   ExportXmltvFile(fresh, second);
   EXPECT_EQ(test::ReadFileBytes(second), test::ReadFileBytes(first));
-  if (HaveValidator()) {
-    EXPECT_EQ(Validate(dir_, second), "");
-  }
+  ExpectValid(test::ReadFileBytes(second));
 }
 
 TEST_F(XmltvExportTest, ChannelIdsAreTheImportedOnesOrMadeOfTheNameAndStay) {
@@ -105,6 +112,7 @@ TEST_F(XmltvExportTest, ChannelIdsAreTheImportedOnesOrMadeOfTheNameAndStay) {
   XmltvReader reader;
   reader.on_channel = [&](XmltvChannel& c) { ids.push_back(c.id); };
   const std::string text = ExportXmltvText(db_);
+  ExpectValid(text);
   reader.ReadText(text);
   ASSERT_EQ(ids.size(), size_t(db_.lChanel().Count()));
   for (const std::string id : {"one.example.org", "two.example.org", "three.example.org"})
@@ -139,6 +147,7 @@ TEST_F(XmltvExportTest, ProgrammeTextsSplitAtTheFirstSentenceAndComeBackTheSame)
     if (p.channel == DerivedXmltvId("Texts")) exported.push_back(p);
   };
   const std::string text = ExportXmltvText(db_);
+  ExpectValid(text);
   reader.ReadText(text);
   ASSERT_EQ(exported.size(), cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {

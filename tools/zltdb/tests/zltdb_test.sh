@@ -362,6 +362,12 @@ check "xmltv-import keeps the database sound" test "$("$zltdb" check "$xtv")" = 
 "$zltdb" xmltv-export "$tmp/fresh.zlt" "$tmp/e2.xml" > /dev/null
 check "xmltv export, import, export: the same file" cmp -s "$tmp/e1.xml" "$tmp/e2.xml"
 check "the export names the channel by its id" grep -q '<channel id="one.example">' "$tmp/e1.xml"
+if command -v tv_validate_file > /dev/null; then
+  valid_xmltv() { XMLTV_SUPPLEMENT=/usr/share/xmltv tv_validate_file "$1" > /dev/null 2>&1; }
+  for e in e1 e2; do check "the export is valid XMLTV ($e)" valid_xmltv "$tmp/$e.xml"; done
+else
+  echo "skip XMLTV validation: tv_validate_file is not installed (Debian package xmltv-util)"
+fi
 printf '<tv>\n<programme start="20261221" channel="a">\n</tv>\n' > "$tmp/broken.xml"
 "$zltdb" xmltv-import "$tmp/broken.xml" "$xtv" > /dev/null 2> "$tmp/err"
 check "malformed XMLTV exits 1" test $? -eq 1
