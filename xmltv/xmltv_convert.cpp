@@ -40,9 +40,11 @@ std::string Pick(const std::vector<XmltvText>& texts, const std::string& lang) {
   return std::string(Trim(texts.front().text));
 }
 
-// Windows-1251, cut to `max` bytes.
-std::string Cp(std::string_view utf8, size_t max, bool* cut = nullptr) {
+// Windows-1251, cut to `max` bytes; `replaced` counts the characters
+// written as '?' because the code page lacks them.
+std::string Cp(std::string_view utf8, size_t max, bool* cut = nullptr, size_t* replaced = nullptr) {
   std::string s = Utf8ToCp1251(utf8);
+  if (replaced) *replaced += size_t(std::count(s.begin(), s.end(), '?') - std::count(utf8.begin(), utf8.end(), '?'));
   if (cut) *cut = s.size() > max;
   if (s.size() > max) s.resize(max);
   return s;
@@ -156,7 +158,10 @@ void XmltvConverter::OnChannel(XmltvChannel& c) {
     return;
   }
   const std::string shown = Pick(c.display_names, options_.lang);
-  std::string name = Cp(shown.empty() ? c.id : shown, kShortStringMax);
+  size_t replaced = 0;
+  std::string name = Cp(shown.empty() ? c.id : shown, kShortStringMax, nullptr, &replaced);
+  if (replaced > 0)
+    Note(c.line, "the name of channel \"" + c.id + "\" has characters Windows-1251 does not have; they are written as '?'");
   // Two ids, one name: the update data know channels by name alone.
   for (const Channel& other : channels_)
     if (other.record.name == name) {
@@ -263,9 +268,13 @@ void XmltvConverter::OnProgramme(XmltvProgramme& p) {
   r.begin = *start;
   r.end = stop.value_or(*start);
   r.genre = options_.categories.GenreOf(p.categories);
+  size_t replaced = 0;
   r.desc = Cp(ProgrammeText(Pick(p.titles, options_.lang), Pick(p.sub_titles, options_.lang),
                             Pick(p.descs, options_.lang)),
-              kLongFieldMax, &cut);
+              kLongFieldMax, &cut, &replaced);
+  if (replaced > 0 && replaced_++ == 0)
+    Note(p.line, "the programme text has characters Windows-1251 does not have; they are written as '?' "
+                 "(here and in every such text after it)");
   if (cut) Note(p.line, "the programme text is longer than 65535 bytes; it is cut there");
 
   const size_t index = ChannelIndex(p.channel, p.line);

@@ -3,7 +3,8 @@
 // (updates/blocks.h), the form `zltdb mkupdate` writes and every import
 // reads.
 //
-// What maps to what (texts to Windows-1251, a character it lacks as '?'):
+// What maps to what (texts to Windows-1251, a character it lacks as '?',
+// noted for each channel name and for the first programme text):
 //   <channel id>            the channel; the id is kept as the last line of
 //                           its description (xmltv/xmltv_channel_id.h)
 //   <display-name>          tChanel.name: the first of the chosen language,
@@ -144,6 +145,7 @@ class XmltvConverter {
   bool read_ = false;
   bool settled_ = false;
   size_t emitted_ = 0;
+  size_t replaced_ = 0;  // programme texts with characters written as '?'
 };
 
 // One week of update data.

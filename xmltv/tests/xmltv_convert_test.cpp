@@ -279,6 +279,27 @@ TEST_F(XmltvConvertTest, ATenMegabyteTitleIsCutWithANoteAndKept) {
   EXPECT_TRUE(Noted(2, "the programme text is longer than 65535 bytes")) << ::testing::PrintToString(Notes());
 }
 
+TEST_F(XmltvConvertTest, CharactersWindows1251LacksBecomeQuestionMarksWithANote) {
+  const std::vector<DecodedWeek> weeks = ConvertText(
+      "<tv>\n<channel id=\"a\"><display-name>Ελλάδα TV</display-name></channel>\n"
+      "<programme start=\"20261221060000 +0300\" stop=\"20261221070000 +0300\" channel=\"a\">"
+      "<title>Why? Café — 東京</title></programme>\n"
+      "<programme start=\"20261221070000 +0300\" stop=\"20261221080000 +0300\" channel=\"a\">"
+      "<title>日本</title></programme>\n"
+      "<programme start=\"20261221080000 +0300\" stop=\"20261221090000 +0300\" channel=\"a\">"
+      "<title>Ёлки?</title></programme>\n</tv>");
+  ASSERT_EQ(weeks.size(), 1u);
+  EXPECT_EQ(weeks[0].channels.at(0).name, "?????? TV");
+  const std::vector<ProgrammeRecord>& p = weeks[0].Of("?????? TV");
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_EQ(p[0].desc, W("Why? Caf? — ??"));
+  EXPECT_EQ(p[1].desc, "??");
+  EXPECT_EQ(p[2].desc, W("Ёлки?"));
+  EXPECT_TRUE(Noted(2, "the name of channel \"a\" has characters Windows-1251 does not have"));
+  EXPECT_TRUE(Noted(3, "written as '?' (here and in every such text after it)"));
+  EXPECT_EQ(notes_.size(), 2u) << ::testing::PrintToString(Notes());
+}
+
 TEST_F(XmltvConvertTest, MalformedXmlEndsTheConversionWithItsLine) {
   XmltvConverter converter;
   try {
