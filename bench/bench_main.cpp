@@ -58,6 +58,9 @@ const std::vector<RatioLine>& Ratios() {
       // Time at most 1.5 times the local file's: a rate of at least 1 / 1.5.
       {"download+import / file import (2 weeks, 100 ch)", "BM_DownloadImport/100", "BM_FileImport/100",
        Rate::kItems, 0.67},
+      // At most 1.5 times the update import's time: a rate of at least 1/1.5.
+      {"XMLTV import / update import, week (100 ch)", "BM_XmltvImportWeek/100", "BM_ImportWeek/100", Rate::kItems,
+       0.67},
       {"OQL day window / SQLite indexed", "BM_OqlDayWindow", "BM_SqliteWindow", Rate::kItems, 1.0},
       {"OQL text search / SQLite LIKE", "BM_OqlTextSearch", "BM_SqliteSearch", Rate::kItems, 1.0},
       {"week of a 30-channel group / SQLite", "BM_ViewsWeekGroup", "BM_SqliteWeekGroup", Rate::kItems, 1.0},

@@ -40,7 +40,7 @@ class Unit:
 
 ENGINE = ["base", "engine"]
 DATA = ENGINE + ["query", "tvdata"]
-BELOW_APP = DATA + ["update format", "updates", "updates/client", "appearance", "shell/logic", "channels"]
+BELOW_APP = DATA + ["update format", "updates", "updates/client", "xmltv", "appearance", "shell/logic", "channels"]
 BELOW_GUI = BELOW_APP + ["app"]
 
 UPDATE_FORMAT_FILES = [
@@ -62,6 +62,8 @@ LAYERS = [
     Unit("updates",       ["updates/"],         DATA + ["update format"]),
     # The schedule server's client: the requests, the channel choice, HTTP.
     Unit("updates/client", ["updates/client/"], DATA + ["update format", "updates"]),
+    # XMLTV listings in and out, through the update data and their import.
+    Unit("xmltv",         ["xmltv/"],           DATA + ["update format", "updates"]),
     # Settings, skin and language files: formats on base alone, so the two
     # editors can take them without the guide.
     Unit("appearance",    ["appearance/"],      ["base"]),
@@ -175,6 +177,9 @@ SELF_CHECK = [
     ("updates/client/channel_choice.cpp", '"updates/update_session.h"', True),
     ("updates/update_session.cpp", '"updates/client/http_client.h"', False),
     ("updates/client/http_client.cpp", "<QString>", False),
+    ("xmltv/xmltv_import.cpp", '"updates/update_session.h"', True),
+    ("xmltv/xmltv_import.cpp", '"shell/logic/reminders.h"', False),
+    ("updates/update_thread.cpp", '"xmltv/xmltv_convert.h"', False),
     ("shell/logic/reminders.cpp", '"app/tv_app.h"', False),
     ("tvdata/tests/tv_base_test.cpp", '"engine/tests/test_util.h"', True),
     ("tvdata/weeks.cpp", '"engine/tests/test_util.h"', False),

@@ -1,5 +1,6 @@
 #include "updates/lzhuf.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -326,7 +327,11 @@ class MatchFinder {
  public:
   static constexpr int kNil = kRingSize;
 
-  MatchFinder() : text(kRingSize + kLookAhead - 1, 0) {
+  // Bytes after the ring's mirror that FirstDifference may read (and
+  // ignore): it compares eight bytes at a time.
+  static constexpr int kCompareSlack = 8;
+
+  MatchFinder() : text(kRingSize + kLookAhead - 1 + kCompareSlack, 0) {
     lson_.assign(kRingSize + 1, kNil);
     rson_.assign(kRingSize + 257, kNil);
     dad_.assign(kRingSize + 1, kNil);
@@ -363,11 +368,8 @@ class MatchFinder {
           return;
         }
       }
-      int i = 1;
-      for (; i < kLookAhead; ++i) {
-        cmp = key[i] - text[p + i];
-        if (cmp != 0) break;
-      }
+      const int i = FirstDifference(key, &text[p]);
+      cmp = i < kLookAhead ? key[i] - text[p + i] : 0;
       if (i > kThreshold) {
         const int distance = ((r - p) & (kRingSize - 1)) - 1;
         if (i > match_length) {
@@ -391,6 +393,20 @@ class MatchFinder {
       lson_[dad_[p]] = r;
     }
     dad_[p] = kNil;
+  }
+
+  // The first i in 1..kLookAhead-1 at which the strings at `a` and `b`
+  // differ, kLookAhead when they agree over all of them: what the classic
+  // byte-by-byte loop finds, eight bytes at a time.
+  static int FirstDifference(const uint8_t* a, const uint8_t* b) {
+    static_assert(std::endian::native == std::endian::little, "the byte order of the word compare");
+    for (int i = 1; i < kLookAhead; i += 8) {
+      uint64_t x, y;
+      std::memcpy(&x, a + i, sizeof x);
+      std::memcpy(&y, b + i, sizeof y);
+      if (x != y) return std::min(kLookAhead, i + std::countr_zero(x ^ y) / 8);
+    }
+    return kLookAhead;
   }
 
   void Delete(int p) {

@@ -83,6 +83,15 @@ int Usage(const std::string& problem) {
       "                                      week not ended. Exit 3 no connection, 4 the\n"
       "                                      server refused, 5 the transfer broke off, 6 the\n"
       "                                      data cannot be imported\n"
+      "XMLTV listings (docs/XMLTV.md; --categories FILE: the category table, default the\n"
+      "xmltv_categories.txt next to zltdb; --lang L: the language of names and texts):\n"
+      "  zltdb xmltv-convert FILE.xml[.gz] DIR [--lang L] [--categories FILE]\n"
+      "                                      one update file per week into DIR\n"
+      "  zltdb xmltv-import FILE.xml[.gz] DB [--lang L] [--categories FILE] [--zone Z]\n"
+      "                                      import listings; a channel's programmes in the\n"
+      "                                      file's range for it are replaced\n"
+      "  zltdb xmltv-export DB FILE.xml [--categories FILE]\n"
+      "                                      every channel and programme as XMLTV\n"
       "Queries (text in UTF-8; one line per result: the OID, the class and its scalar\n"
       "attributes):\n"
       "  zltdb oql DB ROOT|OID 'query' [--word W]\n"
@@ -127,6 +136,9 @@ int RunCommand(const std::string& cmd, const Args& args) {
     if (cmd == "download") return CmdDownload(args);
     if (cmd == "mkserve") return CmdMkServe(args);
     if (cmd == "unpack") return CmdUnpack(args);
+    if (cmd == "xmltv-convert") return CmdXmltvConvert(args);
+    if (cmd == "xmltv-import") return CmdXmltvImport(args);
+    if (cmd == "xmltv-export") return CmdXmltvExport(args);
     if (cmd == "oql") return CmdOql(args);
     if (cmd == "sql") return CmdSql(args);
     if (cmd == "compact") return CmdCompact(args);

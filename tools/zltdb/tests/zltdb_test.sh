@@ -331,4 +331,48 @@ else
   echo "skip output that cannot be written (no /dev/full)"
 fi
 
+# XMLTV: listings into update files the other commands read, imported
+# (gzip too), exported and read back the same; notes and errors name lines.
+xml="$tmp/listings.xml"
+cat > "$xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<tv>
+  <channel id="one.example"><display-name>Первый тест</display-name></channel>
+  <programme start="20261221060000 +0300" stop="20261221070000 +0300" channel="one.example"><title>Утро</title><category>News</category></programme>
+  <programme start="20261228060000 +0300" stop="20261228050000 +0300" channel="one.example"><title>Bad</title></programme>
+  <programme start="20261228060000 +0300" stop="20261228070000 +0300" channel="one.example"><title>Next week</title></programme>
+</tv>
+XML
+"$zltdb" xmltv-convert "$xml" "$tmp/xmltv_weeks" > "$tmp/out" 2> "$tmp/err"
+check "xmltv-convert exits 0" test $? -eq 0
+check "xmltv-convert writes a file per week" test "$(ls "$tmp/xmltv_weeks" | tr '\n' ' ')" = "listings_20261221.zlt_l listings_20261228.zlt_l "
+check "xmltv-convert notes the bad programme's line" grep -q '^zltdb: .*listings.xml: line 5: the stop .* is before the start' "$tmp/err"
+check "a converted week scans" grep -q '^\[ \] Первый тест$' <("$zltdb" scan "$tmp/xmltv_weeks/listings_20261221.zlt_l" --db "$tv")
+xtv="$tmp/xmltv.zlt"
+"$zltdb" create "$xtv" > /dev/null
+"$zltdb" import "$xtv" "$tmp/xmltv_weeks/listings_20261221.zlt_l" > /dev/null
+check "a converted week imports" grep -q '^06:00-07:00 Утро$' <("$zltdb" week "$xtv" "Первый тест" mon --week 21.12.2026)
+gzip -c "$xml" > "$xml.gz"
+"$zltdb" xmltv-import "$xml.gz" "$xtv" > "$tmp/out" 2> /dev/null
+check "xmltv-import of .gz replaces, never duplicates" grep -q '^1 channels, 2 programmes in 2 weeks; 1 replaced' "$tmp/out"
+check "xmltv-import keeps the database sound" test "$("$zltdb" check "$xtv")" = ok
+"$zltdb" xmltv-export "$xtv" "$tmp/e1.xml" > /dev/null
+"$zltdb" create "$tmp/fresh.zlt" > /dev/null
+"$zltdb" xmltv-import "$tmp/e1.xml" "$tmp/fresh.zlt" > /dev/null
+"$zltdb" xmltv-export "$tmp/fresh.zlt" "$tmp/e2.xml" > /dev/null
+check "xmltv export, import, export: the same file" cmp -s "$tmp/e1.xml" "$tmp/e2.xml"
+check "the export names the channel by its id" grep -q '<channel id="one.example">' "$tmp/e1.xml"
+if command -v tv_validate_file > /dev/null; then
+  valid_xmltv() { XMLTV_SUPPLEMENT=/usr/share/xmltv tv_validate_file "$1" > /dev/null 2>&1; }
+  for e in e1 e2; do check "the export is valid XMLTV ($e)" valid_xmltv "$tmp/$e.xml"; done
+else
+  echo "skip XMLTV validation: tv_validate_file is not installed (Debian package xmltv-util)"
+fi
+printf '<tv>\n<programme start="20261221" channel="a">\n</tv>\n' > "$tmp/broken.xml"
+"$zltdb" xmltv-import "$tmp/broken.xml" "$xtv" > /dev/null 2> "$tmp/err"
+check "malformed XMLTV exits 1" test $? -eq 1
+check "malformed XMLTV names the line" grep -q '^zltdb: .*broken.xml: line 3: malformed XML: .*; nothing was written$' "$tmp/err"
+"$zltdb" xmltv-convert "$xml" > /dev/null 2>&1; check "xmltv-convert without DIR exits 2" test $? -eq 2
+"$zltdb" xmltv-import "$xml" "$xtv" --word x > /dev/null 2>&1; check "xmltv-import refuses --word" test $? -eq 2
+
 [ "$failures" -eq 0 ] && exit 0 || exit 1

@@ -1,0 +1,249 @@
+#include "xmltv/xmltv_import.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+#include <stdexcept>
+
+#include "base/cp1251.h"
+#include "tvdata/tv_base.h"
+#include "tvdata/weeks.h"
+#include "updates/update_session.h"
+#include "xmltv/xmltv_channel_id.h"
+
+namespace zlt {
+
+namespace {
+
+// Half a second in days: stored times are whole seconds.
+constexpr double kSameInstant = 0.5 / 86400;
+
+struct DbChannel {
+  Oid oid = kNullOid;
+  KnownChannel known;
+  std::string xmltv_id;
+};
+
+// A reminder whose programme is replaced: where it pointed.
+struct Orphan {
+  Oid alarm = kNullOid;
+  Oid channel = kNullOid;
+  Oid owner = kNullOid;
+  TDateTime begin = 0;
+};
+
+std::vector<DbChannel> LoadChannels(TTVBase& db) {
+  std::vector<DbChannel> out;
+  for (Oid oid : db.lChanel().ElementOids()) {
+    auto c = LoadTvObject<tChanel>(db, oid);
+    DbChannel d;
+    d.oid = oid;
+    d.known = KnownChannel{c->name, c->site, c->info->value(), c->logo->data()};
+    d.xmltv_id = XmltvIdOfInfo(d.known.info);
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
+// The database's channels by name (the first of a name), read once per
+// week: the import of a week may add channels.
+std::map<std::string, Oid> ChannelsByName(TTVBase& db) {
+  std::map<std::string, Oid> by_name;
+  for (Oid oid : db.lChanel().ElementOids()) by_name.emplace(LoadTvObject<tChanel>(db, oid)->name, oid);
+  return by_name;
+}
+
+std::optional<KnownChannel> Lookup(const std::vector<DbChannel>& channels, const std::string& id,
+                                   const std::string& name) {
+  for (const DbChannel& c : channels)
+    if (c.xmltv_id == id) return c.known;
+  bool taken = false;
+  for (const DbChannel& c : channels) {
+    if (c.known.name != name) continue;
+    if (c.xmltv_id.empty() || c.xmltv_id == id) return c.known;
+    taken = true;
+  }
+  // The name belongs to another id's channel: update data would address
+  // that one.
+  if (taken) return KnownChannel{name + " (" + id + ")", "", "", "", true};
+  return std::nullopt;
+}
+
+class Importer {
+ public:
+  Importer(TTVBase& db, const XmltvOptions& options, int global_zone)
+      : db_(db), global_zone_(global_zone) {
+    converter_ = std::make_unique<XmltvConverter>(options, DatabaseChannelLookup(db));
+  }
+
+  XmltvConverter& converter() { return *converter_; }
+
+  XmltvImportResult Run() {
+    XmltvImportResult result;
+    const std::vector<XmltvChannelSummary> summary = converter_->channels();
+    result.channels = summary.size();
+    // (channel index, Monday) already cleared.
+    std::set<std::pair<size_t, TDateTime>> cleared;
+    converter_->EmitWeeks([&](TDateTime monday, std::string data) {
+      InTransaction([&] {
+        std::vector<Orphan> orphans;
+        by_name_ = ChannelsByName(db_);
+        for (size_t i = 0; i < summary.size(); ++i) {
+          const XmltvChannelSummary& s = summary[i];
+          if (std::find(s.weeks.begin(), s.weeks.end(), monday) == s.weeks.end()) continue;
+          result.replaced += Clear(s, monday, true, orphans);
+          cleared.insert({i, monday});
+        }
+        ImportWeek(std::move(data));
+        for (const Orphan& o : orphans) (MoveReminder(o) ? result.reminders_moved : result.reminders_dropped)++;
+      });
+      ++result.weeks;
+    });
+    // Weeks inside a channel's range in which the file has none of its
+    // programmes: emptied all the same.
+    for (size_t i = 0; i < summary.size(); ++i) {
+      const XmltvChannelSummary& s = summary[i];
+      if (s.programmes == 0) continue;
+      for (TDateTime monday = WeekStart(s.first); monday < s.last; monday += 7) {
+        if (cleared.count({i, monday})) continue;
+        InTransaction([&] {
+          by_name_ = ChannelsByName(db_);
+          std::vector<Orphan> orphans;
+          result.replaced += Clear(s, monday, false, orphans);
+          for (const Orphan& o : orphans) (MoveReminder(o) ? result.reminders_moved : result.reminders_dropped)++;
+        });
+      }
+    }
+    result.programmes = converter_->emitted();
+    result.notes = converter_->notes();
+    if (result.reminders_dropped > 0)
+      result.notes.push_back({0, std::to_string(result.reminders_dropped) +
+                                     " reminder(s) of replaced programmes had no new programme to move to "
+                                     "(or it had one of its own) and were deleted"});
+    return result;
+  }
+
+ private:
+  // One week's work, whole or not at all.
+  template <class Fn>
+  void InTransaction(Fn fn) {
+    db_.BeginLevel();
+    try {
+      fn();
+      db_.CommitLevel();
+    } catch (...) {
+      db_.AbortLevel();
+      throw;
+    }
+  }
+
+  // The channel's programmes starting in the file's range for it and in the
+  // week of `monday` deleted, their reminders noted. With `refill` the file
+  // has programmes of the channel that week: the channel comes off the
+  // week record, for the import to record it again. Without, it comes off
+  // only when no programme of it is left that week.
+  size_t Clear(const XmltvChannelSummary& s, TDateTime monday, bool refill, std::vector<Orphan>& orphans) {
+    const auto found = by_name_.find(s.name);
+    if (found == by_name_.end()) return 0;
+    const Oid channel = found->second;
+    auto c = LoadTvObject<tChanel>(db_, channel);
+    const TDateTime from = std::max(s.first, monday), to = std::min(s.last, monday + 7);
+    std::map<Oid, TDateTime> doomed;
+    bool left = false;
+    for (Oid p : c->List->ElementOids()) {
+      auto per = LoadTvObject<tPer>(db_, p);
+      if (per->dBegin >= from - kSameInstant && per->dBegin < to - kSameInstant)
+        doomed[p] = per->dBegin;
+      else if (per->dBegin >= monday && per->dBegin < monday + 7)
+        left = true;
+    }
+    if (!doomed.empty()) {
+      for (Oid a : db_.lAlarm().ElementOids()) {
+        auto alarm = LoadTvObject<tAlarm>(db_, a);
+        auto it = doomed.find(alarm->per->target());
+        if (it != doomed.end()) orphans.push_back({a, channel, alarm->owner->target(), it->second});
+      }
+      for (const auto& [p, begin] : doomed) LoadTvObject<tPer>(db_, p)->DeletePersistent();
+    }
+    const Oid week = FindWeekRecord(db_, monday);
+    if (week != kNullOid && (refill || !left)) {
+      auto record = LoadTvObject<tUpdates>(db_, week);
+      while (record->lUpdated->RemoveElement(*c)) {
+      }
+    }
+    return doomed.size();
+  }
+
+  void ImportWeek(std::string data) {
+    UpdateSession session(&db_);
+    session.ScanData(std::move(data));
+    for (size_t i = 0; i < session.channels().size(); ++i) session.SetChecked(i, true);
+    session.RunImport(global_zone_);
+    if (!session.import_error().empty()) throw std::runtime_error(session.import_error());
+  }
+
+  // The reminder pointed at the replacement; false when it was deleted.
+  bool MoveReminder(const Orphan& o) {
+    auto c = LoadTvObject<tChanel>(db_, o.channel);
+    Oid target = kNullOid;
+    for (Oid p : c->List->ElementOids()) {
+      auto per = LoadTvObject<tPer>(db_, p);
+      if (std::fabs(per->dBegin - o.begin) < kSameInstant) {
+        target = p;
+        break;
+      }
+      if (target == kNullOid && per->dBegin <= o.begin && per->dEnd > o.begin) target = p;
+    }
+    bool twin = false;
+    if (target != kNullOid)
+      for (Oid a : db_.lAlarm().ElementOids()) {
+        if (a == o.alarm) continue;
+        auto other = LoadTvObject<tAlarm>(db_, a);
+        twin = twin || (other->per->target() == target && other->owner->target() == o.owner);
+      }
+    auto alarm = LoadTvObject<tAlarm>(db_, o.alarm);
+    if (target == kNullOid || twin) {
+      db_.lAlarm().RemoveElement(*alarm);
+      alarm->DeletePersistent();
+      return false;
+    }
+    alarm->per->SetTarget(target);
+    alarm->Store();
+    auto per = LoadTvObject<tPer>(db_, target);
+    if (!per->alarm) {
+      per->alarm = true;
+      per->Store();
+    }
+    return true;
+  }
+
+  TTVBase& db_;
+  const int global_zone_;
+  std::map<std::string, Oid> by_name_;
+  std::unique_ptr<XmltvConverter> converter_;
+};
+
+}  // namespace
+
+ChannelLookup DatabaseChannelLookup(TTVBase& db) {
+  auto channels = std::make_shared<const std::vector<DbChannel>>(LoadChannels(db));
+  return [channels](const std::string& id, const std::string& name) { return Lookup(*channels, id, name); };
+}
+
+XmltvImportResult ImportXmltvFile(TTVBase& db, const std::string& path, const XmltvOptions& options,
+                                  int global_zone) {
+  Importer importer(db, options, global_zone);
+  importer.converter().ReadFile(path);
+  return importer.Run();
+}
+
+XmltvImportResult ImportXmltvText(TTVBase& db, const std::string& xml, const XmltvOptions& options,
+                                  int global_zone) {
+  Importer importer(db, options, global_zone);
+  importer.converter().ReadText(xml);
+  return importer.Run();
+}
+
+}  // namespace zlt
