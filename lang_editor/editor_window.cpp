@@ -77,7 +77,7 @@ EditorWindow::EditorWindow(const QString& program_folder, UrlOpener opener)
   setWindowTitle(kEditorCaption);
   BuildMenu();
   setCentralWidget(BuildPanels());
-  resize(860, 620);
+  resize(920, 640);
   EnableEditing(false);
 }
 
@@ -149,6 +149,7 @@ QWidget* EditorWindow::BuildPanels() {
   left->addWidget(new QLabel(QStringLiteral("Что переводим"), third));
   sections_ = new QListWidget(third);
   sections_->setObjectName(QStringLiteral("LBSections"));
+  sections_->setSpacing(1);
   for (lang::Section section : lang::EditorSectionOrder()) sections_->addItem(FromCp(lang::SectionDisplayName(section)));
   sections_->setFixedWidth(sections_->sizeHintForColumn(0) + 2 * sections_->frameWidth() + 24);
   left->addWidget(sections_, 1);
@@ -157,13 +158,16 @@ QWidget* EditorWindow::BuildPanels() {
   grid_->setObjectName(QStringLiteral("SGTexts"));
   grid_->setHorizontalHeaderLabels({QStringLiteral("Оригинал"), QStringLiteral("Перевод")});
   grid_->verticalHeader()->hide();
+  grid_->verticalHeader()->setMinimumSectionSize(grid_->fontMetrics().height() + 6);
+  grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 8);
+  grid_->horizontalHeader()->setHighlightSections(false);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->setWordWrap(false);
   grid_->setItemDelegate(new LiveDelegate(grid_));
   grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                          QAbstractItemView::AnyKeyPressed);
   // The translation takes what the original leaves of the width.
-  grid_->setColumnWidth(kKeyColumn, 300);
+  grid_->setColumnWidth(kKeyColumn, 340);
   grid_->horizontalHeader()->setStretchLastSection(true);
   third_row->addWidget(grid_, 1);
   layout->addWidget(third, 1);
@@ -235,7 +239,10 @@ void EditorWindow::ShowSection(int row) {
   grid_->clearContents();
   grid_->setRowCount(int(entries.size()));
   for (int i = 0; i < int(entries.size()); ++i) {
-    grid_->setItem(i, kKeyColumn, new QTableWidgetItem(FromCp(entries[i].first)));
+    // Long texts are cut by the columns: the hint shows them whole.
+    auto* key = new QTableWidgetItem(FromCp(entries[i].first));
+    key->setToolTip(key->text());
+    grid_->setItem(i, kKeyColumn, key);
     grid_->setItem(i, kValueColumn, new QTableWidgetItem(FromCp(entries[i].second)));
   }
   if (!entries.empty()) grid_->setCurrentCell(0, kValueColumn);

@@ -59,6 +59,7 @@ int TakeScreenshots(const QString& program_folder, const QString& file, const QS
   window.findChild<QLineEdit*>(QStringLiteral("ECodePage"))->setText(QStringLiteral("10x49"));
   window.SaveClick();
   window.findChild<QLineEdit*>(QStringLiteral("ECodePage"))->setText(QStringLiteral("1033"));
+  grid->item(2, 1)->setText(QStringLiteral("weekly"));
   window.close();
 
   EditorWindow lacking(program_folder, [](const QUrl&) {});

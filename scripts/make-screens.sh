@@ -18,4 +18,8 @@ mkdir -p "$out" "$work/guide" "$work/empty"
 "$bin/Zeltravia_VEDE" --folder "$work/empty" --screenshots "$work/shots" 2>/dev/null || true
 cp "$work/shots/TBaseForm.png" "$out/"
 cp "$work/shots/MessageBox.png" "$out/MessageBox-NoDatabase.png"
+# The language editor on the shipped English file, and its close query.
+"$bin/Editors/ZLTRiveRovazez" --screenshots "$work/lang" 2>/dev/null
+cp "$work/lang/lang_editor_Main.png" "$out/lang_editor_main.png"
+cp "$work/lang/QueryClose.png" "$out/lang_editor_close_query.png"
 ls -1 "$out"
