@@ -31,4 +31,8 @@ for skin in "$bin"/Skins/*.zltskin; do
   cp "$work/skin-shots-$file/ZeltraviaVEDE-PanelTV.png" "$out/skin_$file.png"
 done
 "$bin/RaziDoridor/ZLTRaziDoridor" --screenshots "$out" 2>/dev/null
+# The language editor on the shipped English file, and its close query.
+"$bin/Editors/ZLTRiveRovazez" --screenshots "$work/lang" 2>/dev/null
+cp "$work/lang/lang_editor_Main.png" "$out/lang_editor_main.png"
+cp "$work/lang/QueryClose.png" "$out/lang_editor_close_query.png"
 ls -1 "$out"
