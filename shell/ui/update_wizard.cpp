@@ -37,6 +37,7 @@
 #include "shell/ui/link_label.h"
 #include "shell/ui/modal.h"
 #include "shell/ui/text.h"
+#include "shell/ui/ui_language.h"
 #include "shell/ui/yes_no_dialog.h"
 #include "tvdata/tv_base.h"
 #include "updates/client/http_client.h"
@@ -149,7 +150,7 @@ class ChannelDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-int UpdateLanguageNumber() { return kDefaultLanguage; }
+int UpdateLanguageNumber() { return LanguageNumber(); }
 
 UpdateWizard::UpdateWizard(QWidget* parent, Guide& guide, std::function<void()> open_removal)
     : QDialog(parent), guide_(guide), open_removal_(std::move(open_removal)), http_(std::make_unique<HttpClient>()) {

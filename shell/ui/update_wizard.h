@@ -60,8 +60,8 @@ namespace zlt::ui {
 
 class Guide;
 
-// The language number sent to the server (1049: Russian, which sends no
-// "&lang="). One function, so that the language files can decide it later.
+// The language number sent to the server: the language in effect's
+// (1049, Russian, sends no "&lang=").
 int UpdateLanguageNumber();
 
 class UpdateWizard : public QDialog {
