@@ -82,8 +82,12 @@ ScheduleServer::ScheduleServer(const ServedFolder& folder, Accounts& accounts, c
   server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   server_->set_payload_max_length(kMaxBody);
   server_->set_keep_alive_max_count(100);
+  // Not cpp-httplib's default SO_REUSEPORT, with which a second server
+  // would bind a port already in use and share its connections; only
+  // SO_REUSEADDR, so that a restart binds past connections still closing.
   server_->set_socket_options([this](socket_t sock) {
-    httplib::default_socket_options(sock);
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     listen_socket_ = sock;
   });
   const auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); };

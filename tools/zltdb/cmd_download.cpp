@@ -147,7 +147,9 @@ int CmdDownload(const Args& args) {
       TDateTime now = 0;
       if (!zlt::TryParseDateToMinute(args[++i], now)) return Usage("--now needs \"dd.mm.yyyy hh:nn\"");
       Core().SetNow(now);
-    } else if (IsOption(a) && !more && a != "--lang-schedules") {
+    } else if (a == "--server" || a == "--login" || a == "--password-file" || a == "--channels" || a == "--weeks" ||
+               a == "--proxy" || a == "--proxy-login" || a == "--proxy-password-file" || a == "--lang" ||
+               a == "--zone" || a == "--now") {
       return Usage(a + " needs a value\n" + usage);
     } else if (IsOption(a)) {
       return ForeignOption("download", a, usage);
@@ -280,7 +282,7 @@ int CmdMkServe(const Args& args) {
       if (!zlt::TryParseDateToMinute(args[++i], first) || first != zlt::DateOf(first) ||
           zlt::DayOfWeekMon1(first) != 1)
         return Usage("--week needs the date of a Monday, dd.mm.yyyy");
-    } else if (IsOption(a) && !more) {
+    } else if (a == "--weeks" || a == "--channels" || a == "--seed" || a == "--week") {
       return Usage(a + " needs a value\n" + usage);
     } else if (IsOption(a)) {
       return ForeignOption("mkserve", a, usage);

@@ -62,12 +62,24 @@ struct Finished {
   std::string out, err;  // UTF-8
 };
 
+// Runs a program to its end; one still running after a minute is killed
+// (status -1).
 Finished RunProgram(const std::vector<std::string>& argv, const test::TempDir& dir) {
   const std::string out = dir.File("run.out"), err = dir.File("run.err");
   const pid_t pid = Spawn(argv, out, err);
   Finished f;
   int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) f.status = WEXITSTATUS(status);
+  pid_t ended = 0;
+  for (int waited = 0; pid > 0 && ended == 0 && waited < 6000; ++waited) {
+    ended = waitpid(pid, &status, WNOHANG);
+    if (ended == 0) std::this_thread::sleep_for(10ms);
+  }
+  if (pid > 0 && ended == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  } else if (ended == pid && WIFEXITED(status)) {
+    f.status = WEXITSTATUS(status);
+  }
   f.out = test::ReadFileBytes(out);
   f.err = test::ReadFileBytes(err);
   return f;
@@ -209,6 +221,30 @@ TEST_F(ServeDownloadTest, EachFailModeGivesItsMessageAndExitStatus) {
     } else {
       for (const std::string& name_week : Offered()) EXPECT_EQ(now.count(name_week), 1u) << name_week;
     }
+  }
+}
+
+TEST_F(ServeDownloadTest, AServerThatCannotStartSaysWhy) {
+  ServeProcess running(dir_, served_, accounts_);
+  ASSERT_GT(running.port(), 0);
+  test::WriteFileBytes(dir_.File("bad-accounts"), "no tab\n");
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;
+  } kCases[] = {
+      {"port in use", {served_, "--accounts", accounts_, "--port", std::to_string(running.port())}, "cannot listen on 127.0.0.1:"},
+      {"no folder", {dir_.File("missing"), "--accounts", accounts_}, "no such folder"},
+      {"no accounts", {served_, "--accounts", dir_.File("missing")}, "cannot read the accounts"},
+      {"bad accounts", {served_, "--accounts", dir_.File("bad-accounts")}, "not LOGIN TAB HASH"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> argv{Bin("zlt-serve")};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const Finished f = Run(argv);  // returns: a server that started would not
+    EXPECT_EQ(f.status, 1);
+    EXPECT_NE(f.err.find(c.message), std::string::npos) << f.err;
   }
 }
 

@@ -4,12 +4,15 @@
 // wizard's message.
 #include "updates/client/http_client.h"
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,7 +37,8 @@ struct Seen {
 // A cpp-httplib server on a free port of the loopback, in its own thread.
 class LocalServer {
  public:
-  LocalServer() {
+  explicit LocalServer(std::unique_ptr<httplib::Server> server = std::make_unique<httplib::Server>())
+      : owned_(std::move(server)), server_(*owned_) {
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::sleep_for(1ms);
@@ -81,7 +85,8 @@ class LocalServer {
   }
 
  private:
-  httplib::Server server_;
+  std::unique_ptr<httplib::Server> owned_;
+  httplib::Server& server_;
   int port_ = 0;
   std::thread thread_;
   std::atomic<bool> stopping_{false};
@@ -251,6 +256,31 @@ TEST(HttpClientTest, FailuresAndTheirMessages) {
   }
   EXPECT_EQ(NoConnectionMessage(false), no_list);
   EXPECT_EQ(NoConnectionMessage(true), no_schedule);
+  EXPECT_TRUE(seen.empty());
+}
+
+// https: the TLS handshake is made and the server's certificate is checked
+// against the system's store, so a self-signed one is refused before any
+// request is sent.
+TEST(HttpClientTest, HttpsChecksTheServersCertificate) {
+  test::TempDir dir;
+  const std::string cert = dir.File("cert.pem"), key = dir.File("key.pem");
+  const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 1 -keyout " + key +
+                           " -out " + cert + " >/dev/null 2>&1";
+  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "no openssl command to make a certificate";
+  auto tls = std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str());
+  ASSERT_TRUE(tls->is_valid());
+  LocalServer server(std::move(tls));
+  std::vector<Seen> seen;
+  server.Record("/secret", seen, "secret");
+  HttpClient client;
+  try {
+    client.Get("https://127.0.0.1:" + std::to_string(server.port()) + "/secret", {});
+    ADD_FAILURE() << "a self-signed certificate was accepted";
+  } catch (const HttpError& e) {
+    EXPECT_EQ(e.kind(), HttpError::Kind::kConnect) << e.what();
+    EXPECT_EQ(e.code(), CURLE_PEER_FAILED_VERIFICATION) << e.what();
+  }
   EXPECT_TRUE(seen.empty());
 }
 
