@@ -50,6 +50,7 @@
 #include "shell/ui/tab_strip.h"
 #include "shell/ui/text.h"
 #include "shell/ui/type_filter_bar.h"
+#include "shell/ui/settings_dialog.h"
 #include "shell/ui/update_wizard.h"
 #include "shell/ui/week_combo.h"
 #include "tvdata/tv_base.h"
@@ -296,7 +297,9 @@ void MainWindow::BuildMenus() {
   connect(print_screen, &QAction::triggered, this, [this] { PrintCommand(true); });
 
   menu_setup_ = add_menu(QStringLiteral("Настройки"), QStringLiteral("MenuSetup"));
-  later(menu_setup_->addAction(QStringLiteral("Основные настройки программы")))->setObjectName("ActSetup");
+  QAction* setup = menu_setup_->addAction(QStringLiteral("Основные настройки программы"));
+  setup->setObjectName("ActSetup");
+  connect(setup, &QAction::triggered, this, &MainWindow::OpenSetup);
   QAction* manager = menu_setup_->addAction(QStringLiteral("Менеджер каналов"));
   manager->setObjectName("ActManager");
   connect(manager, &QAction::triggered, this, &MainWindow::OpenChannelManager);

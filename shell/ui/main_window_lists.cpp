@@ -118,13 +118,13 @@ void MainWindow::CheckReminders() {
 }
 
 ReminderPopup* MainWindow::ShowReminder(const QString& channel, const QString& text, const QPixmap& logo,
-                                        TDateTime start) {
+                                        TDateTime start, const AlarmSettings* alarm_override) {
   ReminderPopup::Look look;
   look.background = elements_.frame_fill;
   look.frame = elements_.frame_line;
   look.text = weeks_combo_->palette().color(QPalette::Text);
   look.list_font = lists_widgets_[kWeekPage]->font();
-  const AlarmSettings& alarm = guide_.settings().alarm;
+  const AlarmSettings& alarm = alarm_override != nullptr ? *alarm_override : guide_.settings().alarm;
   auto* popup = new ReminderPopup(channel, text, logo, start, alarm, look, WorkArea());
   popup->setParent(nullptr);
   popups_.append(popup);
