@@ -52,7 +52,9 @@ void FavouritesGrid::Select(int row) {
 
 void FavouritesGrid::Add() {
   if (!add_enabled_) return;
-  if (HasPattern(0)) rows_.emplace_back();
+  // An empty last row (the one row of an empty grid) is reused; any other
+  // grid grows, so that no pattern is ever overwritten by adding.
+  if (HasPattern(int(rows_.size()) - 1)) rows_.emplace_back();
   current_ = int(rows_.size()) - 1;
   rows_.back().pattern = field_;
   SetField("");

@@ -17,8 +17,9 @@
 // - Selecting a row: "Удалить" and "Изменить" follow whether the row has a
 //   pattern; a row with a pattern puts it into the field (which then runs
 //   the typing rule).
-// - Add (only while "Добавить" is enabled): when the first row already
-//   holds a pattern a row is appended; the last row takes the field's text
+// - Add (only while "Добавить" is enabled): unless the last row is empty
+//   (as the one row of an empty grid is) a row is appended; the last row
+//   takes the field's text
 //   and becomes current; the field is emptied; "Удалить" is enabled.
 // - Change (only while "Изменить" is enabled): the current row's pattern
 //   becomes the field's text; "Изменить" is disabled, and so is "Добавить"

@@ -144,6 +144,12 @@ SettingsDialog::SettingsDialog(Guide& guide, QWidget* parent) : QDialog(parent),
   help_ = new LinkLabel(QString(), false, this);
   help_->setObjectName(QStringLiteral("LHelp"));
   connect(help_, &LinkLabel::clicked, this, &SettingsDialog::HelpClicked);
+  {
+    // Greyed while the guide has no help to open.
+    QPalette look = help_->palette();
+    look.setColor(QPalette::Disabled, QPalette::WindowText, palette().color(QPalette::Disabled, QPalette::WindowText));
+    help_->setPalette(look);
+  }
   bottom->addWidget(help_);
   bottom->addStretch();
   ok_ = Named(new QPushButton(this), "BtnOk");
@@ -368,9 +374,8 @@ QWidget* SettingsDialog::BuildFavouritesPage() {
   grid_->setItemDelegate(new FavouriteCellDelegate(grid_));
   grid_->verticalHeader()->hide();
   grid_->verticalHeader()->setDefaultSectionSize(20);
-  grid_->horizontalHeader()->setFixedHeight(kGridHeadingHeight);
   grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  grid_->horizontalHeader()->setDefaultAlignment(Qt::Alignment(int(Qt::AlignCenter) | int(Qt::TextWordWrap)));
+  grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
   grid_->horizontalHeader()->setSectionsClickable(false);
   grid_->setColumnWidth(0, kPatternColumnWidth);
   grid_->setColumnWidth(1, kExactColumnWidth);
@@ -477,7 +482,13 @@ void SettingsDialog::ApplyLanguage() {
   osd_colour_label_->setText(Tr(kSetupOsdColour));
   test_->setText(Tr(kSetupOsdTest));
   grid_label_->setText(Tr(kSetupFavouriteList));
-  grid_->setHorizontalHeaderLabels({Tr(kSetupFavouriteColumn), Tr(kSetupExactMatch), Tr(kSetupSetAlarm)});
+  // The first caption on one line, the other two broken into lines at
+  // their blanks (the columns are narrow).
+  auto wrapped = [](QString text) { return text.replace(QLatin1Char(' '), QLatin1Char('\n')); };
+  grid_->setHorizontalHeaderLabels(
+      {Tr(kSetupFavouriteColumn), wrapped(Tr(kSetupExactMatch)), wrapped(Tr(kSetupSetAlarm))});
+  grid_->horizontalHeader()->setFixedHeight(
+      std::max(kGridHeadingHeight, 2 * grid_->horizontalHeader()->fontMetrics().height() + 2));
   pattern_label_->setText(Tr(kSetupFavouriteName));
   add_->setText(Tr(kSetupAdd));
   change_->setText(Tr(kSetupChange));
