@@ -74,6 +74,12 @@ class MainWindow : public QMainWindow {
   void ApplySettings(const GuideSettings& settings, const QRect& work_area);
   void CollectSettings(GuideSettings& settings) const;
 
+  // After a language change (main_window_language.cpp): the texts that
+  // depend on the window's state (toggling menu items, the lists' empty
+  // messages, the day strip, the tabs' widths) set again and the layout
+  // redone. Fixed texts follow by themselves (text_bindings.h).
+  void ApplyLanguage();
+
   // Reloads weeks, channel panel and the current list (after every change
   // of the database).
   void LoadingClick();

@@ -1,7 +1,6 @@
 // "Основные настройки программы": the settings dialog, made once and
 // reused, and the window's part of its "Ok".
 
-#include "appearance/language_list.h"
 #include "shell/logic/reminders.h"
 #include "shell/ui/channel_grid.h"
 #include "shell/ui/guide.h"
@@ -14,8 +13,7 @@ namespace zlt::ui {
 SettingsDialog& MainWindow::setup_dialog() {
   if (setup_dialog_ == nullptr) {
     setup_dialog_ = std::make_unique<SettingsDialog>(guide_, this);
-    const std::vector<std::string> languages{lang::BuiltInLanguageEntry()};
-    setup_dialog_->SetLanguages(languages, int(lang::ChooseLanguage(languages, guide_.settings().lang)));
+    setup_dialog_->SetLanguages(guide_.language_list(), int(guide_.language_index()));
   }
   return *setup_dialog_;
 }

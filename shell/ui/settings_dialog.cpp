@@ -689,6 +689,9 @@ void SettingsDialog::OkClicked() {
     // Written at the next close.
   }
   guide_.SaveSettings();
+  // The language chosen (its entry already in "Lang") comes into force.
+  if (const int chosen = language_->currentIndex(); chosen >= 0 && size_t(chosen) != guide_.language_index())
+    guide_.ApplyLanguageEntry(size_t(chosen));
   if (skin_->currentIndex() >= 0 && skin_->currentIndex() != remembered_skin_) {
     remembered_skin_ = skin_->currentIndex();
     window.ApplySkin(remembered_skin_);
