@@ -29,6 +29,7 @@
 #include "shell/ui/reminder_popup.h"
 #include "shell/ui/settings_dialog.h"
 #include "shell/ui/text.h"
+#include "shell/ui/ui_language.h"
 #include "tvdata/tv_base.h"
 #include "tvdata/tv_classes.h"
 
@@ -110,6 +111,7 @@ class SettingsUiTest : public QObject {
     SetModalAnswerer({});
     ResetNowForTesting();
     guide_.reset();
+    SetCurrentLanguage(lang::Language());  // the built-in texts for the next test
     dir_.reset();
     xdg_.reset();
   }
@@ -275,6 +277,38 @@ class SettingsUiTest : public QObject {
     });
     QCOMPARE(guide_->settings().alarm.hide, 0);
     QVERIFY(popup == nullptr);  // released when the dialog closed
+  }
+
+  // The language list holds "Lang" live: chosen and cancelled, the setting
+  // has the entry but the texts stay; "Ok" puts the language in force and
+  // the dialog speaks it.
+  void languageChosenTakesEffectAtOk() {
+    QVERIFY(QDir(dir_->path()).mkdir("Language"));
+    QVERIFY(QFile::copy(QStringLiteral(ZLT_SOURCE_DIR "/appearance/languages/english.zltlang"),
+                        dir_->filePath("Language/english.zltlang")));
+    // A Russian file without texts (the built-in ones), chosen at start by
+    // its number 1049.
+    QFile russian(dir_->filePath("Language/russian.zltlang"));
+    QVERIFY(russian.open(QIODevice::WriteOnly));
+    russian.write("[Info]\nApplication=Zeltravia VURE\nLanguage=Russian\nLangID=1049\n");
+    russian.close();
+    StartAt("16.12.2026 19:00");
+    const std::vector<std::string>& list = guide_->language_list();
+    int english = -1;
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i].find("English") != std::string::npos) english = int(i);
+    QVERIFY(english >= 0);
+    QVERIFY(int(guide_->language_index()) != english);
+    for (const bool ok : {false, true}) {
+      OpenSetup([&](SettingsDialog& dialog) {
+        Child<QComboBox>(dialog, "CBLang")->setCurrentIndex(english);
+        return ok;
+      });
+      QCOMPARE(guide_->settings().lang, list[size_t(english)]);
+      QCOMPARE(int(guide_->language_index()) == english, ok);
+      QCOMPARE(Child<QPushButton>(guide_->window().setup_dialog(), "BtnCancel")->text(),
+               ok ? QString("Cancel") : QString("Отмена"));
+    }
   }
 
   // "..." takes the file chosen in the file dialog, which opens in the
