@@ -13,6 +13,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -487,8 +488,26 @@ void SettingsDialog::ApplyLanguage() {
   auto wrapped = [](QString text) { return text.replace(QLatin1Char(' '), QLatin1Char('\n')); };
   grid_->setHorizontalHeaderLabels(
       {Tr(kSetupFavouriteColumn), wrapped(Tr(kSetupExactMatch)), wrapped(Tr(kSetupSetAlarm))});
-  grid_->horizontalHeader()->setFixedHeight(
-      std::max(kGridHeadingHeight, 2 * grid_->horizontalHeader()->fontMetrics().height() + 2));
+  // The heading's type is made smaller (a point at a time, four at most)
+  // until every word of the narrow columns fits its column.
+  QHeaderView* heading = grid_->horizontalHeader();
+  QFont heading_font = grid_->font();
+  auto fits = [&](const QFont& font) {
+    const QFontMetrics metrics(font);
+    for (int column : {1, 2})
+      for (const QString& word : grid_->horizontalHeaderItem(column)->text().split(QLatin1Char('\n')))
+        if (metrics.horizontalAdvance(word) > grid_->columnWidth(column) - 8) return false;
+    return true;
+  };
+  for (int step = 0; step < 4 && !fits(heading_font); ++step) {
+    if (heading_font.pointSizeF() > 6)
+      heading_font.setPointSizeF(heading_font.pointSizeF() - 1);
+    else if (heading_font.pixelSize() > 8)
+      heading_font.setPixelSize(heading_font.pixelSize() - 1);
+  }
+  grid_->horizontalHeaderItem(0)->setFont(grid_->font());
+  for (int column : {1, 2}) grid_->horizontalHeaderItem(column)->setFont(heading_font);
+  heading->setFixedHeight(std::max(kGridHeadingHeight, 2 * QFontMetrics(heading_font).height() + 6));
   pattern_label_->setText(Tr(kSetupFavouriteName));
   add_->setText(Tr(kSetupAdd));
   change_->setText(Tr(kSetupChange));
