@@ -1,12 +1,14 @@
 #include "shell/logic/channel_header.h"
 
+#include "shell/logic/language_in_effect.h"
+
 #include "base/cp1251.h"
 
 namespace zlt {
 
 ChannelHeader ChannelHeaderFor(const ChannelPanel& panel, int row) {
-  static const std::string nothing = Utf8ToCp1251("<Ничего не выбрано>");
-  static const std::string all_of = Utf8ToCp1251("Все каналы группы");
+  const std::string& nothing = LangText(lang::kConstNothingChosen);
+  const std::string& all_of = LangText(lang::kConstAllGroupChannels);
   ChannelHeader header;
   if (!panel.InRange(row) || panel.Kind(row) == ChannelRowKind::kHeading) {
     header.text = nothing;

@@ -1,5 +1,7 @@
 #include "shell/logic/channel_panel.h"
 
+#include "shell/logic/language_in_effect.h"
+
 #include <exception>
 #include <utility>
 
@@ -31,13 +33,11 @@ ChannelRow Decode(const uint8_t* p) {
 }  // namespace
 
 const std::string& ChannelPanel::AllOfGroupText() {
-  static const std::string text = Utf8ToCp1251("<Все каналы группы>");
-  return text;
+  return LangText(lang::kConstAllGroupChannelsEntry);
 }
 
 const std::string& ChannelPanel::AllChannelsText() {
-  static const std::string text = Utf8ToCp1251("Все каналы");
-  return text;
+  return LangText(lang::kConstAllChannels);
 }
 
 void ChannelPanel::AddRow(const ChannelRow& row, const std::string& name, RowHeight height) {

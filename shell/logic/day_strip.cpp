@@ -1,5 +1,7 @@
 #include "shell/logic/day_strip.h"
 
+#include "shell/logic/language_in_effect.h"
+
 #include "base/cp1251.h"
 #include "base/format_text.h"
 #include "shell/logic/view_state.h"
@@ -19,33 +21,29 @@ int DayOfColumn(int column) {
 }
 
 std::string DayCaption(int column) {
-  static const std::array<std::string, kDayStripColumns> captions = {
-      Utf8ToCp1251("ПН"), Utf8ToCp1251("ВТ"), Utf8ToCp1251("СР"), Utf8ToCp1251("ЧТ"),
-      Utf8ToCp1251("ПТ"), std::string(),      Utf8ToCp1251("СБ"), Utf8ToCp1251("ВС"),
-      std::string(),      Utf8ToCp1251("ВСЯ НЕДЕЛЯ")};
-  return column >= 0 && column < kDayStripColumns ? captions[size_t(column)] : std::string();
+  if (IsDay(column)) return LangText(lang::TextId(lang::kConstMon + DayOfColumn(column)));
+  if (column == kWholeWeekColumn) return LangText(lang::kConstWholeWeek);
+  return std::string();
 }
 
 std::string DayDate(TDateTime week_start, int column) {
-  if (IsDay(column)) return FormatDateTime("dd.mm", week_start + DayOfColumn(column));
-  if (column == kWholeWeekColumn) return FormatDateTime("dd.mm - ", week_start) + FormatDateTime("dd.mm", week_start + 6);
+  const std::string& format = LangText(lang::kConstShortDateFormat);
+  if (IsDay(column)) return FormatDateTime(format, week_start + DayOfColumn(column));
+  if (column == kWholeWeekColumn) return FormatDateTime(format, week_start) + " - " + FormatDateTime(format, week_start + 6);
   return std::string();
 }
 
 std::string DayHint(TDateTime week_start, int column) {
-  static const std::string lead = Utf8ToCp1251("Показать программу передач на") + "\n";
-  static const std::array<std::string, 7> accusative = {
-      Utf8ToCp1251("понедельник"), Utf8ToCp1251("вторник"), Utf8ToCp1251("среду"),
-      Utf8ToCp1251("четверг"),     Utf8ToCp1251("пятницу"), Utf8ToCp1251("субботу"),
-      Utf8ToCp1251("воскресенье")};
-  static const std::string whole_week = Utf8ToCp1251("всю неделю с %s по %s");
+  const std::string lead = LangText(lang::kConstShowGuideFor) + "\n";
+  const std::string& date = LangText(lang::kConstDateFormat);
   if (IsDay(column)) {
     const TDateTime day = week_start + DayOfColumn(column);
-    return lead + UpperCase(accusative[size_t(DayOfColumn(column))] + " (" + FormatDateTime("dd.mm.yyyy", day) + ")");
+    const std::string& name = LangText(lang::TextId(lang::kConstOnMonday + DayOfColumn(column)));
+    return lead + UpperCase(name + " (" + FormatDateTime(date, day) + ")");
   }
   if (column == kWholeWeekColumn)
-    return lead + UpperCase(FormatText(whole_week, {FormatDateTime("dd.mm.yyyy", week_start),
-                                                    FormatDateTime("dd.mm.yyyy", week_start + 6)}));
+    return lead + UpperCase(FormatText(LangText(lang::kConstWholeWeekHint),
+                                       {FormatDateTime(date, week_start), FormatDateTime(date, week_start + 6)}));
   return std::string();
 }
 

@@ -1,15 +1,16 @@
 #include "shell/logic/row_paint.h"
 
+#include "shell/logic/language_in_effect.h"
+
 #include "base/cp1251.h"
 #include "tvdata/tv_classes.h"
 
 namespace zlt {
 
 const std::string& EmptyListMessage(int page) {
-  static const std::string week = Utf8ToCp1251("НЕТ ДАННЫХ ДЛЯ ОТОБРАЖЕНИЯ");
-  static const std::string now = "C" + Utf8ToCp1251("ЕЙЧАС НИЧЕГО НЕ ИДЕТ");
-  static const std::string search = Utf8ToCp1251("ПО ДАННОМУ ЗАПРОСУ НИЧЕГО НЕ НАЙДЕНО");
-  return page == kNowPage ? now : page == kSearchPage ? search : week;
+  return LangText(page == kNowPage      ? lang::kConstNothingNow
+                  : page == kSearchPage ? lang::kConstNothingFound
+                                        : lang::kConstNoData);
 }
 
 bool ShowsReminderBell(const ProgrammeRow& row, TDateTime now, int show_minutes) {

@@ -1,5 +1,7 @@
 #include "shell/logic/tv_removal.h"
 
+#include "shell/logic/language_in_effect.h"
+
 #include <algorithm>
 #include <memory>
 #include <set>
@@ -29,19 +31,16 @@ void DeleteEntries(TTVBase& db, tGroup& group, std::vector<int> positions) {
 }  // namespace
 
 std::string DeleteChannelQuestionText(const std::string& channel_name) {
-  static const std::string pattern = Utf8ToCp1251("Вы действительно хотите удалить канал %s?");
-  static const std::string warning = Utf8ToCp1251("ВНИМАНИЕ: Канал будет удален из всех групп.");
-  return FormatText(pattern, {channel_name}) + "\n" + warning;
+  return FormatText(LangText(lang::kConstDeleteChannelQuestion), {channel_name}) + "\n" +
+         LangText(lang::kConstDeleteChannelWarning);
 }
 
 std::string DeleteEntryQuestionText(const std::string& entry_name, const std::string& group_name) {
-  static const std::string pattern = Utf8ToCp1251("Вы действительно хотите удалить канал %s из группы \"%s\"?");
-  return FormatText(pattern, {entry_name, group_name});
+  return FormatText(LangText(lang::kConstDeleteFromGroupQuestion), {entry_name, group_name});
 }
 
 std::string DeleteGroupQuestionText(const std::string& group_name) {
-  static const std::string pattern = Utf8ToCp1251("Вы действительно хотите удалить группу каналов \"%s\"?");
-  return FormatText(pattern, {group_name});
+  return FormatText(LangText(lang::kConstDeleteGroupQuestion), {group_name});
 }
 
 void DeleteChannelEverywhere(TTVBase& db, Oid channel_oid) {

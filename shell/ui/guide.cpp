@@ -22,6 +22,7 @@
 #include "shell/ui/message_box.h"
 #include "shell/ui/modal.h"
 #include "shell/ui/text.h"
+#include "shell/ui/ui_language.h"
 #include "shell/ui/zone_dialog.h"
 #include "tvdata/tv_base.h"
 #include "tvdata/tv_classes.h"
@@ -74,6 +75,7 @@ bool Guide::Start() {
       window_.get(), [](const std::string& path) { AppCore::CreateTvFile(path, /*overwrite=*/true); });
 
   LoadSettings();
+  StartLanguage();
 
   run_state_ = RunState::kStarting;
   if (!OpenDatabase()) return false;
@@ -133,7 +135,7 @@ bool Guide::OpenDatabase() {
     database_dialog_->Prepare(exists ? DatabaseDialog::Reason::kUnusable : DatabaseDialog::Reason::kMissing,
                               FromCp(settings_.base_path));
     if (RunModal(*database_dialog_) != QDialog::Accepted) {
-      ShowMessage(nullptr, QStringLiteral("Не найдена база с телепрограммой.\nZeltravia VURE завершает свою работу."),
+      ShowMessage(nullptr, Tr(lang::kConstNoDatabase) + QLatin1Char('\n') + Tr(lang::kConstClosing),
                   QMessageBox::Critical);
       if (run_state_ != RunState::kStarting) std::exit(1);
       run_state_ = RunState::kCancelled;
@@ -148,7 +150,7 @@ bool Guide::OpenDatabase() {
     read_only_ = false;
   } else {
     read_only_ = true;
-    ShowMessage(window_.get(), QStringLiteral("ВНИМАНИЕ: невозможно записывать изменения на диск."),
+    ShowMessage(window_.get(), Tr(lang::kConstCannotWrite),
                 QMessageBox::Warning);
     db.SetReadOnlyMode(true);
   }

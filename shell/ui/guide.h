@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "appearance/ini_file.h"
 #include "app/app_core.h"
@@ -98,6 +99,18 @@ class Guide : public QObject {
   void OpenUrl(const QUrl& url);
   static void SetUrlOpenerForTesting(std::function<void(const QUrl&)> opener);
 
+  // Languages (guide_language.cpp). The list of "display=file" entries
+  // (display text Windows-1251, file name as on disk; made at start from
+  // the user's and the program's "Language" folders), the entry in effect,
+  // and the choice of another: its file (or the built-in texts for an empty
+  // file name; a file that cannot be read gives the built-in texts) becomes
+  // the language in effect, every window is re-texted and the entry's whole
+  // text is kept for the setting "Lang". An index past the list does
+  // nothing.
+  const std::vector<std::string>& language_list() const { return language_list_; }
+  size_t language_index() const { return language_index_; }
+  void ApplyLanguageEntry(size_t index);
+
   // The first activation's steps (tips and the update wizard on a first
   // start, else the update file of the command line).
   void FirstActivation();
@@ -109,6 +122,8 @@ class Guide : public QObject {
 
  private:
   void LoadSettings();
+  // The language list made and the entry of the setting "Lang" applied.
+  void StartLanguage();
 
   GuideOptions options_;
   ProgramFolders folders_;
@@ -125,6 +140,8 @@ class Guide : public QObject {
   bool first_start_ = false;
   bool first_activation_done_ = false;
   bool autorun_ = false;
+  std::vector<std::string> language_list_;
+  size_t language_index_ = 0;
 };
 
 }  // namespace zlt::ui

@@ -36,6 +36,7 @@
 #include "shell/logic/panel_menu.h"
 #include "shell/logic/reminders.h"
 #include "shell/logic/tips.h"
+#include "shell/logic/language_in_effect.h"
 #include "shell/ui/channel_grid.h"
 #include "shell/ui/channel_header.h"
 #include "shell/ui/about_dialog.h"
@@ -49,7 +50,9 @@
 #include "shell/ui/standard_pictures.h"
 #include "shell/ui/tab_strip.h"
 #include "shell/ui/text.h"
+#include "shell/ui/text_bindings.h"
 #include "shell/ui/type_filter_bar.h"
+#include "shell/ui/settings_dialog.h"
 #include "shell/ui/update_wizard.h"
 #include "shell/ui/week_combo.h"
 #include "tvdata/tv_base.h"
@@ -77,11 +80,16 @@ QIcon ProgramIcon() {
   return icon;
 }
 
-QLabel* CaptionTab(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+// A panel's caption plate: 16 pixels wider than its text, in any language.
+QLabel* CaptionTab(lang::TextId text, QWidget* parent, QObject* owner) {
+  auto* label = new QLabel(parent);
   label->setObjectName(QStringLiteral("CaptionTab"));
   label->setContentsMargins(8, 2, 8, 2);
-  label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  TextBindings::Of(owner).Add(label, [label, text] {
+    label->setText(Tr(text));
+    label->setFixedWidth(label->fontMetrics().horizontalAdvance(label->text()) + 16);
+  });
   return label;
 }
 
@@ -154,19 +162,23 @@ void MainWindow::BuildMenus() {
   addToolBar(Qt::TopToolBarArea, tool_bar_);
   setContextMenuPolicy(Qt::NoContextMenu);
 
-  auto add_menu = [&](const QString& caption, const QString& name) {
-    auto* menu = new QMenu(caption, this);
+  auto add_menu = [&](std::function<QString()> caption, const QString& name) {
+    auto* menu = new QMenu(this);
     menu->setObjectName(name);
     auto* button = new QToolButton(tool_bar_);
     button->setObjectName(QStringLiteral("Btn") + name);
-    button->setText(caption);
     button->setMenu(menu);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     // 81 x 21, wider when the caption needs it (fonts differ from system
     // to system, and a language file may make captions longer).
-    button->setFixedSize(std::max(kMenuButtonWidth, button->fontMetrics().horizontalAdvance(caption) + 14),
-                         std::max(kMenuButtonHeight, button->fontMetrics().height() + 6));
+    TextBindings::Of(this).Add(button, [menu, button, caption] {
+      const QString text = caption();
+      menu->setTitle(text);
+      button->setText(text);
+      button->setFixedSize(std::max(kMenuButtonWidth, button->fontMetrics().horizontalAdvance(text) + 14),
+                           std::max(kMenuButtonHeight, button->fontMetrics().height() + 6));
+    });
     button->setAutoRaise(true);
     button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     QAction* action = tool_bar_->addWidget(button);
@@ -180,11 +192,11 @@ void MainWindow::BuildMenus() {
     return action;
   };
 
-  menu_tv_ = add_menu(QStringLiteral("ТВ программа"), QStringLiteral("MenuTV"));
-  QAction* update = menu_tv_->addAction(QStringLiteral("Обновление телепрограммы"));
+  menu_tv_ = add_menu([] { return Tr(lang::kMainMenuGuide); }, QStringLiteral("MenuTV"));
+  QAction* update = BoundText(this, menu_tv_->addAction(QString()), lang::kMainUpdate);
   update->setObjectName("ActUpdate");
   connect(update, &QAction::triggered, this, [this] { OpenUpdateWizard(); });
-  QAction* account = menu_tv_->addAction(QStringLiteral("Личный кабинет"));
+  QAction* account = BoundText(this, menu_tv_->addAction(QString()), lang::kMainAccount);
   account->setObjectName("ActAccount");
   connect(account, &QAction::triggered, this, [this] {
     std::string login, password;
@@ -194,26 +206,25 @@ void MainWindow::BuildMenus() {
     }
     guide_.OpenUrl(QUrl::fromEncoded(QByteArray::fromStdString(AccountPageUrl(SiteAddress(), login, password))));
   });
-  QAction* news = menu_tv_->addAction(QStringLiteral("Новости программы"));
+  QAction* news = BoundText(this, menu_tv_->addAction(QString()), lang::kMainNews);
   news->setObjectName("ActNews");
   connect(news, &QAction::triggered, this,
           [this] { guide_.OpenUrl(QUrl::fromEncoded(QByteArray::fromStdString(NewsPageUrl(SiteAddress())))); });
-  QAction* print = menu_tv_->addAction(QStringLiteral("Распечатать телепрограмму"));
+  QAction* print = BoundText(this, menu_tv_->addAction(QString()), lang::kMainPrintGuide);
   print->setObjectName("ActPrint");
   connect(print, &QAction::triggered, this, [this] { PrintCommand(false); });
-  tray_toggle_ = menu_tv_->addAction(QStringLiteral("Свернуть в системный трей"));
+  tray_toggle_ = BoundText(this, menu_tv_->addAction(QString()), lang::kMainMinimizeToTray);
   tray_toggle_->setObjectName("ActTray");
   connect(tray_toggle_, &QAction::triggered, this, &MainWindow::ToggleShown);
   menu_tv_->addSeparator();
-  QAction* exit = menu_tv_->addAction(QStringLiteral("Выход"));
+  QAction* exit = BoundText(this, menu_tv_->addAction(QString()), lang::kMainExit);
   exit->setObjectName("ActExit");
   connect(exit, &QAction::triggered, &guide_, &Guide::Exit);
 
-  menu_pages_ = add_menu(QStringLiteral("Закладки"), QStringLiteral("Pages"));
-  const QString page_names[3] = {QStringLiteral("ТВ программа на неделю"), QStringLiteral("Идущие сейчас передачи"),
-                                 QStringLiteral("Поиск передач")};
+  menu_pages_ = add_menu([] { return Tr(lang::kMainMenuPages); }, QStringLiteral("Pages"));
+  const lang::TextId page_names[3] = {lang::kMainPageWeek, lang::kMainPageNow, lang::kMainPageSearch};
   for (int i = 0; i < 3; ++i) {
-    page_actions_[i] = menu_pages_->addAction(page_names[i]);
+    page_actions_[i] = BoundText(this, menu_pages_->addAction(QString()), page_names[i]);
     page_actions_[i]->setObjectName(QStringLiteral("ActPage%1").arg(i));
     connect(page_actions_[i], &QAction::triggered, this, [this, i] { PagesClick(i); });
   }
@@ -221,17 +232,16 @@ void MainWindow::BuildMenus() {
   // The view options live once and appear in both "Вид" and the lists'
   // context menu, so their check states mirror by construction.
   const struct {
-    const char* caption;
+    std::optional<lang::TextId> caption;
     bool rebuilds;
   } options[] = {
-      {"Показывать время конца передачи", false}, {"Показывать тип передачи", false},
-      {"Разделительные полосы", false},           {"Показывать прошедшие передачи", true},
-      {nullptr, false},                           {"Передачи в одну строку", true},
-      {"Отображать картинки", true},
+      {lang::kMainShowEndTime, false}, {lang::kMainShowType, false}, {lang::kMainStripes, false},
+      {lang::kMainShowPast, true},     {std::nullopt, false},        {lang::kMainOneLine, true},
+      {lang::kMainShowPictures, true},
   };
   for (int i = 0; i < 7; ++i) {
-    if (options[i].caption == nullptr) continue;
-    QAction* action = new QAction(QString::fromUtf8(options[i].caption), this);
+    if (!options[i].caption) continue;
+    QAction* action = BoundText(this, new QAction(this), *options[i].caption);
     action->setObjectName(QStringLiteral("View%1").arg(i + 1));
     action->setCheckable(true);
     const bool rebuilds = options[i].rebuilds;
@@ -243,9 +253,9 @@ void MainWindow::BuildMenus() {
     view_items_[i] = action;
   }
   auto* sort_group = new QActionGroup(this);
-  sort_by_time_ = new QAction(QStringLiteral("по времени начала передачи"), sort_group);
+  sort_by_time_ = BoundText(this, new QAction(sort_group), lang::kMainSortByStart);
   sort_by_time_->setObjectName("ActSortTime");
-  sort_by_group_ = new QAction(QStringLiteral("по каналам в группе"), sort_group);
+  sort_by_group_ = BoundText(this, new QAction(sort_group), lang::kMainSortByGroup);
   sort_by_group_->setObjectName("ActSortGroup");
   for (QAction* a : {sort_by_time_, sort_by_group_}) {
     a->setCheckable(true);
@@ -257,9 +267,9 @@ void MainWindow::BuildMenus() {
     });
   }
   auto* side_group = new QActionGroup(this);
-  panel_left_ = new QAction(QStringLiteral("Слева"), side_group);
+  panel_left_ = BoundText(this, new QAction(side_group), lang::kMainPanelLeft);
   panel_left_->setObjectName("ActPanelLeft");
-  panel_right_ = new QAction(QStringLiteral("Справа"), side_group);
+  panel_right_ = BoundText(this, new QAction(side_group), lang::kMainPanelRight);
   panel_right_->setObjectName("ActPanelRight");
   for (QAction* a : {panel_left_, panel_right_}) a->setCheckable(true);
   panel_left_->setChecked(true);
@@ -271,61 +281,65 @@ void MainWindow::BuildMenus() {
       if (view_items_[i] != nullptr) menu->addAction(view_items_[i]);
       else menu->addSeparator();
     }
-    QMenu* sort = menu->addMenu(QStringLiteral("Сортировать каналы"));
+    QMenu* sort = menu->addMenu(QString());
+    BindText(this, sort, lang::kMainSortChannels, &QMenu::setTitle);
     sort->addAction(sort_by_time_);
     sort->addAction(sort_by_group_);
     return sort;
   };
-  menu_view_ = add_menu(QStringLiteral("Вид"), QStringLiteral("View"));
+  menu_view_ = add_menu([] { return Tr(lang::kMainMenuView); }, QStringLiteral("View"));
   add_view_items(menu_view_);
-  QMenu* side = menu_view_->addMenu(QStringLiteral("Панель каналов"));
+  QMenu* side = menu_view_->addMenu(QString());
+  BindText(this, side, lang::kMainChannelPanel, &QMenu::setTitle);
   side->addAction(panel_left_);
   side->addAction(panel_right_);
 
   menu_list_ = new QMenu(this);
   menu_list_->setObjectName(QStringLiteral("MenuView"));
-  act_reminder_ = menu_list_->addAction(QStringLiteral("Установить оповещение"));
+  act_reminder_ = BoundText(this, menu_list_->addAction(QString()), lang::kConstAlarmOn);
   act_reminder_->setObjectName("ActReminder");
-  act_favourite_ = menu_list_->addAction(QStringLiteral("Добавить в \"любимые\""));
+  act_favourite_ = BoundText(this, menu_list_->addAction(QString()), lang::kConstFavouriteOn);
   act_favourite_->setObjectName("ActFavourite");
   menu_list_->addSeparator();
   add_view_items(menu_list_);
   menu_list_->addSeparator();
-  QAction* print_screen = menu_list_->addAction(QStringLiteral("Распечатать"));
+  QAction* print_screen = BoundText(this, menu_list_->addAction(QString()), lang::kMainPrint);
   print_screen->setObjectName("ActPrintScreen");
   connect(print_screen, &QAction::triggered, this, [this] { PrintCommand(true); });
 
-  menu_setup_ = add_menu(QStringLiteral("Настройки"), QStringLiteral("MenuSetup"));
-  later(menu_setup_->addAction(QStringLiteral("Основные настройки программы")))->setObjectName("ActSetup");
-  QAction* manager = menu_setup_->addAction(QStringLiteral("Менеджер каналов"));
+  menu_setup_ = add_menu([] { return Tr(lang::kMainMenuSettings); }, QStringLiteral("MenuSetup"));
+  QAction* setup = BoundText(this, menu_setup_->addAction(QString()), lang::kMainSettings);
+  setup->setObjectName("ActSetup");
+  connect(setup, &QAction::triggered, this, &MainWindow::OpenSetup);
+  QAction* manager = BoundText(this, menu_setup_->addAction(QString()), lang::kMainManager);
   manager->setObjectName("ActManager");
   connect(manager, &QAction::triggered, this, &MainWindow::OpenChannelManager);
-  QAction* remove_weeks = menu_setup_->addAction(QStringLiteral("Удалить \"старую\" программу передач"));
+  QAction* remove_weeks = BoundText(this, menu_setup_->addAction(QString()), lang::kMainDeleteOld);
   remove_weeks->setObjectName("ActDelete");
   connect(remove_weeks, &QAction::triggered, this, &MainWindow::OpenDeleteDialog);
 
-  menu_plugin_ = add_menu(QStringLiteral("Плагины"), QStringLiteral("MenuPlugin"));
+  menu_plugin_ = add_menu([] { return QStringLiteral("Плагины"); }, QStringLiteral("MenuPlugin"));
   menu_plugin_->addSeparator();
   QMenu* plugin_side = menu_plugin_->addMenu(QStringLiteral("Панель плагинов"));
   auto* plugin_group = new QActionGroup(this);
-  const QString sides[3] = {QStringLiteral("Нет"), QStringLiteral("Слева"), QStringLiteral("Справа")};
+  const lang::TextId sides[3] = {lang::kConstNo, lang::kMainPanelLeft, lang::kMainPanelRight};
   for (int i = 0; i < 3; ++i) {
-    plugin_panel_[i] = plugin_side->addAction(sides[i]);
+    plugin_panel_[i] = BoundText(this, plugin_side->addAction(QString()), sides[i]);
     plugin_panel_[i]->setCheckable(true);
     plugin_panel_[i]->setActionGroup(plugin_group);
     connect(plugin_panel_[i], &QAction::triggered, this, [this, i] { SetPluginPanel(i); });
   }
 
-  menu_help_ = add_menu(QStringLiteral("Помощь"), QStringLiteral("MenuHelp"));
-  QAction* tips = menu_help_->addAction(QStringLiteral("Совет дня"));
+  menu_help_ = add_menu([] { return Tr(lang::kMainMenuHelp); }, QStringLiteral("MenuHelp"));
+  QAction* tips = BoundText(this, menu_help_->addAction(QString()), lang::kMainTips);
   tips->setObjectName("ActTips");
   connect(tips, &QAction::triggered, this, &MainWindow::ShowTipsWindow);
-  later(menu_help_->addAction(QStringLiteral("Справка")))->setObjectName("ActHelp");
-  QAction* site = menu_help_->addAction(QStringLiteral("Сайт программы"));
+  later(BoundText(this, menu_help_->addAction(QString()), lang::kMainHelp))->setObjectName("ActHelp");
+  QAction* site = BoundText(this, menu_help_->addAction(QString()), lang::kMainSite);
   site->setObjectName("ActSite");
   connect(site, &QAction::triggered, this,
           [this] { guide_.OpenUrl(QUrl::fromEncoded(QByteArray::fromStdString(SiteAddress()))); });
-  QAction* support = menu_help_->addAction(QStringLiteral("Служба поддержки"));
+  QAction* support = BoundText(this, menu_help_->addAction(QString()), lang::kMainSupport);
   support->setObjectName("ActSupport");
   connect(support, &QAction::triggered, this, [this] {
     std::string login;
@@ -333,7 +347,7 @@ void MainWindow::BuildMenus() {
     guide_.OpenUrl(QUrl::fromEncoded(QByteArray::fromStdString(SupportMailUrl(SupportMailbox(), login))));
   });
   menu_help_->addSeparator();
-  QAction* about = menu_help_->addAction(QStringLiteral("О программе..."));
+  QAction* about = BoundText(this, menu_help_->addAction(QString()), lang::kMainAbout);
   about->setObjectName("ActAbout");
   connect(about, &QAction::triggered, this, &MainWindow::ShowAboutBox);
 
@@ -345,7 +359,7 @@ void MainWindow::BuildMenus() {
   show_hide->setFont(bold);
   connect(show_hide, &QAction::triggered, this, &MainWindow::ToggleShown);
   menu_tray_->addAction(about);
-  later(menu_tray_->addAction(QStringLiteral("Справка")));
+  later(BoundText(this, menu_tray_->addAction(QString()), lang::kMainHelp));
   menu_tray_->addAction(tips);
   menu_tray_->addAction(site);
   menu_tray_->addAction(support);
@@ -383,7 +397,7 @@ QWidget* MainWindow::BuildChannelPanel() {
   connect(channel_grid_, &QWidget::customContextMenuRequested, this, &MainWindow::ChannelMenuRequested);
   menu_ch_ = new QMenu(this);
   menu_ch_->setObjectName(QStringLiteral("MenuCh"));
-  act_info_ = menu_ch_->addAction(QStringLiteral("Информация о канале"));
+  act_info_ = BoundText(this, menu_ch_->addAction(QString()), lang::kMainChannelInfo);
   act_info_->setObjectName("ActInfo");
   QFont bold = act_info_->font();
   bold.setBold(true);
@@ -393,27 +407,27 @@ QWidget* MainWindow::BuildChannelPanel() {
       ShowChannelInfo(this, *tv, panel_, state_.channel_row, colours_, elements_,
                       [this](const QUrl& url) { guide_.OpenUrl(url); });
   });
-  QAction* manager = menu_ch_->addAction(QStringLiteral("Менеджер каналов"));
+  QAction* manager = BoundText(this, menu_ch_->addAction(QString()), lang::kMainManager);
   manager->setObjectName("ActChannelManager");
   connect(manager, &QAction::triggered, this, &MainWindow::OpenChannelManager);
-  act_delete_channel_ = menu_ch_->addAction(QStringLiteral("Удалить канал"));
+  act_delete_channel_ = BoundText(this, menu_ch_->addAction(QString()), lang::kMainDeleteChannel);
   act_delete_channel_->setObjectName("ActDeleteChannel");
   connect(act_delete_channel_, &QAction::triggered, this, &MainWindow::DeleteChannelCommand);
   menu_ch_->addSeparator();
-  act_group_up_ = menu_ch_->addAction(QStringLiteral("Переместить группу выше"));
+  act_group_up_ = BoundText(this, menu_ch_->addAction(QString()), lang::kMainGroupUp);
   act_group_up_->setObjectName("ActGroupUp");
   connect(act_group_up_, &QAction::triggered, this, [this] { MoveGroupCommand(true); });
-  act_group_down_ = menu_ch_->addAction(QStringLiteral("Переместить группу ниже"));
+  act_group_down_ = BoundText(this, menu_ch_->addAction(QString()), lang::kMainGroupDown);
   act_group_down_->setObjectName("ActGroupDown");
   connect(act_group_down_, &QAction::triggered, this, [this] { MoveGroupCommand(false); });
-  act_delete_group_ = menu_ch_->addAction(QStringLiteral("Удалить группу"));
+  act_delete_group_ = BoundText(this, menu_ch_->addAction(QString()), lang::kMainDeleteGroup);
   act_delete_group_->setObjectName("ActDeleteGroup");
   connect(act_delete_group_, &QAction::triggered, this, &MainWindow::DeleteGroupCommand);
 
-  layout->addWidget(CaptionTab(QStringLiteral("неделя"), panel_ch_));
+  layout->addWidget(CaptionTab(lang::kMainWeek, panel_ch_, this));
   layout->addWidget(week_frame);
   layout->addSpacing(6);
-  layout->addWidget(CaptionTab(QStringLiteral("список каналов"), panel_ch_));
+  layout->addWidget(CaptionTab(lang::kMainChannelList, panel_ch_, this));
   layout->addWidget(channel_frame, 1);
   return panel_ch_;
 }
@@ -506,9 +520,17 @@ void MainWindow::BuildStatusBar() {
     bar->addWidget(label, width > 0 ? 0 : 1);
     return label;
   };
-  panel(QStringLiteral("Время:"), 50, Qt::AlignRight, "StatusTimeCaption");
+  // The captions keep their width unless a language's text needs more.
+  auto caption = [&](lang::TextId text, int width, const char* name) {
+    QLabel* label = panel(QString(), width, Qt::AlignRight, name);
+    TextBindings::Of(this).Add(label, [label, text, width] {
+      label->setText(Tr(text));
+      label->setFixedWidth(std::max(width, label->fontMetrics().horizontalAdvance(label->text()) + 6));
+    });
+  };
+  caption(lang::kMainTime, 50, "StatusTimeCaption");
   clock_ = panel(QString(), 60, Qt::AlignHCenter, "StatusClock");
-  panel(QStringLiteral("Сегодня:"), 70, Qt::AlignRight, "StatusDateCaption");
+  caption(lang::kMainToday, 70, "StatusDateCaption");
   date_ = panel(QString(), 0, Qt::AlignLeft, "StatusDate");
   grip_ = panel(QStringLiteral(".:"), 21, Qt::AlignRight | Qt::AlignBottom, "SizeGrip");
   grip_->setCursor(Qt::SizeFDiagCursor);
@@ -870,7 +892,11 @@ void MainWindow::ShowAboutBox() {
 void MainWindow::Tick() {
   const TDateTime now = Now();
   clock_->setText(FromCp(FormatDateTime("hh:nn:ss", now)));
-  date_->setText(FromCp(FormatDateTime(Utf8ToCp1251(" DDDD, dd mmm. yyyyг."), now)));
+  // The long date has Russian day and month names: a language other than
+  // Russian shows its own date format instead.
+  static const std::string russian = Utf8ToCp1251(" DDDD, dd mmm. yyyyг.");
+  const bool in_russian = LanguageNumber() == lang::kBuiltInNumber;
+  date_->setText(FromCp(FormatDateTime(in_russian ? russian : " " + LangText(lang::kConstDateFormat), now)));
   CheckReminders();
   if (tick_hook_) tick_hook_();
   if (isVisible() && lists_ != nullptr && lists_->refresh_at() != 0 && now > lists_->refresh_at()) {

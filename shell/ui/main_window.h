@@ -20,6 +20,7 @@
 #include "shell/logic/channel_panel.h"
 #include "shell/logic/guide_options.h"
 #include "shell/logic/guide_settings.h"
+#include "shell/logic/setup_values.h"
 #include "shell/logic/view_state.h"
 #include "shell/ui/programme_list_view.h"
 #include "shell/ui/view_colours.h"
@@ -52,6 +53,7 @@ class ChannelHeader;
 class DayStrip;
 class NowPageBar;
 class ReminderPopup;
+class SettingsDialog;
 class SearchPageBar;
 class TabStrip;
 class TLibMgr;
@@ -71,6 +73,12 @@ class MainWindow : public QMainWindow {
   // fonts, page) and back (SaveSettings).
   void ApplySettings(const GuideSettings& settings, const QRect& work_area);
   void CollectSettings(GuideSettings& settings) const;
+
+  // After a language change (main_window_language.cpp): the texts that
+  // depend on the window's state (toggling menu items, the lists' empty
+  // messages, the day strip, the tabs' widths) set again and the layout
+  // redone. Fixed texts follow by themselves (text_bindings.h).
+  void ApplyLanguage();
 
   // Reloads weeks, channel panel and the current list (after every change
   // of the database).
@@ -141,10 +149,22 @@ class MainWindow : public QMainWindow {
   // A reminder popup for `channel`'s programme `text` at `start` (the
   // settings dialog's test passes "|"); also a desktop notification when
   // the setting asks for it and the desktop has the service.
-  ReminderPopup* ShowReminder(const QString& channel, const QString& text, const QPixmap& logo, TDateTime start);
+  // `alarm`: other values than the settings' for this one popup (the
+  // settings dialog's test).
+  ReminderPopup* ShowReminder(const QString& channel, const QString& text, const QPixmap& logo, TDateTime start,
+                              const AlarmSettings* alarm = nullptr);
   // The popups open now, oldest first.
   QList<ReminderPopup*> Popups() const;
   ReminderSchedule* reminders() const { return reminders_.get(); }
+
+  // "Основные настройки программы" (main_window_setup.cpp): the settings
+  // dialog, made on first use. ApplySetup is the window's part of its "Ok":
+  // the reminders scheduled again when asked, the fonts of the channel
+  // panel (rebuilt when its font changed) and of the lists, the lists
+  // loaded again.
+  void OpenSetup();
+  SettingsDialog& setup_dialog();
+  void ApplySetup(const SetupOutcome& outcome);
 
   // "Совет дня" (the tips' number and check box kept in the settings) and
   // "О программе...".
@@ -302,6 +322,7 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<ReminderSchedule> reminders_;
   std::unique_ptr<PrintDialog> print_dialog_;
   std::unique_ptr<UpdateWizard> update_wizard_;
+  std::unique_ptr<SettingsDialog> setup_dialog_;
   std::string wanted_now_group_;  // "NowGroup" until the first fill of CBNow
   bool now_group_wanted_ = true;
 

@@ -14,6 +14,7 @@
 #include "shell/ui/desktop_notification.h"
 #include "shell/ui/guide.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/ui_language.h"
 #include "shell/ui/reminder_popup.h"
 #include "shell/ui/text.h"
 #include "shell/ui/week_combo.h"
@@ -31,11 +32,9 @@ void MainWindow::ListMenuRequested(int page, const QPoint& at) {
   const int row = rows && list->currentIndex().isValid() ? list->currentIndex().row() : -1;
   const RowMenu menu = row >= 0 && lists_ != nullptr ? MenuForRow(*lists_, row) : RowMenu{};
   act_reminder_->setEnabled(menu.reminder_enabled && !guide_.read_only());
-  act_reminder_->setText(menu.reminder_set ? QStringLiteral("Снять оповещение")
-                                           : QStringLiteral("Установить оповещение"));
+  act_reminder_->setText(Tr(menu.reminder_set ? lang::kConstAlarmOff : lang::kConstAlarmOn));
   act_favourite_->setEnabled(menu.favourite_enabled && !guide_.read_only());
-  act_favourite_->setText(menu.favourite ? QStringLiteral("Убрать из \"любимых\"")
-                                         : QStringLiteral("Добавить в \"любимые\""));
+  act_favourite_->setText(Tr(menu.favourite ? lang::kConstFavouriteOff : lang::kConstFavouriteOn));
   disconnect(act_reminder_, &QAction::triggered, nullptr, nullptr);
   disconnect(act_favourite_, &QAction::triggered, nullptr, nullptr);
   connect(act_reminder_, &QAction::triggered, this, [this, row] { ToggleReminderAt(row); });
@@ -118,13 +117,13 @@ void MainWindow::CheckReminders() {
 }
 
 ReminderPopup* MainWindow::ShowReminder(const QString& channel, const QString& text, const QPixmap& logo,
-                                        TDateTime start) {
+                                        TDateTime start, const AlarmSettings* alarm_override) {
   ReminderPopup::Look look;
   look.background = elements_.frame_fill;
   look.frame = elements_.frame_line;
   look.text = weeks_combo_->palette().color(QPalette::Text);
   look.list_font = lists_widgets_[kWeekPage]->font();
-  const AlarmSettings& alarm = guide_.settings().alarm;
+  const AlarmSettings& alarm = alarm_override != nullptr ? *alarm_override : guide_.settings().alarm;
   auto* popup = new ReminderPopup(channel, text, logo, start, alarm, look, WorkArea());
   popup->setParent(nullptr);
   popups_.append(popup);

@@ -7,6 +7,7 @@
 
 #include "shell/ui/link_label.h"
 #include "shell/ui/standard_pictures.h"
+#include "shell/ui/text_bindings.h"
 #include "shell/ui/week_combo.h"
 
 namespace zlt::ui {
@@ -19,21 +20,21 @@ NowPageBar::NowPageBar(QWidget* parent) : QWidget(parent) {
   bold.setBold(true);
   groups_->setFont(bold);
   groups_->setMinimumWidth(180);
-  auto* now = new QLabel(QStringLiteral("СЕЙЧАС"), this);
+  auto* now = BoundText(this, new QLabel(this), lang::kConstTabNow);
   now->setFont(bold);
   counter_ = new QLabel(this);
   counter_->setObjectName(QStringLiteral("LNow"));
   counter_->setFont(bold);
   counter_->setAlignment(Qt::AlignCenter);
   counter_->setMinimumWidth(counter_->fontMetrics().horizontalAdvance(QStringLiteral("+66")));
-  auto* programmes = new QLabel(QStringLiteral("ПЕРЕДАЧИ"), this);
+  auto* programmes = BoundText(this, new QLabel(this), lang::kMainProgrammes);
   programmes->setFont(bold);
   up_ = new LinkLabel(QStringLiteral("▲"), false, this);
   up_->setObjectName(QStringLiteral("LNowU"));
-  up_->setToolTip(QStringLiteral("Увеличить на 1"));
+  BindText(this, up_, lang::kMainIncrease, &QWidget::setToolTip);
   down_ = new LinkLabel(QStringLiteral("▼"), false, this);
   down_->setObjectName(QStringLiteral("LNowD"));
-  down_->setToolTip(QStringLiteral("Уменьшить на 1"));
+  BindText(this, down_, lang::kMainDecrease, &QWidget::setToolTip);
 
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(6, 4, 6, 4);
@@ -77,22 +78,22 @@ void NowPageBar::SetCurrentColour(const QColor& colour) {
 
 SearchPageBar::SearchPageBar(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("SearchBar"));
-  auto* caption = new QLabel(QStringLiteral("Передача"), this);
+  auto* caption = BoundText(this, new QLabel(this), lang::kMainProgramme);
   QFont bold = caption->font();
   bold.setBold(true);
   caption->setFont(bold);
   field_ = new QLineEdit(this);
   field_->setObjectName(QStringLiteral("ESearch"));
   field_->setMaxLength(255);
-  auto* go = new LinkLabel(QStringLiteral("Искать"), true, this);
+  auto* go = BoundText(this, new LinkLabel(QString(), true, this), lang::kMainSearch);
   go->setObjectName(QStringLiteral("LSearch"));
-  go->setToolTip(QStringLiteral("Начать поиск передач"));
+  BindText(this, go, lang::kMainSearchHint, &QWidget::setToolTip);
   alarms_ = new QToolButton(this);
   alarms_->setObjectName(QStringLiteral("BtnSAlarm"));
   alarms_->setCheckable(true);
   alarms_->setAutoRaise(true);
   alarms_->setIcon(QIcon(TypePicture(kReminderPicture)));
-  alarms_->setToolTip(QStringLiteral("Показать все установленные оповещения"));
+  BindText(this, alarms_, lang::kMainShowReminders, &QWidget::setToolTip);
 
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(6, 4, 6, 4);

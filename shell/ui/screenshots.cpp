@@ -10,6 +10,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QToolButton>
 #include <string>
 #include <vector>
@@ -31,6 +33,7 @@
 #include "shell/ui/modal.h"
 #include "shell/ui/name_dialog.h"
 #include "shell/ui/reminder_popup.h"
+#include "shell/ui/settings_dialog.h"
 #include "shell/ui/update_wizard.h"
 #include "shell/ui/yes_no_dialog.h"
 #include "tvdata/tv_base.h"
@@ -87,6 +90,38 @@ void CapturePlugins(MainWindow& window) {
     }
   }
   window.PagesClick(page);
+}
+
+// The settings dialog's pages as TSetupForm_<page>.png, with a few
+// favourites typed in and a login; closed with "Отмена" (nothing is kept).
+void CaptureSettingsDialog(MainWindow& window) {
+  const ModalAnswerer before = SetModalAnswerer([](QDialog& dialog) {
+    auto* setup = qobject_cast<SettingsDialog*>(&dialog);
+    if (setup == nullptr) return int(QDialog::Rejected);
+    auto* pattern = dialog.findChild<QLineEdit*>(QStringLiteral("EFavorite"));
+    auto* add = dialog.findChild<QPushButton*>(QStringLiteral("BtnAdd"));
+    for (const char* name : {"НОВОСТИ", "ФУТБОЛ", "ЧТО? ГДЕ? КОГДА?", "КИНО"}) {
+      pattern->setText(QString::fromUtf8(name));
+      emit pattern->textEdited(pattern->text());
+      add->click();
+    }
+    auto* grid = dialog.findChild<QTableWidget*>(QStringLiteral("SGFavorites"));
+    emit grid->cellClicked(0, 1);
+    emit grid->cellClicked(1, 2);
+    emit grid->cellClicked(2, 1);
+    emit grid->cellClicked(2, 2);
+    grid->setCurrentCell(1, 0);
+    dialog.findChild<QLineEdit*>(QStringLiteral("ELogin"))->setText(QStringLiteral("zritel"));
+    auto* pages = dialog.findChild<QTabWidget*>(QStringLiteral("PCSetup"));
+    for (int page = 0; page < pages->count(); ++page) {
+      pages->setCurrentIndex(page);
+      QApplication::processEvents();
+      CaptureWindow(dialog, QStringLiteral("TSetupForm_") + SettingsDialog::PageName(page));
+    }
+    return int(QDialog::Rejected);
+  });
+  window.OpenSetup();
+  SetModalAnswerer(before);
 }
 
 // The update wizard's pages as TUpdateForm_<page>.png, each staged with
@@ -292,6 +327,7 @@ void CaptureMainWindowPages(MainWindow& window) {
   SetModalAnswerer(before);
   CaptureUpdateWizard(window);
   CaptureDeleteDialog(window);
+  CaptureSettingsDialog(window);
 }
 
 }  // namespace zlt::ui

@@ -6,6 +6,7 @@
 #include <QStyleOption>
 
 #include "shell/ui/standard_pictures.h"
+#include "shell/ui/text_bindings.h"
 
 namespace zlt::ui {
 namespace {
@@ -21,7 +22,9 @@ constexpr int kIconSize = 16;
 
 TabStrip::TabStrip(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("PB"));
-  captions_ = {QStringLiteral("НЕДЕЛЯ"), QStringLiteral("СЕЙЧАС"), QStringLiteral("ПОИСК")};
+  TextBindings::Of(this).Add(this, [this] {
+    SetCaptions({Tr(lang::kConstTabWeek), Tr(lang::kConstTabNow), Tr(lang::kConstTabSearch)});
+  });
   setMinimumHeight(kClickHeight + 2);
 }
 

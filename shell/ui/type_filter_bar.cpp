@@ -7,6 +7,7 @@
 
 #include "shell/ui/standard_pictures.h"
 #include "shell/ui/text.h"
+#include "shell/ui/text_bindings.h"
 #include "tvdata/tv_classes.h"
 
 namespace zlt::ui {
@@ -45,7 +46,9 @@ TypeFilterBar::TypeFilterBar(QWidget* parent) : QWidget(parent) {
     button->setAutoRaise(true);
     button->setIcon(ButtonIcon(i));
     button->setIconSize(QSize(16, 16));
-    button->setToolTip(i == kFavouritesFilter ? QStringLiteral("Любимые передачи") : FromCp(GenreName(i)));
+    // The genres' hints in their order (GenreName), the favourites last.
+    static_assert(lang::kMainTypeFavourites - lang::kMainTypeNews + 1 == kButtons);
+    BindText(this, button, lang::TextId(lang::kMainTypeNews + i), &QWidget::setToolTip);
     button->installEventFilter(this);
     connect(button, &QToolButton::clicked, this, [this] { emit changed(false); });
     layout->addWidget(button);
@@ -54,16 +57,16 @@ TypeFilterBar::TypeFilterBar(QWidget* parent) : QWidget(parent) {
   layout->addSpacing(6);
   const struct {
     const char* name;
-    const char* hint;
+    lang::TextId hint;
     bool press;
-  } all[] = {{"TypShowAll", "Пометить все типы передач", false}, {"TypHideAll", "Снять все типы передач", true}};
+  } all[] = {{"TypShowAll", lang::kMainCheckAllTypes, false}, {"TypHideAll", lang::kMainUncheckAllTypes, true}};
   for (const auto& a : all) {
     auto* button = new QToolButton(this);
     button->setObjectName(QString::fromLatin1(a.name));
     button->setAutoRaise(true);
     button->setIcon(AllIcon(a.press));
     button->setIconSize(QSize(16, 16));
-    button->setToolTip(QString::fromUtf8(a.hint));
+    BindText(this, button, a.hint, &QWidget::setToolTip);
     const bool press = a.press;
     connect(button, &QToolButton::clicked, this, [this, press] {
       SetAll(press);

@@ -2,21 +2,20 @@
 
 #include <utility>
 
+#include "shell/logic/language_in_effect.h"
 #include "shell/ui/text.h"
 
 namespace zlt::ui {
 
+// One language for the windows and the logic below them.
 namespace {
-lang::Language& Current() {
-  static lang::Language language;
-  return language;
-}
+const lang::Language& Current() { return LanguageInEffect(); }
 }  // namespace
 
 const lang::Language& CurrentLanguage() { return Current(); }
 
 void SetCurrentLanguage(lang::Language language) {
-  Current() = std::move(language);
+  SetLanguageInEffect(std::move(language));
   emit LanguageNotifier::Instance().languageChanged();
 }
 

@@ -407,11 +407,12 @@ class ShellUiTest : public QObject {
     WriteDatabase();
     QVERIFY(Start());
     MainWindow& window = guide_->window();
-    for (const char* name : {"ActSetup"}) {
+    for (const char* name : {"ActHelp"}) {
       QAction* action = window.findChild<QAction*>(name);
       QVERIFY2(action != nullptr, name);
       QVERIFY2(!action->isEnabled(), name);
     }
+    QVERIFY(window.findChild<QAction*>("ActSetup")->isEnabled());
   }
 
   // -------------------------------------------------------------------------

@@ -1,0 +1,21 @@
+#pragma once
+// The language in effect for the guide's logic: the texts the rules below
+// the windows put into what the windows show (the channel panel's "Все
+// каналы" entries, the lists' empty messages, the day strip's names). The
+// windows set it (shell/ui/ui_language.h keeps it here), the logic reads it.
+//
+// Threading: set and read on the interface thread only.
+
+#include <string>
+
+#include "appearance/language.h"
+
+namespace zlt {
+
+// The language in effect (the built-in texts until one is set).
+const lang::Language& LanguageInEffect();
+void SetLanguageInEffect(lang::Language language);
+// LanguageInEffect().Text(id): Windows-1251.
+const std::string& LangText(lang::TextId id);
+
+}  // namespace zlt
