@@ -77,6 +77,9 @@ class MainWindow : public QMainWindow {
   // messages, the day strip, the tabs' widths) set again and the layout
   // redone. Fixed texts follow by themselves (text_bindings.h).
   void ApplyLanguage();
+  // "Справка": the language's help file (Guide::HelpFilePath) opened by
+  // the system; the item is disabled while there is none.
+  void OpenHelp();
 
   // Reloads weeks, channel panel and the current list (after every change
   // of the database).
@@ -195,6 +198,8 @@ class MainWindow : public QMainWindow {
   QWidget* BuildProgrammeArea();
   void BuildStatusBar();
   void BuildTray();
+  // The status bar's clock and date, in the language in effect.
+  void UpdateClock();
   void ApplyStandardColours();
   // The colours into every element, the menus' look, the pictures anew.
   void ApplyLook();
