@@ -882,7 +882,18 @@ void MainWindow::RepaintList() {
 
 void MainWindow::ShowTipsWindow() {
   GuideSettings& s = guide_.settings();
-  const TipsState state = ShowTips(this, guide_.folders().program, LanguageNumber(), {s.tips_current, s.tips_enabled});
+  // The folder holding a tips file for the language (the user's first, then
+  // the shipped ones); the program's folder when none has one.
+  std::string folder = guide_.folders().program;
+  const auto names = lang::TipsFileNames(LanguageNumber());
+  for (const std::string& name : names) {
+    const std::string path = guide_.folders().Find("", name);
+    if (!path.empty()) {
+      folder = path.substr(0, path.size() - name.size());
+      break;
+    }
+  }
+  const TipsState state = ShowTips(this, folder, LanguageNumber(), {s.tips_current, s.tips_enabled});
   s.tips_current = state.current;
   s.tips_enabled = state.enabled;
 }

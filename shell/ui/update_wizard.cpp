@@ -37,6 +37,7 @@
 #include "shell/ui/link_label.h"
 #include "shell/ui/modal.h"
 #include "shell/ui/text.h"
+#include "shell/logic/language_in_effect.h"
 #include "shell/ui/text_bindings.h"
 #include "shell/ui/ui_language.h"
 #include "shell/ui/yes_no_dialog.h"
@@ -532,7 +533,8 @@ void UpdateWizard::GoTo(int page) {
 }
 
 void UpdateWizard::ShowError(const QString& text) {
-  error_text_->setText(text);
+  // The update and server layers word their messages in Russian.
+  error_text_->setText(FromCp(TranslateMessage(ToCp(text))));
   GoTo(kError);
 }
 

@@ -72,9 +72,6 @@ const QSet<QString> kDataWidgets = {
     QStringLiteral("LBInfo"), QStringLiteral("LMessage"),
     // the removal's progress messages, staged by the screenshot run
     QStringLiteral("LWeek"), QStringLiteral("LChanel"), QStringLiteral("LStatus"),
-    // a tip is the tips file's (chosen by the language number; none ships
-    // for English, so the built-in tips show)
-    QStringLiteral("WBTip"),
     // the time zones' names have no keys in the language files
     QStringLiteral("CBZone"),
     // a reminder shows a programme of the sample schedule
@@ -212,11 +209,12 @@ class LanguageUiTest : public QObject {
   static QString Info(const QString& language, int number) {
     return QStringLiteral("[Info]\nApplication=Zeltravia VURE\nLanguage=%1\nLangID=%2\n").arg(language).arg(number);
   }
-  // The shipped file of that name, copied into the test's Language folder.
-  void CopyShippedLanguage(const QString& name) {
-    QFile shipped(QDir(qEnvironmentVariable("ZLT_TEST_BIN_DIR")).filePath(QStringLiteral("Language/") + name));
+  // The shipped file at `name` (relative to the program's folder), copied
+  // to the same place in the test's folder.
+  void CopyShipped(const QString& name) {
+    QFile shipped(QDir(qEnvironmentVariable("ZLT_TEST_BIN_DIR")).filePath(name));
     QVERIFY2(shipped.open(QIODevice::ReadOnly), qPrintable(shipped.fileName()));
-    WriteBytes(QStringLiteral("Language/") + name, shipped.readAll());
+    WriteBytes(name, shipped.readAll());
   }
 
   // The guide over the test folder, with `language` named on the command
@@ -268,7 +266,8 @@ class LanguageUiTest : public QObject {
   // nothing but the database's data (and the few texts explained in
   // kDataWidgets) is Russian.
   void englishGuideShowsNoCyrillic() {
-    CopyShippedLanguage(QStringLiteral("english.zltlang"));
+    CopyShipped(QStringLiteral("Language/english.zltlang"));
+    CopyShipped(QStringLiteral("zeltravia_1033.tip"));
     Start("english.zltlang");
     QCOMPARE(LanguageNumber(), 1033);
     MainWindow& window = guide_->window();
