@@ -72,10 +72,11 @@ class MainWindow : public QMainWindow {
   void ApplySettings(const GuideSettings& settings, const QRect& work_area);
   void CollectSettings(GuideSettings& settings) const;
 
-  // After a language change (main_window_language.cpp): the texts that
-  // depend on the window's state (toggling menu items, the lists' empty
-  // messages, the day strip, the tabs' widths) set again and the layout
-  // redone. Fixed texts follow by themselves (text_bindings.h).
+  // After a language change (main_window_language.cpp): what is made from
+  // texts and state is made again (the channel panel's own rows and the now
+  // page's group list, the day strip and the header, the lists, the status
+  // date, the help item's state). Fixed texts, with the sizes that follow
+  // them, change by themselves (text_bindings.h).
   void ApplyLanguage();
   // "Справка": the language's help file (Guide::HelpFilePath) opened by
   // the system; the item is disabled while there is none.

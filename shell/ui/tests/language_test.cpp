@@ -28,6 +28,7 @@
 #include <QTextBrowser>
 #include <QTextDocumentFragment>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -111,8 +112,11 @@ class TextWalker {
     if (!HasCyrillic(text) || Exempt(o)) return;
     // Data may stand inside a text of the guide ("All channels of the group
     // "Избранное""): what is left without it must not be Russian.
+    // Longer data first: a description holds its channel's name.
+    QStringList pieces(data.begin(), data.end());
+    std::sort(pieces.begin(), pieces.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
     QString rest = Plain(text);
-    for (const QString& d : data) rest.replace(Plain(d), QString());
+    for (const QString& d : pieces) rest.replace(Plain(d), QString());
     if (!HasCyrillic(rest)) return;
     found << where + QStringLiteral(": ") + text;
   }
