@@ -416,19 +416,22 @@ class LanguageUiTest : public QObject {
     LangServer server("1\r\n1\r\n-\r\n");
     qputenv("ZLT_UPDATE_SERVER", server.address());
     guide_->ApplyLanguageEntry(EntryOf("translit.zltlang"));
-    SetModalAnswerer([](QDialog& dialog) {
+    bool asked = false;
+    SetModalAnswerer([&asked](QDialog& dialog) {
       if (dialog.objectName() != QStringLiteral("TUpdateForm")) return int(QDialog::Rejected);
       auto& wizard = static_cast<UpdateWizard&>(dialog);
       dialog.findChild<QRadioButton*>(QStringLiteral("RBInternet"))->setChecked(true);
       dialog.findChild<QLineEdit*>(QStringLiteral("ELogin"))->setText(QStringLiteral("zritel"));
       dialog.findChild<QLineEdit*>(QStringLiteral("EPass"))->setText(QStringLiteral("parol"));
       dialog.findChild<QPushButton*>(QStringLiteral("BtnNext"))->click();
-      const bool left = QTest::qWaitFor(
+      // The channel list's request answered: the wizard moves on.
+      asked = QTest::qWaitFor(
           [&] { return wizard.page() != UpdateWizard::kMain && wizard.page() != UpdateWizard::kInternet; }, 30000);
-      return int(left ? QDialog::Rejected : QDialog::Accepted);
+      return int(QDialog::Rejected);
     });
     window.OpenUpdateWizard();
     SetModalAnswerer({});
+    QVERIFY(asked);
     const std::vector<std::string> langs = server.langs();
     QVERIFY(!langs.empty());
     QCOMPARE(langs.front(), std::string("6049"));
