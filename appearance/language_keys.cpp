@@ -94,6 +94,17 @@ constexpr Entry kEntries[] = {
     {kAboutMailProgramme, Section::kAbout, "Написать письмо составителю телепрограмм"},
     {kAboutMailSupport, Section::kAbout, "Написать письмо в службу поддержки"},
     {kAboutVisitSite, Section::kAbout, "Посетить сайт программы"},
+    {kAboutThanksLibraries, Section::kAbout, "Библиотеки, на которых построена программа:"},
+    {kAboutThanksQt, Section::kAbout, "Qt — окна, графика и сеть"},
+    {kAboutThanksSodium, Section::kAbout, "libsodium — криптография"},
+    {kAboutThanksCurl, Section::kAbout, "libcurl — передача данных по сети"},
+    {kAboutThanksZlib, Section::kAbout, "zlib — сжатие данных"},
+    {kAboutThanksExpat, Section::kAbout, "expat — разбор XML"},
+    {kAboutThanksGoogleTest, Section::kAbout, "GoogleTest — проверка программы"},
+    {kAboutThanksSample, Section::kAbout, "Пример телепрограммы:"},
+    {kAboutThanksTeam, Section::kAbout, "команда Zeltravia VURE"},
+    {kAboutThanksUsers, Section::kAbout, "Пользователям:"},
+    {kAboutThanksEveryone, Section::kAbout, "всем, кто присылал замечания и пожелания"},
 
     // [Main]
     {kMainTime, Section::kMain, "Время:"},
@@ -166,6 +177,8 @@ constexpr Entry kEntries[] = {
     {kMainGroupUp, Section::kMain, "Переместить группу выше"},
     {kMainGroupDown, Section::kMain, "Переместить группу ниже"},
     {kMainDeleteGroup, Section::kMain, "Удалить группу"},
+    {kMainMenuPlugins, Section::kMain, "Плагины"},
+    {kMainPluginPanel, Section::kMain, "Панель плагинов"},
 
     // [Setup]
     {kSetupCaption, Section::kSetup, "Zeltravia VURE - Настройки программы"},
@@ -262,11 +275,20 @@ constexpr Entry kEntries[] = {
     {kManagerGroupDownHint, Section::kManager, "Переместить группу вниз"},
     {kManagerRemoveFromGroupHint, Section::kManager, "Удалить выбранный канал из группы"},
     {kManagerRenameChannelHint, Section::kManager, "Изменить название выбранного канала"},
+    {kManagerMoveUp, Section::kManager, "Переместить вверх"},
+    {kManagerMoveDown, Section::kManager, "Переместить вниз"},
+    {kManagerDeleteChannel, Section::kManager, "Удалить канал"},
+    {kManagerCreateGroup, Section::kManager, "Создать группу"},
+    {kManagerRenameGroup, Section::kManager, "Изменить название групы"},
+    {kManagerDeleteGroup, Section::kManager, "Удалить группу"},
+    {kManagerRenameChannel, Section::kManager, "Переименовать канал"},
 
     // [InfoCh]
     {kInfoChCaption, Section::kInfoCh, "Zeltravia VURE - Информация о канале"},
     {kInfoChClose, Section::kInfoCh, "ЗАКРЫТЬ ОКНО"},
     {kInfoChSite, Section::kInfoCh, "Сайт канала"},
+    {kInfoChNoInfo, Section::kInfoCh, "Нет информации об этом канале"},
+    {kInfoChNoSite, Section::kInfoCh, "<нет данных по сайту этого телеканала>"},
 
     // [Delete]
     {kDeleteCaption, Section::kDelete, "Zeltravia VURE"},
@@ -275,6 +297,7 @@ constexpr Entry kEntries[] = {
     {kDeleteWeeksButton, Section::kDelete, "Удалить выбранные недели"},
     {kDeleteCompact, Section::kDelete, "Сжатие базы с телепередачами"},
     {kDeleteWeeks, Section::kDelete, "Недели"},
+    {kDeleteWeekEntry, Section::kDelete, "Неделя с %s по %s"},
 
     // [Zone]
     {kZoneCaption, Section::kZone, "Zeltravia VURE - выбор часового пояса"},
@@ -342,6 +365,24 @@ constexpr Entry kEntries[] = {
     {kPrintFitHeight, Section::kPrint, "По высоте страницы"},
     {kPrintFitScreen, Section::kPrint, "По экрану"},
     {kPrintDays, Section::kPrint, "Понедельник/Вторник/Среда/Четверг/Пятница/Суббота/Воскресенье"},
+    {kPrintTypeInformation, Section::kPrint, "Информационные программы"},
+    {kPrintTypeFilms, Section::kPrint, "Художественные фильмы"},
+    {kPrintTypeSerials, Section::kPrint, "Сериалы"},
+    {kPrintTypeCartoons, Section::kPrint, "Мультфильмы"},
+    {kPrintTypeSport, Section::kPrint, "Спортивные передачи"},
+    {kPrintTypeTalkShow, Section::kPrint, "Ток-шоу"},
+    {kPrintTypeInvestigation, Section::kPrint, "Телевизионное раследование"},
+    {kPrintTypeEducation, Section::kPrint, "Образовательные программы"},
+    {kPrintTypeMusic, Section::kPrint, "Музыкальные передачи"},
+    {kPrintTypeGames, Section::kPrint, "Игровые передачи"},
+    {kPrintTypeHumour, Section::kPrint, "Юмористические передачи"},
+    {kPrintTypeChildren, Section::kPrint, "Детские передачи"},
+    {kPrintTypeNature, Section::kPrint, "Природа и животный мир"},
+    {kPrintTypeCulture, Section::kPrint, "Культурная жизнь"},
+    {kPrintTypeOther, Section::kPrint, "Другие передачи"},
+    {kPrintTypeFavourites, Section::kPrint, "Любимые передачи"},
+    {kPrintCheckAll, Section::kPrint, "Пометить все"},
+    {kPrintUncheckAll, Section::kPrint, "Снять все"},
 
     // [Update]
     {kUpdateCaption, Section::kUpdate, "Zeltravia VURE - Обновление телепрограммы"},

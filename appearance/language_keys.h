@@ -121,6 +121,17 @@ enum TextId : std::uint16_t {
   kAboutMailProgramme,  // Написать письмо составителю телепрограмм
   kAboutMailSupport,  // Написать письмо в службу поддержки
   kAboutVisitSite,  // Посетить сайт программы
+  kAboutThanksLibraries,  // Библиотеки, на которых построена программа:
+  kAboutThanksQt,  // Qt — окна, графика и сеть
+  kAboutThanksSodium,  // libsodium — криптография
+  kAboutThanksCurl,  // libcurl — передача данных по сети
+  kAboutThanksZlib,  // zlib — сжатие данных
+  kAboutThanksExpat,  // expat — разбор XML
+  kAboutThanksGoogleTest,  // GoogleTest — проверка программы
+  kAboutThanksSample,  // Пример телепрограммы:
+  kAboutThanksTeam,  // команда Zeltravia VURE
+  kAboutThanksUsers,  // Пользователям:
+  kAboutThanksEveryone,  // всем, кто присылал замечания и пожелания
   // [Main]
   kMainTime,  // Время:
   kMainToday,  // Сегодня:
@@ -192,6 +203,8 @@ enum TextId : std::uint16_t {
   kMainGroupUp,  // Переместить группу выше
   kMainGroupDown,  // Переместить группу ниже
   kMainDeleteGroup,  // Удалить группу
+  kMainMenuPlugins,  // Плагины
+  kMainPluginPanel,  // Панель плагинов
   // [Setup]
   kSetupCaption,  // Zeltravia VURE - Настройки программы
   kSetupHelp,  // Справка
@@ -285,10 +298,19 @@ enum TextId : std::uint16_t {
   kManagerGroupDownHint,  // Переместить группу вниз
   kManagerRemoveFromGroupHint,  // Удалить выбранный канал из группы
   kManagerRenameChannelHint,  // Изменить название выбранного канала
+  kManagerMoveUp,  // Переместить вверх
+  kManagerMoveDown,  // Переместить вниз
+  kManagerDeleteChannel,  // Удалить канал
+  kManagerCreateGroup,  // Создать группу
+  kManagerRenameGroup,  // Изменить название групы
+  kManagerDeleteGroup,  // Удалить группу
+  kManagerRenameChannel,  // Переименовать канал
   // [InfoCh]
   kInfoChCaption,  // Zeltravia VURE - Информация о канале
   kInfoChClose,  // ЗАКРЫТЬ ОКНО
   kInfoChSite,  // Сайт канала
+  kInfoChNoInfo,  // Нет информации об этом канале
+  kInfoChNoSite,  // <нет данных по сайту этого телеканала>
   // [Delete]
   kDeleteCaption,  // Zeltravia VURE
   kDeleteDone,  // Готово
@@ -296,6 +318,7 @@ enum TextId : std::uint16_t {
   kDeleteWeeksButton,  // Удалить выбранные недели
   kDeleteCompact,  // Сжатие базы с телепередачами
   kDeleteWeeks,  // Недели
+  kDeleteWeekEntry,  // Неделя с %s по %s
   // [Zone]
   kZoneCaption,  // Zeltravia VURE - выбор часового пояса
   kZoneOk,  // OK
@@ -359,6 +382,24 @@ enum TextId : std::uint16_t {
   kPrintFitHeight,  // По высоте страницы
   kPrintFitScreen,  // По экрану
   kPrintDays,  // Понедельник/Вторник/Среда/Четверг/Пятница/Суббота/Воскрес...
+  kPrintTypeInformation,  // Информационные программы
+  kPrintTypeFilms,  // Художественные фильмы
+  kPrintTypeSerials,  // Сериалы
+  kPrintTypeCartoons,  // Мультфильмы
+  kPrintTypeSport,  // Спортивные передачи
+  kPrintTypeTalkShow,  // Ток-шоу
+  kPrintTypeInvestigation,  // Телевизионное раследование
+  kPrintTypeEducation,  // Образовательные программы
+  kPrintTypeMusic,  // Музыкальные передачи
+  kPrintTypeGames,  // Игровые передачи
+  kPrintTypeHumour,  // Юмористические передачи
+  kPrintTypeChildren,  // Детские передачи
+  kPrintTypeNature,  // Природа и животный мир
+  kPrintTypeCulture,  // Культурная жизнь
+  kPrintTypeOther,  // Другие передачи
+  kPrintTypeFavourites,  // Любимые передачи
+  kPrintCheckAll,  // Пометить все
+  kPrintUncheckAll,  // Снять все
   // [Update]
   kUpdateCaption,  // Zeltravia VURE - Обновление телепрограммы
   kUpdateHelp,  // Справка

@@ -4,7 +4,9 @@
 # main window on each page at a fixed clock), and a start without a
 # database (the database-not-found dialog and the closing message); the
 # week page in each shipped skin (skin_<file>.png, chosen by the "Skin"
-# setting) and the skin editor's four pages.
+# setting), the main window and two update wizard pages in English
+# (english_*.png, --language english.zltlang) and the skin editor's four
+# pages.
 # Needs a built tree (build/bin).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,6 +32,13 @@ for skin in "$bin"/Skins/*.zltskin; do
   "$bin/Zeltravia_VEDE" --folder "$work/skin-$file" --now "16.12.2026 20:15" --screenshots "$work/skin-shots-$file" 2>/dev/null
   cp "$work/skin-shots-$file/ZeltraviaVEDE-PanelTV.png" "$out/skin_$file.png"
 done
+mkdir -p "$work/english"
+cp "$work/guide/tvbase.zlt" "$work/english/"
+"$bin/Zeltravia_VEDE" --folder "$work/english" --now "16.12.2026 20:15" --language english.zltlang \
+  --screenshots "$work/english-shots" 2>/dev/null
+cp "$work/english-shots/ZeltraviaVEDE-PanelTV.png" "$out/english_main.png"
+cp "$work/english-shots/TUpdateForm_Main.png" "$out/english_update_main.png"
+cp "$work/english-shots/TUpdateForm_Chanels.png" "$out/english_update_channels.png"
 "$bin/RaziDoridor/ZLTRaziDoridor" --screenshots "$out" 2>/dev/null
 # The language editor on the shipped English file, and its close query.
 "$bin/Editors/ZLTRiveRovazez" --screenshots "$work/lang" 2>/dev/null

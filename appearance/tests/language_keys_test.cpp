@@ -22,12 +22,12 @@ TEST(LanguageKeysTest, ThirteenSectionsInFileOrderWithTheirKeyCounts) {
     const char* display;
     std::size_t keys;
   } expected[] = {
-      {"Constants", "Константы", 61},          {"About", "Диалог \"О программе...\"", 13},
-      {"Main", "Главная форма", 70},           {"Setup", "Настройки", 59},
-      {"Tips", "Совет дня", 7},                {"Manager", "Менеджер каналов", 24},
-      {"InfoCh", "Информация о канале", 3},    {"Delete", "Удаление", 6},
+      {"Constants", "Константы", 61},          {"About", "Диалог \"О программе...\"", 24},
+      {"Main", "Главная форма", 72},           {"Setup", "Настройки", 59},
+      {"Tips", "Совет дня", 7},                {"Manager", "Менеджер каналов", 31},
+      {"InfoCh", "Информация о канале", 5},    {"Delete", "Удаление", 7},
       {"Zone", "Часовые пояса", 4},            {"Enter", "Ввод", 5},
-      {"Base", "Создание базы", 4},            {"Print", "Печать программы", 46},
+      {"Base", "Создание базы", 4},            {"Print", "Печать программы", 64},
       {"Update", "Обновление", 29},
   };
   ASSERT_EQ(std::size(expected), FileSectionOrder().size());

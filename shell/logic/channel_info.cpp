@@ -3,21 +3,16 @@
 #include <exception>
 
 #include "base/cp1251.h"
+#include "shell/logic/language_in_effect.h"
 #include "shell/logic/web_commands.h"
 #include "tvdata/tv_classes.h"
 #include "tvdata/zones.h"
 
 namespace zlt {
 
-const std::string& NoChannelInfoText() {
-  static const std::string text = Utf8ToCp1251("Нет информации об этом канале");
-  return text;
-}
+const std::string& NoChannelInfoText() { return LangText(lang::kInfoChNoInfo); }
 
-const std::string& NoChannelSiteText() {
-  static const std::string text = Utf8ToCp1251("<нет данных по сайту этого телеканала>");
-  return text;
-}
+const std::string& NoChannelSiteText() { return LangText(lang::kInfoChNoSite); }
 
 std::optional<ChannelInfo> ChannelInfoOf(TTVBase& db, const ChannelPanel& panel, int row) {
   if (!panel.InRange(row) || panel.Kind(row) != ChannelRowKind::kChannel) return std::nullopt;

@@ -75,6 +75,14 @@ std::optional<GuideOptions> ParseGuideOptions(const std::vector<std::string>& ar
         return std::nullopt;
       }
       options.screenshots = *v;
+    } else if (arg == "--language") {
+      const std::string* v = value("--language");
+      if (v == nullptr) return std::nullopt;
+      if (v->empty()) {
+        error = "--language needs a language file";
+        return std::nullopt;
+      }
+      options.language = *v;
     } else if (arg == "--print-pdf") {
       const std::string* v = value("--print-pdf");
       if (v == nullptr) return std::nullopt;

@@ -5,6 +5,9 @@
 //   --folder DIR           DIR is the data folder (settings, database)
 //   --now "dd.mm.yyyy hh:nn"   the clock stands at that minute
 //   --screenshots DIR      start, write one PNG per window into DIR, exit
+//   --language FILE        the language file FILE (a name in the "Language"
+//                          folders, e.g. english.zltlang) instead of the
+//                          setting "Lang"
 // and one for the start-up benchmark:
 //   --first-paint-report   print the milliseconds from the process start to
 //                          the main window's first paint and the resident
@@ -32,6 +35,7 @@ struct GuideOptions {
   std::optional<std::string> folder;
   std::optional<TDateTime> now;
   std::optional<std::string> screenshots;
+  std::optional<std::string> language;  // a language file's name
   bool first_paint_report = false;
   // --print-pdf and its choices (UTF-8 names).
   std::optional<std::string> print_pdf;

@@ -17,4 +17,16 @@ void SetLanguageInEffect(lang::Language language) { Current() = std::move(langua
 
 const std::string& LangText(lang::TextId id) { return Current().Text(id); }
 
+std::string TranslateMessage(std::string message) {
+  if (Current().built_in()) return message;
+  for (lang::TextId id : lang::SectionTexts(lang::Section::kConstants)) {
+    const std::string& from = lang::BuiltInText(id);
+    if (from.size() < kMinMessageLength) continue;
+    const std::string& to = Current().Text(id);
+    for (size_t at = message.find(from); at != std::string::npos; at = message.find(from, at + to.size()))
+      message.replace(at, from.size(), to);
+  }
+  return message;
+}
+
 }  // namespace zlt

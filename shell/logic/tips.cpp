@@ -1,9 +1,9 @@
 #include "shell/logic/tips.h"
 
 #include <algorithm>
-#include <charconv>
 #include <fstream>
 
+#include "appearance/language.h"
 #include "base/cp1251.h"
 #include "shell/logic/program_folders.h"
 
@@ -37,12 +37,11 @@ const std::vector<std::string>& BuiltInTips() {
 }
 
 std::vector<std::string> LoadTips(const std::string& folder, int language) {
-  char number[16];
-  const auto [end, ec] = std::to_chars(number, number + sizeof number, language);
-  const std::string suffix = ec == std::errc() ? std::string(number, end) : std::string();
   std::vector<std::string> tips;
-  if (!ReadTipFile(JoinPath(folder, "zeltravia_" + suffix + ".tip"), tips))
-    ReadTipFile(JoinPath(folder, "zeltravia.tip"), tips);
+  // The language's own file first; the first file that opens is the one.
+  for (const std::string& name : lang::TipsFileNames(language)) {
+    if (ReadTipFile(JoinPath(folder, name), tips)) break;
+  }
   if (tips.empty()) tips = BuiltInTips();
   return tips;
 }

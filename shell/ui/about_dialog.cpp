@@ -14,29 +14,30 @@
 #include "shell/ui/link_label.h"
 #include "shell/ui/modal.h"
 #include "shell/ui/standard_pictures.h"
+#include "shell/ui/ui_language.h"
 
 namespace zlt::ui {
 namespace {
 
-const char* const kThanks[] = {
-    "Библиотеки, на которых построена программа:",
-    " Qt — окна, графика и сеть",
-    " libsodium — криптография",
-    " libcurl — передача данных по сети",
-    " zlib — сжатие данных",
-    " expat — разбор XML",
-    " GoogleTest — проверка программы",
-    "Пример телепрограммы:",
-    " команда Zeltravia VURE",
-    "Пользователям:",
-    " всем, кто присылал замечания и пожелания",
+// The thanks list: headings, and their lines (shown after a blank, which
+// the delegate draws regular).
+const struct {
+  lang::TextId text;
+  bool line;
+} kThanks[] = {
+    {lang::kAboutThanksLibraries, false},
+    {lang::kAboutThanksQt, true},
+    {lang::kAboutThanksSodium, true},
+    {lang::kAboutThanksCurl, true},
+    {lang::kAboutThanksZlib, true},
+    {lang::kAboutThanksExpat, true},
+    {lang::kAboutThanksGoogleTest, true},
+    {lang::kAboutThanksSample, false},
+    {lang::kAboutThanksTeam, true},
+    {lang::kAboutThanksUsers, false},
+    {lang::kAboutThanksEveryone, true},
 };
 
-const char* const kLegalProgram =
-    "Программа распространяется «как есть», без каких-либо гарантий; вы используете её на свой страх и риск.";
-const char* const kLegalSchedule =
-    "Телепрограмма предоставляется только для личного некоммерческого использования; права на неё "
-    "принадлежат её составителям.";
 
 // Headings bold, lines beginning with a space regular; one line, elided.
 class ThanksDelegate : public QStyledItemDelegate {
@@ -79,7 +80,7 @@ std::string AboutDialog::ProgrammeMailbox() { return AtSupportDomain("tvguide");
 AboutDialog::AboutDialog(QWidget* parent, const std::string& login, UrlOpener opener)
     : QDialog(parent), opener_(std::move(opener)) {
   setObjectName(QStringLiteral("TAboutForm"));
-  setWindowTitle(QStringLiteral("О программе..."));
+  setWindowTitle(Tr(lang::kAboutCaption));
 
   auto* picture = new QLabel(this);
   picture->setPixmap(ProgramPicture(64));
@@ -89,7 +90,7 @@ AboutDialog::AboutDialog(QWidget* parent, const std::string& login, UrlOpener op
   name_font.setBold(true);
   name_font.setPointSizeF(name_font.pointSizeF() * 1.6);
   name->setFont(name_font);
-  version_ = new QLabel(QStringLiteral("Версия"), this);
+  version_ = new QLabel(Tr(lang::kAboutVersion), this);
   version_->setObjectName(QStringLiteral("LVersion"));
   // Every opening: the label's own word (a language file may replace it).
   version_->setText(VersionText(version_->text()));
@@ -106,20 +107,20 @@ AboutDialog::AboutDialog(QWidget* parent, const std::string& login, UrlOpener op
   auto* links = new QGridLayout;
   links->setHorizontalSpacing(12);
   links->setColumnStretch(1, 1);
-  developer_ = AddLink(QString::fromStdString(DeveloperMailbox()), QStringLiteral("Написать письмо автору программы"),
+  developer_ = AddLink(QString::fromStdString(DeveloperMailbox()), Tr(lang::kAboutMailDeveloper),
                        QStringLiteral("LDeveloper"), SupportMailUrl(DeveloperMailbox(), login));
   programme_ = AddLink(QString::fromStdString(ProgrammeMailbox()),
-                       QStringLiteral("Написать письмо составителю телепрограмм"), QStringLiteral("LProgramme"),
+                       Tr(lang::kAboutMailProgramme), QStringLiteral("LProgramme"),
                        SupportMailUrl(ProgrammeMailbox(), login));
-  support_ = AddLink(QString::fromStdString(SupportMailbox()), QStringLiteral("Написать письмо в службу поддержки"),
+  support_ = AddLink(QString::fromStdString(SupportMailbox()), Tr(lang::kAboutMailSupport),
                      QStringLiteral("LSupport"), SupportMailUrl(SupportMailbox(), login));
-  site_ = AddLink(QString::fromStdString(SiteAddress()), QStringLiteral("Посетить сайт программы"),
+  site_ = AddLink(QString::fromStdString(SiteAddress()), Tr(lang::kAboutVisitSite),
                   QStringLiteral("LSite"), SiteAddress());
   const std::pair<QString, LinkLabel*> rows[] = {
-      {QStringLiteral("Разработка"), developer_},
-      {QStringLiteral("Телепрограмма"), programme_},
-      {QStringLiteral("Служба поддержки"), support_},
-      {QStringLiteral("Сайт программы"), site_},
+      {Tr(lang::kAboutDevelopment), developer_},
+      {Tr(lang::kAboutProgramme), programme_},
+      {Tr(lang::kAboutSupport), support_},
+      {Tr(lang::kAboutSite), site_},
   };
   int row = 0;
   for (const auto& [caption, link] : rows) {
@@ -128,13 +129,13 @@ AboutDialog::AboutDialog(QWidget* parent, const std::string& login, UrlOpener op
     ++row;
   }
 
-  auto* thanks_caption = new QLabel(QStringLiteral("Благодарности:"), this);
+  auto* thanks_caption = new QLabel(Tr(lang::kAboutThanks), this);
   thanks_ = new QListWidget(this);
   thanks_->setObjectName(QStringLiteral("LBThanks"));
   thanks_->setItemDelegate(new ThanksDelegate(thanks_));
   thanks_->setSelectionMode(QAbstractItemView::NoSelection);
   thanks_->setFocusPolicy(Qt::NoFocus);
-  for (const char* line : kThanks) thanks_->addItem(QString::fromUtf8(line));
+  for (const auto& t : kThanks) thanks_->addItem((t.line ? QStringLiteral(" ") : QString()) + Tr(t.text));
   // Tall enough for every line: no scrolling.
   thanks_->setFixedHeight(thanks_->sizeHintForRow(0) * thanks_->count() + 2 * thanks_->frameWidth() + 4);
 
@@ -143,8 +144,8 @@ AboutDialog::AboutDialog(QWidget* parent, const std::string& login, UrlOpener op
   legal_frame->setFrameShadow(QFrame::Sunken);
   QFont small = font();
   small.setPointSizeF(small.pointSizeF() * 0.85);
-  auto legal = [&](const char* text, const QString& name) {
-    auto* label = new QLabel(QString::fromUtf8(text), this);
+  auto legal = [&](lang::TextId text, const QString& name) {
+    auto* label = new QLabel(Tr(text), this);
     label->setObjectName(name);
     label->setWordWrap(true);
     label->setFont(small);
@@ -169,8 +170,8 @@ AboutDialog::AboutDialog(QWidget* parent, const std::string& login, UrlOpener op
   layout->addWidget(thanks_);
   layout->addSpacing(4);
   layout->addWidget(legal_frame);
-  layout->addWidget(legal(kLegalProgram, QStringLiteral("LLegal1")));
-  layout->addWidget(legal(kLegalSchedule, QStringLiteral("LLegal2")));
+  layout->addWidget(legal(lang::kAboutLegalProgram, QStringLiteral("LLegal1")));
+  layout->addWidget(legal(lang::kAboutLegalSchedule, QStringLiteral("LLegal2")));
   layout->addStretch(1);
   layout->addLayout(buttons);
   setFixedSize(440, 500);

@@ -10,6 +10,7 @@
 #include "shell/logic/html_page.h"
 #include "shell/ui/channel_header.h"
 #include "shell/ui/link_label.h"
+#include "shell/ui/ui_language.h"
 #include "shell/ui/modal.h"
 #include "shell/ui/text.h"
 #include "tvdata/pictures.h"
@@ -47,7 +48,7 @@ ChannelInfoDialog::ChannelInfoDialog(QWidget* parent, const ChannelInfo& info, c
                                      const ViewColours& colours, const ElementColours& elements, UrlOpener opener)
     : QDialog(parent), opener_(std::move(opener)) {
   setObjectName(QStringLiteral("TInfoChForm"));
-  setWindowTitle(QStringLiteral("Zeltravia VURE - Информация о канале"));
+  setWindowTitle(Tr(lang::kInfoChCaption));
   QPalette window_palette = palette();
   window_palette.setColor(QPalette::Window, elements.chrome);
   window_palette.setColor(QPalette::WindowText, elements.text);
@@ -67,7 +68,7 @@ ChannelInfoDialog::ChannelInfoDialog(QWidget* parent, const ChannelInfo& info, c
 
   // "Сайт канала:" with the link, and the zone beside it.
   auto* site_box = new FrameBox(elements, this);
-  auto* site_caption = new QLabel(QStringLiteral("Сайт канала:"), site_box);
+  auto* site_caption = new QLabel(Tr(lang::kInfoChSite) + QLatin1Char(':'), site_box);
   site_ = new LinkLabel(FromCp(info.site_text), true, site_box);
   site_->setObjectName(QStringLiteral("LSite"));
   site_->setToolTip(FromCp(info.site_link));
@@ -111,7 +112,7 @@ ChannelInfoDialog::ChannelInfoDialog(QWidget* parent, const ChannelInfo& info, c
   info_layout->setContentsMargins(1, 1, 1, 1);
   info_layout->addWidget(browser_);
 
-  close_ = new LinkLabel(QStringLiteral("ЗАКРЫТЬ ОКНО"), true, this);
+  close_ = new LinkLabel(Tr(lang::kInfoChClose), true, this);
   close_->setObjectName(QStringLiteral("LClose"));
   connect(close_, &LinkLabel::clicked, this, &QDialog::accept);
 

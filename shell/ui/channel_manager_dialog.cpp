@@ -19,6 +19,7 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 #include <algorithm>
 #include <exception>
 
@@ -26,6 +27,7 @@
 #include "shell/ui/link_label.h"
 #include "shell/ui/message_box.h"
 #include "shell/ui/modal.h"
+#include "shell/ui/ui_language.h"
 #include "shell/ui/name_dialog.h"
 #include "shell/ui/text.h"
 #include "shell/ui/yes_no_dialog.h"
@@ -268,7 +270,7 @@ ChannelManagerDialog::ChannelManagerDialog(QWidget* parent, TTVBase& db, const V
                                            std::function<void()> help)
     : QDialog(parent), manager_(db), colours_(colours), help_(std::move(help)) {
   setObjectName(QStringLiteral("TManageForm"));
-  setWindowTitle(QStringLiteral("Zeltravia VURE - Менеджер каналов"));
+  setWindowTitle(Tr(lang::kManagerCaption));
 
   auto* boxes = new QHBoxLayout;
   boxes->addWidget(BuildChannelsBox(), 5);
@@ -293,16 +295,16 @@ ChannelManagerDialog::ChannelManagerDialog(QWidget* parent, TTVBase& db, const V
           });
   BuildMenus();
 
-  auto* help_label = new LinkLabel(QStringLiteral("Справка"), false, this);
+  auto* help_label = new LinkLabel(Tr(lang::kManagerHelp), false, this);
   help_label->setObjectName(QStringLiteral("LHelp"));
-  help_label->setToolTip(QStringLiteral("Открыть справочную информацию по работе с Менеджером каналов"));
+  help_label->setToolTip(Tr(lang::kManagerHelpHint));
   connect(help_label, &LinkLabel::clicked, this, [this] {
     if (help_) help_();
   });
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(Tr(lang::kManagerOk), this);
   ok->setObjectName(QStringLiteral("BtnOk"));
   ok->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
+  auto* cancel = new QPushButton(Tr(lang::kManagerCancel), this);
   cancel->setObjectName(QStringLiteral("BtnCancel"));
   cancel->setAutoDefault(false);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -361,16 +363,16 @@ QWidget* LayOutBox(QGroupBox* box, QListView* list, const std::vector<QToolButto
 }  // namespace
 
 QWidget* ChannelManagerDialog::BuildChannelsBox() {
-  auto* box = new QGroupBox(QStringLiteral("Все каналы"), this);
+  auto* box = new QGroupBox(Tr(lang::kManagerAllChannels), this);
   QListView* list = MakeList(kAll, "LBAll", box);
-  auto* up = ArrowButton(Qt::UpArrow, "BtnAllUp", QStringLiteral("Переместить канал вверх"), box);
-  auto* down = ArrowButton(Qt::DownArrow, "BtnAllDown", QStringLiteral("Переместить канал вниз"), box);
-  auto* add = ArrowButton(Qt::RightArrow, "BtnChAdd", QStringLiteral("Скопировать выбранный канал в группу"), box);
-  auto* remove = TextButton(QStringLiteral("Удалить"), "BtnAllDelete", QStringLiteral("Удалить канал из всех групп"), box);
-  auto* hours = TextButton(QStringLiteral("Изменить часовой пояс"), "BtnAllHours",
-                           QStringLiteral("Изменить часовой пояс выбранного канала"), box);
-  auto* rename = TextButton(QStringLiteral("Переименовать"), "BtnAllRename",
-                            QStringLiteral("Изменить название выбранного канала"), box);
+  auto* up = ArrowButton(Qt::UpArrow, "BtnAllUp", Tr(lang::kManagerChannelUpHint), box);
+  auto* down = ArrowButton(Qt::DownArrow, "BtnAllDown", Tr(lang::kManagerChannelDownHint), box);
+  auto* add = ArrowButton(Qt::RightArrow, "BtnChAdd", Tr(lang::kManagerCopyToGroupHint), box);
+  auto* remove = TextButton(Tr(lang::kManagerDelete), "BtnAllDelete", Tr(lang::kManagerDeleteChannelHint), box);
+  auto* hours = TextButton(Tr(lang::kManagerChangeZone), "BtnAllHours",
+                           Tr(lang::kManagerChangeZoneHint), box);
+  auto* rename = TextButton(Tr(lang::kManagerRename), "BtnAllRename",
+                            Tr(lang::kManagerRenameChannelHint), box);
   connect(up, &QToolButton::clicked, this, [this] { Run([this] { manager_.MoveUp(ManagerListId::kChannels); }); });
   connect(down, &QToolButton::clicked, this, [this] { Run([this] { manager_.MoveDown(ManagerListId::kChannels); }); });
   connect(add, &QToolButton::clicked, this, [this] { Run([this] { manager_.AddToGroup(); }); });
@@ -381,14 +383,14 @@ QWidget* ChannelManagerDialog::BuildChannelsBox() {
 }
 
 QWidget* ChannelManagerDialog::BuildGroupsBox() {
-  auto* box = new QGroupBox(QStringLiteral("Группы каналов"), this);
+  auto* box = new QGroupBox(Tr(lang::kManagerGroups), this);
   QListView* list = MakeList(kGroups, "LBGr", box);
-  auto* up = ArrowButton(Qt::UpArrow, "BtnGrUp", QStringLiteral("Переместить группу вверх"), box);
-  auto* down = ArrowButton(Qt::DownArrow, "BtnGrDown", QStringLiteral("Переместить группу вниз"), box);
-  auto* create = TextButton(QStringLiteral("Создать"), "BtnGrCreate", QStringLiteral("Создать новую группу"), box);
-  auto* rename = TextButton(QStringLiteral("Переименовать"), "BtnGrRename",
-                            QStringLiteral("Переименовать текущую группу"), box);
-  auto* remove = TextButton(QStringLiteral("Удалить"), "BtnGrDel", QStringLiteral("Удалить текущую группу"), box);
+  auto* up = ArrowButton(Qt::UpArrow, "BtnGrUp", Tr(lang::kManagerGroupUpHint), box);
+  auto* down = ArrowButton(Qt::DownArrow, "BtnGrDown", Tr(lang::kManagerGroupDownHint), box);
+  auto* create = TextButton(Tr(lang::kManagerCreate), "BtnGrCreate", Tr(lang::kManagerCreateHint), box);
+  auto* rename = TextButton(Tr(lang::kManagerRename), "BtnGrRename",
+                            Tr(lang::kManagerRenameHint), box);
+  auto* remove = TextButton(Tr(lang::kManagerDelete), "BtnGrDel", Tr(lang::kManagerDeleteGroupHint), box);
   connect(up, &QToolButton::clicked, this, [this] { Run([this] { manager_.MoveGroupUp(); }); });
   connect(down, &QToolButton::clicked, this, [this] { Run([this] { manager_.MoveGroupDown(); }); });
   connect(create, &QPushButton::clicked, this, &ChannelManagerDialog::CreateGroup);
@@ -398,16 +400,16 @@ QWidget* ChannelManagerDialog::BuildGroupsBox() {
 }
 
 QWidget* ChannelManagerDialog::BuildEntriesBox() {
-  auto* box = new QGroupBox(QStringLiteral("Каналы в группе"), this);
+  auto* box = new QGroupBox(Tr(lang::kManagerGroupChannels), this);
   QListView* list = MakeList(kEntries, "LBCh", box);
-  auto* up = ArrowButton(Qt::UpArrow, "BtnChUp", QStringLiteral("Переместить канал вверх"), box);
-  auto* down = ArrowButton(Qt::DownArrow, "BtnChDown", QStringLiteral("Переместить канал вниз"), box);
-  auto* remove = TextButton(QStringLiteral("Удалить"), "BtnChDelete",
-                            QStringLiteral("Удалить выбранный канал из группы"), box);
-  auto* hours = TextButton(QStringLiteral("Изменить часовой пояс"), "BtnChHours",
-                           QStringLiteral("Изменить часовой пояс выбранного канала"), box);
-  auto* rename = TextButton(QStringLiteral("Переименовать"), "BtnChRename",
-                            QStringLiteral("Изменить название выбранного канала"), box);
+  auto* up = ArrowButton(Qt::UpArrow, "BtnChUp", Tr(lang::kManagerChannelUpHint), box);
+  auto* down = ArrowButton(Qt::DownArrow, "BtnChDown", Tr(lang::kManagerChannelDownHint), box);
+  auto* remove = TextButton(Tr(lang::kManagerDelete), "BtnChDelete",
+                            Tr(lang::kManagerRemoveFromGroupHint), box);
+  auto* hours = TextButton(Tr(lang::kManagerChangeZone), "BtnChHours",
+                           Tr(lang::kManagerChangeZoneHint), box);
+  auto* rename = TextButton(Tr(lang::kManagerRename), "BtnChRename",
+                            Tr(lang::kManagerRenameChannelHint), box);
   connect(up, &QToolButton::clicked, this, [this] { Run([this] { manager_.MoveUp(ManagerListId::kEntries); }); });
   connect(down, &QToolButton::clicked, this, [this] { Run([this] { manager_.MoveDown(ManagerListId::kEntries); }); });
   connect(remove, &QPushButton::clicked, this, &ChannelManagerDialog::DeleteEntries);
@@ -418,7 +420,7 @@ QWidget* ChannelManagerDialog::BuildEntriesBox() {
 
 void ChannelManagerDialog::BuildMenus() {
   struct Item {
-    const char* caption;  // null: a separator
+    std::optional<lang::TextId> caption;  // none: a separator
     const char* name;
     std::function<void()> command;
   };
@@ -426,36 +428,36 @@ void ChannelManagerDialog::BuildMenus() {
     auto* menu = new QMenu(this);
     menu->setObjectName(QString::fromLatin1(name));
     for (const Item& item : items) {
-      if (item.caption == nullptr) {
+      if (!item.caption) {
         menu->addSeparator();
         continue;
       }
-      QAction* action = menu->addAction(QString::fromUtf8(item.caption));
+      QAction* action = menu->addAction(Tr(*item.caption));
       action->setObjectName(QString::fromLatin1(item.name));
       connect(action, &QAction::triggered, this, item.command);
     }
     menus_[view] = menu;
   };
   make(kAll, "PopupAll",
-       {{"Переместить вверх", "ActAllUp", [this] { Run([this] { manager_.MoveUp(ManagerListId::kChannels); }); }},
-        {"Переместить вниз", "ActAllDown", [this] { Run([this] { manager_.MoveDown(ManagerListId::kChannels); }); }},
-        {nullptr, nullptr, {}},
-        {"Изменить часовой пояс", "ActAllHours", [this] { Hours(ManagerListId::kChannels); }},
-        {"Удалить канал", "ActAllDelete", [this] { DeleteChannels(); }}});
+       {{lang::kManagerMoveUp, "ActAllUp", [this] { Run([this] { manager_.MoveUp(ManagerListId::kChannels); }); }},
+        {lang::kManagerMoveDown, "ActAllDown", [this] { Run([this] { manager_.MoveDown(ManagerListId::kChannels); }); }},
+        {std::nullopt, nullptr, {}},
+        {lang::kManagerChangeZone, "ActAllHours", [this] { Hours(ManagerListId::kChannels); }},
+        {lang::kManagerDeleteChannel, "ActAllDelete", [this] { DeleteChannels(); }}});
   make(kGroups, "PopupGr",
-       {{"Переместить вверх", "ActGrUp", [this] { Run([this] { manager_.MoveGroupUp(); }); }},
-        {"Переместить вниз", "ActGrDown", [this] { Run([this] { manager_.MoveGroupDown(); }); }},
-        {nullptr, nullptr, {}},
-        {"Создать группу", "ActGrCreate", [this] { CreateGroup(); }},
-        {"Изменить название групы", "ActGrRename", [this] { RenameGroup(); }},
-        {"Удалить группу", "ActGrDelete", [this] { DeleteGroup(); }}});
+       {{lang::kManagerMoveUp, "ActGrUp", [this] { Run([this] { manager_.MoveGroupUp(); }); }},
+        {lang::kManagerMoveDown, "ActGrDown", [this] { Run([this] { manager_.MoveGroupDown(); }); }},
+        {std::nullopt, nullptr, {}},
+        {lang::kManagerCreateGroup, "ActGrCreate", [this] { CreateGroup(); }},
+        {lang::kManagerRenameGroup, "ActGrRename", [this] { RenameGroup(); }},
+        {lang::kManagerDeleteGroup, "ActGrDelete", [this] { DeleteGroup(); }}});
   make(kEntries, "PopupCh",
-       {{"Переместить вверх", "ActChUp", [this] { Run([this] { manager_.MoveUp(ManagerListId::kEntries); }); }},
-        {"Переместить вниз", "ActChDown", [this] { Run([this] { manager_.MoveDown(ManagerListId::kEntries); }); }},
-        {nullptr, nullptr, {}},
-        {"Изменить часовой пояс", "ActChHours", [this] { Hours(ManagerListId::kEntries); }},
-        {"Переименовать канал", "ActChRename", [this] { RenameEntries(); }},
-        {"Удалить канал", "ActChDelete", [this] { DeleteEntries(); }}});
+       {{lang::kManagerMoveUp, "ActChUp", [this] { Run([this] { manager_.MoveUp(ManagerListId::kEntries); }); }},
+        {lang::kManagerMoveDown, "ActChDown", [this] { Run([this] { manager_.MoveDown(ManagerListId::kEntries); }); }},
+        {std::nullopt, nullptr, {}},
+        {lang::kManagerChangeZone, "ActChHours", [this] { Hours(ManagerListId::kEntries); }},
+        {lang::kManagerRenameChannel, "ActChRename", [this] { RenameEntries(); }},
+        {lang::kManagerDeleteChannel, "ActChDelete", [this] { DeleteEntries(); }}});
 }
 
 void ChannelManagerDialog::showEvent(QShowEvent* event) {

@@ -12,6 +12,7 @@
 
 #include "shell/logic/program_folders.h"
 #include "shell/ui/message_box.h"
+#include "shell/ui/text_bindings.h"
 
 namespace zlt::ui {
 namespace {
@@ -24,7 +25,7 @@ void DatabaseDialog::SetNextBrowsedFile(const QString& file) { g_next_browsed = 
 DatabaseDialog::DatabaseDialog(QWidget* parent, std::function<void(const std::string&)> write_template)
     : QDialog(parent), write_template_(std::move(write_template)) {
   setObjectName(QStringLiteral("TBaseForm"));
-  setWindowTitle(QStringLiteral("Zeltravia"));
+  BindText(this, this, lang::kBaseCaption, &QWidget::setWindowTitle);
   message_ = new QLabel(this);
   message_->setObjectName(QStringLiteral("LMessage"));
   message_->setWordWrap(true);
@@ -34,12 +35,12 @@ DatabaseDialog::DatabaseDialog(QWidget* parent, std::function<void(const std::st
   auto* browse = new QToolButton(this);
   browse->setObjectName(QStringLiteral("BtnBrowse"));
   browse->setText(QStringLiteral("..."));
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = BoundText(this, new QPushButton(this), lang::kBaseOk);
   ok->setObjectName(QStringLiteral("BtnOk"));
   ok->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
+  auto* cancel = BoundText(this, new QPushButton(this), lang::kBaseCancel);
   cancel->setObjectName(QStringLiteral("BtnCancel"));
-  auto* create = new QPushButton(QStringLiteral("Создать пустую базу"), this);
+  auto* create = BoundText(this, new QPushButton(this), lang::kBaseCreateEmpty);
   create->setObjectName(QStringLiteral("BtnCreate"));
   create->setAutoDefault(false);
   cancel->setAutoDefault(false);
@@ -65,11 +66,7 @@ DatabaseDialog::DatabaseDialog(QWidget* parent, std::function<void(const std::st
 }
 
 void DatabaseDialog::Prepare(Reason reason, const QString& folder) {
-  message_->setText(reason == Reason::kUnusable
-                        ? QStringLiteral("ВНИМАНИЕ: база данных c телепередачами повреждена или уже используется "
-                                         "другим приложением. Укажите новый путь к базе или создайте новую.")
-                        : QStringLiteral("ВНИМАНИЕ: база данных c телепередачами не найдена по указанному пути. "
-                                         "Укажите новый путь к базе или создайте новую."));
+  message_->setText(Tr(reason == Reason::kUnusable ? lang::kConstDatabaseUnusable : lang::kConstDatabaseNotFound));
   path_->setText(folder);
 }
 
@@ -93,7 +90,7 @@ void DatabaseDialog::CreateEmpty() {
   try {
     write_template_(path);
   } catch (const std::exception&) {
-    ShowMessage(this, QStringLiteral("Не удалось создать базу с телепередачами по указанному пути."),
+    ShowMessage(this, Tr(lang::kConstCreateFailed),
                 QMessageBox::Warning);
     return;
   }

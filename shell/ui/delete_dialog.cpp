@@ -17,6 +17,7 @@
 #include "shell/logic/old_weeks.h"
 #include "shell/ui/message_box.h"
 #include "shell/ui/text.h"
+#include "shell/ui/ui_language.h"
 #include "tvdata/tv_base.h"
 #include "tvdata/tv_settings.h"
 #include "tvdata/weeks.h"
@@ -52,9 +53,9 @@ void Breathe() { QApplication::processEvents(); }
 
 DeleteDialog::DeleteDialog(QWidget* parent, Hooks hooks) : QDialog(parent), hooks_(std::move(hooks)) {
   setObjectName(QStringLiteral("TDeleteForm"));
-  setWindowTitle(QStringLiteral("Zeltravia VURE"));
+  setWindowTitle(Tr(lang::kDeleteCaption));
 
-  auto* group = new QGroupBox(QStringLiteral("Недели"), this);
+  auto* group = new QGroupBox(Tr(lang::kDeleteWeeks), this);
   weeks_ = new QListWidget(group);
   weeks_->setObjectName(QStringLiteral("LBWeeks"));
   auto* group_layout = new QVBoxLayout(group);
@@ -75,7 +76,7 @@ DeleteDialog::DeleteDialog(QWidget* parent, Hooks hooks) : QDialog(parent), hook
 
   compact_panel_ = new QWidget(this);
   compact_panel_->setObjectName(QStringLiteral("PanelCompress"));
-  auto* compact_heading = new QLabel(QStringLiteral("Сжатие базы с телепередачами"), compact_panel_);
+  auto* compact_heading = new QLabel(Tr(lang::kDeleteCompact), compact_panel_);
   compact_heading->setAlignment(Qt::AlignCenter);
   QFont bold = compact_heading->font();
   bold.setBold(true);
@@ -88,11 +89,11 @@ DeleteDialog::DeleteDialog(QWidget* parent, Hooks hooks) : QDialog(parent), hook
   compact_layout->addWidget(status_);
   compact_layout->addWidget(compact_bar_);
 
-  delete_ = new QPushButton(QStringLiteral("Удалить выбранные недели"), this);
+  delete_ = new QPushButton(Tr(lang::kDeleteWeeksButton), this);
   delete_->setObjectName(QStringLiteral("BtnDel"));
-  cancel_ = new QPushButton(QStringLiteral("Отмена"), this);
+  cancel_ = new QPushButton(Tr(lang::kDeleteCancel), this);
   cancel_->setObjectName(QStringLiteral("BtnCancel"));
-  ok_ = new QPushButton(QStringLiteral("Готово"), this);
+  ok_ = new QPushButton(Tr(lang::kDeleteDone), this);
   ok_->setObjectName(QStringLiteral("BtnOk"));
   for (QPushButton* b : {delete_, cancel_, ok_}) b->setAutoDefault(false);
 
@@ -245,7 +246,7 @@ void DeleteDialog::Compact() {
   };
   compressor_->Run(stage, nullptr, progress, nullptr);
   const std::string error = compressor_->ErrorText();
-  status_->setText(error.empty() ? QStringLiteral("Сжатие успешно завершено") : FromCp(error));
+  status_->setText(error.empty() ? Tr(lang::kConstCompacted) : FromCp(error));
   compressor_.reset();
   if (hooks_.reopen) hooks_.reopen();
   ok_->show();

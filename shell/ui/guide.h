@@ -110,6 +110,10 @@ class Guide : public QObject {
   const std::vector<std::string>& language_list() const { return language_list_; }
   size_t language_index() const { return language_index_; }
   void ApplyLanguageEntry(size_t index);
+  // The help file for the language in effect: the first of
+  // lang::HelpFileNames(number) found in the program's folders; empty when
+  // there is none.
+  std::string HelpFilePath() const;
 
   // The first activation's steps (tips and the update wizard on a first
   // start, else the update file of the command line).

@@ -11,7 +11,14 @@ namespace zlt::ui {
 void Guide::StartLanguage() {
   // The user's folder first: a file there hides a shipped one of its name.
   language_list_ = lang::FillLanguageList(folders_.SearchPath(lang::kFolderName));
-  ApplyLanguageEntry(lang::ChooseLanguage(language_list_, settings_.lang));
+  size_t index = lang::ChooseLanguage(language_list_, settings_.lang);
+  // --language names the file to use whatever the setting says.
+  if (options_.language) {
+    for (size_t i = 0; i < language_list_.size(); ++i) {
+      if (lang::EntryFileName(language_list_[i]) == *options_.language) index = i;
+    }
+  }
+  ApplyLanguageEntry(index);
 }
 
 void Guide::ApplyLanguageEntry(size_t index) {
@@ -29,6 +36,14 @@ void Guide::ApplyLanguageEntry(size_t index) {
   // then lays out what follows the texts.
   SetCurrentLanguage(std::move(language));
   if (window_ != nullptr) window_->ApplyLanguage();
+}
+
+std::string Guide::HelpFilePath() const {
+  for (const std::string& name : lang::HelpFileNames(LanguageNumber())) {
+    std::string path = folders_.Find("", name);
+    if (!path.empty()) return path;
+  }
+  return {};
 }
 
 }  // namespace zlt::ui

@@ -80,16 +80,23 @@ QIcon ProgramIcon() {
   return icon;
 }
 
-// A panel's caption plate: 16 pixels wider than its text, in any language.
+// A panel's caption plate: 16 pixels wider than its text, whatever the
+// language and the font.
+class CaptionPlate : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize sizeHint() const override {
+    return QSize(fontMetrics().horizontalAdvance(text()) + 16, QLabel::sizeHint().height());
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
 QLabel* CaptionTab(lang::TextId text, QWidget* parent, QObject* owner) {
-  auto* label = new QLabel(parent);
+  auto* label = BoundText(owner, new CaptionPlate(parent), text);
   label->setObjectName(QStringLiteral("CaptionTab"));
-  label->setContentsMargins(8, 2, 8, 2);
+  label->setAlignment(Qt::AlignCenter);
+  label->setContentsMargins(0, 2, 0, 2);
   label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  TextBindings::Of(owner).Add(label, [label, text] {
-    label->setText(Tr(text));
-    label->setFixedWidth(label->fontMetrics().horizontalAdvance(label->text()) + 16);
-  });
   return label;
 }
 
@@ -318,9 +325,10 @@ void MainWindow::BuildMenus() {
   remove_weeks->setObjectName("ActDelete");
   connect(remove_weeks, &QAction::triggered, this, &MainWindow::OpenDeleteDialog);
 
-  menu_plugin_ = add_menu([] { return QStringLiteral("Плагины"); }, QStringLiteral("MenuPlugin"));
+  menu_plugin_ = add_menu([] { return Tr(lang::kMainMenuPlugins); }, QStringLiteral("MenuPlugin"));
   menu_plugin_->addSeparator();
-  QMenu* plugin_side = menu_plugin_->addMenu(QStringLiteral("Панель плагинов"));
+  QMenu* plugin_side = menu_plugin_->addMenu(QString());
+  BindText(this, plugin_side, lang::kMainPluginPanel, &QMenu::setTitle);
   auto* plugin_group = new QActionGroup(this);
   const lang::TextId sides[3] = {lang::kConstNo, lang::kMainPanelLeft, lang::kMainPanelRight};
   for (int i = 0; i < 3; ++i) {
@@ -334,7 +342,9 @@ void MainWindow::BuildMenus() {
   QAction* tips = BoundText(this, menu_help_->addAction(QString()), lang::kMainTips);
   tips->setObjectName("ActTips");
   connect(tips, &QAction::triggered, this, &MainWindow::ShowTipsWindow);
-  later(BoundText(this, menu_help_->addAction(QString()), lang::kMainHelp))->setObjectName("ActHelp");
+  QAction* help = BoundText(this, menu_help_->addAction(QString()), lang::kMainHelp);
+  help->setObjectName("ActHelp");
+  connect(help, &QAction::triggered, this, &MainWindow::OpenHelp);
   QAction* site = BoundText(this, menu_help_->addAction(QString()), lang::kMainSite);
   site->setObjectName("ActSite");
   connect(site, &QAction::triggered, this,
@@ -359,7 +369,7 @@ void MainWindow::BuildMenus() {
   show_hide->setFont(bold);
   connect(show_hide, &QAction::triggered, this, &MainWindow::ToggleShown);
   menu_tray_->addAction(about);
-  later(BoundText(this, menu_tray_->addAction(QString()), lang::kMainHelp));
+  menu_tray_->addAction(help);
   menu_tray_->addAction(tips);
   menu_tray_->addAction(site);
   menu_tray_->addAction(support);
@@ -875,7 +885,18 @@ void MainWindow::RepaintList() {
 
 void MainWindow::ShowTipsWindow() {
   GuideSettings& s = guide_.settings();
-  const TipsState state = ShowTips(this, guide_.folders().program, kDefaultLanguage, {s.tips_current, s.tips_enabled});
+  // The folder holding a tips file for the language (the user's first, then
+  // the shipped ones); the program's folder when none has one.
+  std::string folder = guide_.folders().program;
+  const auto names = lang::TipsFileNames(LanguageNumber());
+  for (const std::string& name : names) {
+    const std::string path = guide_.folders().Find("", name);
+    if (!path.empty()) {
+      folder = path.substr(0, path.size() - name.size());
+      break;
+    }
+  }
+  const TipsState state = ShowTips(this, folder, LanguageNumber(), {s.tips_current, s.tips_enabled});
   s.tips_current = state.current;
   s.tips_enabled = state.enabled;
 }
@@ -889,7 +910,7 @@ void MainWindow::ShowAboutBox() {
 // ---------------------------------------------------------------------------
 // Timer, tray, window events
 
-void MainWindow::Tick() {
+void MainWindow::UpdateClock() {
   const TDateTime now = Now();
   clock_->setText(FromCp(FormatDateTime("hh:nn:ss", now)));
   // The long date has Russian day and month names: a language other than
@@ -897,6 +918,11 @@ void MainWindow::Tick() {
   static const std::string russian = Utf8ToCp1251(" DDDD, dd mmm. yyyyг.");
   const bool in_russian = LanguageNumber() == lang::kBuiltInNumber;
   date_->setText(FromCp(FormatDateTime(in_russian ? russian : " " + LangText(lang::kConstDateFormat), now)));
+}
+
+void MainWindow::Tick() {
+  const TDateTime now = Now();
+  UpdateClock();
   CheckReminders();
   if (tick_hook_) tick_hook_();
   if (isVisible() && lists_ != nullptr && lists_->refresh_at() != 0 && now > lists_->refresh_at()) {

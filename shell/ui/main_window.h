@@ -74,11 +74,15 @@ class MainWindow : public QMainWindow {
   void ApplySettings(const GuideSettings& settings, const QRect& work_area);
   void CollectSettings(GuideSettings& settings) const;
 
-  // After a language change (main_window_language.cpp): the texts that
-  // depend on the window's state (toggling menu items, the lists' empty
-  // messages, the day strip, the tabs' widths) set again and the layout
-  // redone. Fixed texts follow by themselves (text_bindings.h).
+  // After a language change (main_window_language.cpp): what is made from
+  // texts and state is made again (the channel panel's own rows and the now
+  // page's group list, the day strip and the header, the lists, the status
+  // date, the help item's state). Fixed texts, with the sizes that follow
+  // them, change by themselves (text_bindings.h).
   void ApplyLanguage();
+  // "Справка": the language's help file (Guide::HelpFilePath) opened by
+  // the system; the item is disabled while there is none.
+  void OpenHelp();
 
   // Reloads weeks, channel panel and the current list (after every change
   // of the database).
@@ -209,6 +213,8 @@ class MainWindow : public QMainWindow {
   QWidget* BuildProgrammeArea();
   void BuildStatusBar();
   void BuildTray();
+  // The status bar's clock and date, in the language in effect.
+  void UpdateClock();
   void ApplyStandardColours();
   // The colours into every element, the menus' look, the pictures anew.
   void ApplyLook();

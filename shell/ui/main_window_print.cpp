@@ -17,6 +17,7 @@
 #include "shell/logic/web_commands.h"
 #include "shell/ui/guide.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/ui_language.h"
 #include "shell/ui/modal.h"
 #include "shell/ui/print_dialog.h"
 #include "shell/ui/print_painter.h"
@@ -35,7 +36,7 @@ void SetUpPrinter(QPrinter& printer, const PrintSettings& p) {
   printer.setPageSize(size);
   printer.setPageOrientation(p.album ? QPageLayout::Landscape : QPageLayout::Portrait);
   printer.setColorMode(p.color == 0 ? QPrinter::Color : QPrinter::GrayScale);
-  printer.setDocName(QStringLiteral("Zeltravi VURE - Печать телепрограммы"));
+  printer.setDocName(Tr(lang::kPrintCaption));
 }
 
 QString FamilyOf(const PrintSettings& p) { return p.font.empty() ? QStringLiteral("Arial") : FromCp(p.font); }

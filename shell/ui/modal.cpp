@@ -18,6 +18,7 @@ QString g_folder;
 bool g_unattended = false;
 QSet<QString> g_captured;
 int g_depth = 0;
+std::function<void(QWidget&, const QString&)> g_capture_observer;
 
 // Closes a dialog in screenshot mode the way Enter would.
 void CloseWithDefault(QDialog& dialog) {
@@ -54,7 +55,12 @@ QString ScreenshotFolder() { return g_folder; }
 
 void SetUnattended(bool on) { g_unattended = on; }
 
+void SetCaptureObserver(std::function<void(QWidget& window, const QString& name)> observer) {
+  g_capture_observer = std::move(observer);
+}
+
 bool CaptureWindow(QWidget& window, const QString& name) {
+  if (g_capture_observer) g_capture_observer(window, name.isEmpty() ? window.objectName() : name);
   if (g_folder.isEmpty()) return false;
   const QString file = QDir(g_folder).filePath((name.isEmpty() ? window.objectName() : name) + ".png");
   return window.grab().save(file, "PNG");

@@ -38,6 +38,9 @@ void SetUnattended(bool on);
 // Writes `window` as <folder>/<name>.png (name: its objectName when empty).
 // Returns false when not in screenshot mode or the file cannot be written.
 bool CaptureWindow(QWidget& window, const QString& name = {});
+// Tests: `observer` sees every window CaptureWindow is given, before it
+// is written (an empty function removes it).
+void SetCaptureObserver(std::function<void(QWidget& window, const QString& name)> observer);
 
 // Runs `dialog` modally (see above) and returns its result code.
 int RunModal(QDialog& dialog);

@@ -9,17 +9,17 @@
 #include <QVBoxLayout>
 
 #include "shell/ui/modal.h"
+#include "shell/ui/ui_language.h"
 
 namespace zlt::ui {
 
 NameDialog::NameDialog(QWidget* parent, NamePrompt prompt, const QString& preset) : QDialog(parent) {
   setObjectName(QStringLiteral("TEnterForm"));
-  setWindowTitle(QStringLiteral("Zeltravia VURE - Менеджер каналов"));
+  setWindowTitle(Tr(lang::kEnterCaption));
   auto* frame = new QFrame(this);
   frame->setFrameShape(QFrame::StyledPanel);
   frame->setFrameShadow(QFrame::Sunken);
-  prompt_ = new QLabel(prompt == NamePrompt::kGroup ? QStringLiteral("Введите новое название группы")
-                                                    : QStringLiteral("Введите новое название канала"),
+  prompt_ = new QLabel(Tr(prompt == NamePrompt::kGroup ? lang::kEnterGroupPrompt : lang::kEnterChannelPrompt),
                        frame);
   prompt_->setObjectName(QStringLiteral("LPrompt"));
   field_ = new QLineEdit(preset, frame);
@@ -30,12 +30,12 @@ NameDialog::NameDialog(QWidget* parent, NamePrompt prompt, const QString& preset
   frame_layout->addWidget(prompt_);
   frame_layout->addWidget(field_);
 
-  ok_ = new QPushButton(QStringLiteral("ОК"), this);
+  ok_ = new QPushButton(Tr(lang::kEnterOk), this);
   ok_->setObjectName(QStringLiteral("BtnOk"));
   // Not the dialog's default: Enter in the field only moves the focus here;
   // once focused, Enter presses it.
   ok_->setAutoDefault(true);
-  cancel_ = new QPushButton(QStringLiteral("Отмена"), this);
+  cancel_ = new QPushButton(Tr(lang::kEnterCancel), this);
   cancel_->setObjectName(QStringLiteral("BtnCancel"));
   cancel_->setAutoDefault(false);
   connect(ok_, &QPushButton::clicked, this, &NameDialog::accept);

@@ -21,25 +21,24 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <array>
 
 #include "channels/print_options.h"
 #include "channels/print_passes.h"
 #include "shell/ui/modal.h"
 #include "shell/ui/print_painter.h"
 #include "shell/ui/text.h"
+#include "shell/ui/text_bindings.h"
 
 namespace zlt::ui {
 
 namespace {
 
-const char* const kTypes[16] = {
-    "Информационные программы", "Художественные фильмы", "Сериалы", "Мультфильмы", "Спортивные передачи",
-    "Ток-шоу", "Телевизионное раследование", "Образовательные программы", "Музыкальные передачи",
-    "Игровые передачи", "Юмористические передачи", "Детские передачи", "Природа и животный мир",
-    "Культурная жизнь", "Другие передачи", "Любимые передачи"};
-const char* const kDays[7] = {"Понедельник", "Вторник", "Среда", "Четверг", "Пятница", "Суббота", "Воскресенье"};
-const char* const kZooms[13] = {"25%", "50%", "60%", "70%", "80%", "90%", "100%", "125%", "150%", "200%",
-                                "По ширине страницы", "По высоте страницы", "По экрану"};
+// The types' list, in the order of the type numbers (favourites last).
+constexpr int kTypeCount = 16;
+static_assert(lang::kPrintTypeFavourites - lang::kPrintTypeInformation + 1 == kTypeCount);
+const char* const kZooms[10] = {"25%", "50%", "60%", "70%", "80%", "90%", "100%", "125%", "150%", "200%"};
+const lang::TextId kFits[3] = {lang::kPrintFitWidth, lang::kPrintFitHeight, lang::kPrintFitScreen};
 const QString kPdfPrinter = QStringLiteral("PDF");
 
 QSpinBox* Spin(QWidget* parent, const char* name, int low, int high) {
@@ -49,10 +48,26 @@ QSpinBox* Spin(QWidget* parent, const char* name, int low, int high) {
   return s;
 }
 
-QCheckBox* Check(QWidget* parent, const char* name, const char* text) {
-  auto* c = new QCheckBox(QString::fromUtf8(text), parent);
+QCheckBox* Check(QWidget* parent, const char* name, lang::TextId text) {
+  auto* c = BoundText(parent, new QCheckBox(parent), text);
   c->setObjectName(QString::fromLatin1(name));
   return c;
+}
+
+QLabel* Label(QWidget* parent, lang::TextId text) { return BoundText(parent, new QLabel(parent), text); }
+
+QGroupBox* Group(QWidget* parent, lang::TextId text) {
+  auto* box = new QGroupBox(parent);
+  BindText(parent, box, text, &QGroupBox::setTitle);
+  return box;
+}
+
+// The items of `combo` named by `ids` (added now, re-texted in place).
+void BindItems(QWidget* owner, QComboBox* combo, std::vector<lang::TextId> ids, int first = 0) {
+  while (combo->count() < first + int(ids.size())) combo->addItem(QString());
+  TextBindings::Of(owner).Add(combo, [combo, ids, first] {
+    for (size_t i = 0; i < ids.size(); ++i) combo->setItemText(first + int(i), Tr(ids[i]));
+  });
 }
 
 // A check list with the popup "Пометить все" / "Снять все".
@@ -62,8 +77,8 @@ QListWidget* CheckList(QWidget* parent, const char* name) {
   list->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(list, &QWidget::customContextMenuRequested, list, [list](const QPoint& at) {
     QMenu menu(list);
-    QAction* all = menu.addAction(QStringLiteral("Пометить все"));
-    QAction* none = menu.addAction(QStringLiteral("Снять все"));
+    QAction* all = menu.addAction(Tr(lang::kPrintCheckAll));
+    QAction* none = menu.addAction(Tr(lang::kPrintUncheckAll));
     QAction* chosen = menu.exec(list->viewport()->mapToGlobal(at));
     if (chosen == nullptr) return;
     for (int i = 0; i < list->count(); ++i) list->item(i)->setCheckState(chosen == all ? Qt::Checked : Qt::Unchecked);
@@ -89,7 +104,7 @@ PrintDialog::PrintDialog(QWidget* parent, PrintJobBuilder builder, std::function
     : QDialog(parent), builder_(std::move(builder)), channel_(std::move(channel)), logo_(std::move(logo)),
       printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
   setObjectName(QStringLiteral("TPrintForm"));
-  setWindowTitle(QStringLiteral("Zeltravi VURE - Печать телепрограммы"));
+  BindText(this, this, lang::kPrintCaption, &QWidget::setWindowTitle);
   auto* layout = new QVBoxLayout(this);
   pages_ = new QStackedWidget(this);
   auto* settings_page = new QWidget(pages_);
@@ -103,20 +118,24 @@ PrintDialog::PrintDialog(QWidget* parent, PrintJobBuilder builder, std::function
   layout->addWidget(pages_);
 
   auto* buttons = new QHBoxLayout;
-  auto* help = new QLabel(QStringLiteral("<a href=\"Print\">Справка</a>"), this);
+  auto* help = new QLabel(this);
   help->setObjectName(QStringLiteral("LHelp"));
+  TextBindings::Of(this).Add(help, [help] {
+    help->setText(QStringLiteral("<a href=\"Print\">%1</a>").arg(Tr(lang::kPrintHelp).toHtmlEscaped()));
+    help->setToolTip(Tr(lang::kPrintHelpHint));
+  });
   buttons->addWidget(help);
   buttons->addStretch();
-  auto button = [&](const char* name, const char* text) {
-    auto* b = new QPushButton(QString::fromUtf8(text), this);
+  auto button = [&](const char* name, lang::TextId text) {
+    auto* b = BoundText(this, new QPushButton(this), text);
     b->setObjectName(QString::fromLatin1(name));
     buttons->addWidget(b);
     return b;
   };
-  back_ = button("BtnBack", "Назад");
-  next_ = button("BtnNext", "Далее");
-  print_ = button("BtnPrint", "Печать");
-  cancel_ = button("BtnCancel", "Отмена");
+  back_ = button("BtnBack", lang::kPrintBack);
+  next_ = button("BtnNext", lang::kPrintNext);
+  print_ = button("BtnPrint", lang::kPrintPrint);
+  cancel_ = button("BtnCancel", lang::kPrintCancel);
   layout->addLayout(buttons);
   next_->setDefault(true);
   connect(next_, &QPushButton::clicked, this, &PrintDialog::LayOut);
@@ -140,23 +159,22 @@ PrintDialog::~PrintDialog() = default;
 
 void PrintDialog::BuildSettingsPage(QWidget* page) {
   auto* grid = new QGridLayout(page);
-  auto* device = new QGroupBox(QStringLiteral("Принтер"), page);
+  auto* device = Group(page, lang::kPrintPrinter);
   auto* d = new QGridLayout(device);
   printer_box_ = new QComboBox(device);
   printer_box_->setObjectName(QStringLiteral("cbprinter"));
   colour_ = new QComboBox(device);
   colour_->setObjectName(QStringLiteral("CBColor"));
-  colour_->addItems({QStringLiteral("Цветная печать"), QStringLiteral("Монохромная печать")});
+  BindItems(page, colour_, {lang::kPrintColour, lang::kPrintMonochrome});
   mode_ = new QComboBox(device);
   mode_->setObjectName(QStringLiteral("CBMode"));
-  mode_->addItems({QStringLiteral("Лучшее качество печати"), QStringLiteral("Нормальное качество печати"),
-                   QStringLiteral("Черновое качество печати")});
+  BindItems(page, mode_, {lang::kPrintQualityBest, lang::kPrintQualityNormal, lang::kPrintQualityDraft});
   paper_ = new QComboBox(device);
   paper_->setObjectName(QStringLiteral("CBPaper"));
   orientation_ = new QComboBox(device);
   orientation_->setObjectName(QStringLiteral("CBOrientation"));
-  orientation_->addItems({QStringLiteral("Книжная"), QStringLiteral("Альбомная")});
-  duplex_ = Check(device, "CBDuplex", "Двусторонняя печать");
+  BindItems(page, orientation_, {lang::kPrintPortrait, lang::kPrintLandscape});
+  duplex_ = Check(device, "CBDuplex", lang::kPrintTwoSided);
   d->addWidget(printer_box_, 0, 0, 1, 2);
   d->addWidget(colour_, 1, 0);
   d->addWidget(mode_, 1, 1);
@@ -165,7 +183,7 @@ void PrintDialog::BuildSettingsPage(QWidget* page) {
   d->addWidget(duplex_, 3, 0, 1, 2);
   grid->addWidget(device, 0, 0);
 
-  auto* columns = new QGroupBox(QStringLiteral("Поля колонок (в мм)"), page);
+  auto* columns = Group(page, lang::kPrintColumnMargins);
   auto* c = new QGridLayout(columns);
   columns_ = Spin(columns, "SECol", 1, 100);
   top_ = Spin(columns, "SETop", 0, 500);
@@ -173,29 +191,29 @@ void PrintDialog::BuildSettingsPage(QWidget* page) {
   left_ = Spin(columns, "SELeft", 0, 500);
   right_ = Spin(columns, "SERight", 0, 500);
   gap_ = Spin(columns, "SEWidth", 0, 500);
-  c->addWidget(new QLabel(QStringLiteral("Количество колонок"), columns), 0, 0);
+  c->addWidget(Label(columns, lang::kPrintColumnCount), 0, 0);
   c->addWidget(columns_, 0, 1);
-  c->addWidget(new QLabel(QStringLiteral("Верхнее"), columns), 1, 0);
+  c->addWidget(Label(columns, lang::kPrintMarginTop), 1, 0);
   c->addWidget(top_, 1, 1);
-  c->addWidget(new QLabel(QStringLiteral("Нижнее"), columns), 1, 2);
+  c->addWidget(Label(columns, lang::kPrintMarginBottom), 1, 2);
   c->addWidget(bottom_, 1, 3);
-  c->addWidget(new QLabel(QStringLiteral("Левое"), columns), 2, 0);
+  c->addWidget(Label(columns, lang::kPrintMarginLeft), 2, 0);
   c->addWidget(left_, 2, 1);
-  c->addWidget(new QLabel(QStringLiteral("Правое"), columns), 2, 2);
+  c->addWidget(Label(columns, lang::kPrintMarginRight), 2, 2);
   c->addWidget(right_, 2, 3);
-  c->addWidget(new QLabel(QStringLiteral("Расстояние между колонками"), columns), 3, 0, 1, 3);
+  c->addWidget(Label(columns, lang::kPrintColumnGap), 3, 0, 1, 3);
   c->addWidget(gap_, 3, 3);
   grid->addWidget(columns, 1, 0);
 
-  auto* options = new QGroupBox(QStringLiteral("Параметры"), page);
+  auto* options = Group(page, lang::kPrintParameters);
   auto* o = new QGridLayout(options);
-  new_channel_ = Check(options, "CBNewChanel", "Каждый канал с новой колонки");
-  new_day_ = Check(options, "CBNewDay", "Новый день с новой страницы");
-  time_end_ = Check(options, "CBTimeEnd", "Печатать время окончания передач");
-  time_ = Check(options, "CBTime", "Печатать в промежутке времени");
+  new_channel_ = Check(options, "CBNewChanel", lang::kPrintChannelPerColumn);
+  new_day_ = Check(options, "CBNewDay", lang::kPrintDayPerPage);
+  time_end_ = Check(options, "CBTimeEnd", lang::kPrintEndTimes);
+  time_ = Check(options, "CBTime", lang::kPrintTimeRange);
   begin_ = Spin(options, "SEBegT", 0, 24);
   end_ = Spin(options, "SEEndT", 0, 24);
-  anons_ = Check(options, "CBAnons", "Ограничить длину анонсов в");
+  anons_ = Check(options, "CBAnons", lang::kPrintLimitDescriptions);
   anons_len_ = Spin(options, "SEAnonsLen", 20, 99999);
   font_ = new QComboBox(options);
   font_->setObjectName(QStringLiteral("CBFont"));
@@ -206,30 +224,38 @@ void PrintDialog::BuildSettingsPage(QWidget* page) {
   o->addWidget(new_day_, 1, 0, 1, 4);
   o->addWidget(time_end_, 2, 0, 1, 4);
   o->addWidget(time_, 3, 0);
-  o->addWidget(new QLabel(QStringLiteral("с"), options), 3, 1);
+  o->addWidget(Label(options, lang::kPrintFrom), 3, 1);
   o->addWidget(begin_, 3, 2);
-  o->addWidget(new QLabel(QStringLiteral("по"), options), 3, 3);
+  o->addWidget(Label(options, lang::kPrintTo), 3, 3);
   o->addWidget(end_, 3, 4);
   o->addWidget(anons_, 4, 0);
   o->addWidget(anons_len_, 4, 2);
-  o->addWidget(new QLabel(QStringLiteral("символов"), options), 4, 3, 1, 2);
+  o->addWidget(Label(options, lang::kPrintCharacters), 4, 3, 1, 2);
   o->addWidget(font_, 5, 0, 1, 2);
   o->addWidget(font_size_, 5, 2);
   grid->addWidget(options, 2, 0);
 
   auto* what = new QGroupBox(page);
   auto* w = new QGridLayout(what);
-  from_screen_ = new QRadioButton(QStringLiteral("Печатать то что изображено на экране"), what);
+  from_screen_ = BoundText(what, new QRadioButton(what), lang::kPrintAsShown);
   from_screen_->setObjectName(QStringLiteral("RBPrintScreen"));
-  by_parameters_ = new QRadioButton(QStringLiteral("Печатать по выбранным параметрам"), what);
+  by_parameters_ = BoundText(what, new QRadioButton(what), lang::kPrintByParameters);
   by_parameters_->setObjectName(QStringLiteral("RBPrint"));
   weeks_ = new QComboBox(what);
   weeks_->setObjectName(QStringLiteral("CBWeeks"));
   channels_ = CheckList(what, "LBChanel");
   days_ = CheckList(what, "LBDay");
   types_ = CheckList(what, "LBTyp");
-  for (const char* day : kDays) AddChecked(days_, QString::fromUtf8(day), true);
-  for (const char* type : kTypes) AddChecked(types_, QString::fromUtf8(type), true);
+  for (int i = 0; i < 7; ++i) AddChecked(days_, QString(), true);
+  for (int i = 0; i < kTypeCount; ++i) AddChecked(types_, QString(), true);
+  // The day names: the language's day list split at "/".
+  TextBindings::Of(this).Add(days_, [this] {
+    const std::array<std::string, 7> names = CurrentLanguage().PrintDayNames();
+    for (int i = 0; i < 7; ++i) days_->item(i)->setText(FromCp(names[size_t(i)]));
+  });
+  TextBindings::Of(this).Add(types_, [this] {
+    for (int i = 0; i < kTypeCount; ++i) types_->item(i)->setText(Tr(lang::TextId(lang::kPrintTypeInformation + i)));
+  });
   w->addWidget(from_screen_, 0, 0, 1, 2);
   w->addWidget(by_parameters_, 1, 0, 1, 2);
   w->addWidget(weeks_, 2, 0, 1, 2);
@@ -253,7 +279,8 @@ void PrintDialog::BuildPreviewPage(QWidget* page) {
   auto* bar = new QHBoxLayout;
   zoom_ = new QComboBox(page);
   zoom_->setObjectName(QStringLiteral("CBm"));
-  for (const char* z : kZooms) zoom_->addItem(QString::fromUtf8(z));
+  for (const char* z : kZooms) zoom_->addItem(QString::fromLatin1(z));
+  BindItems(page, zoom_, {kFits[0], kFits[1], kFits[2]}, int(std::size(kZooms)));
   page_spin_ = new QSpinBox(page);
   page_spin_->setObjectName(QStringLiteral("SEPages"));
   page_count_ = new QLabel(page);
@@ -511,8 +538,7 @@ void PrintDialog::Print() {
       },
       [this] {
         QMessageBox box(QMessageBox::Information, QStringLiteral("Zeltravia VURE"),
-                        QStringLiteral("Переложите листы с напечатанной первой стороной из выходного лотка "
-                                       "принтера во входной и нажмите \"ОК\" для продолжения печати."),
+                        Tr(lang::kConstTurnPages),
                         QMessageBox::Ok | QMessageBox::Cancel, this);
         box.setObjectName(QStringLiteral("DuplexMessage"));
         return RunModal(box) == QMessageBox::Ok;

@@ -26,6 +26,7 @@
 #include "shell/logic/old_weeks.h"
 #include "shell/logic/programme_lists.h"
 #include "shell/logic/reminders.h"
+#include "shell/logic/tv_removal.h"
 #include "shell/ui/channel_grid.h"
 #include "shell/ui/delete_dialog.h"
 #include "shell/ui/guide.h"
@@ -34,6 +35,8 @@
 #include "shell/ui/name_dialog.h"
 #include "shell/ui/reminder_popup.h"
 #include "shell/ui/settings_dialog.h"
+#include "shell/ui/text.h"
+#include "shell/ui/ui_language.h"
 #include "shell/ui/update_wizard.h"
 #include "shell/ui/yes_no_dialog.h"
 #include "tvdata/tv_base.h"
@@ -169,7 +172,7 @@ void CaptureUpdateWizard(MainWindow& window) {
         channels->item(row)->setCheckState(Qt::Checked);
     }
     capture();
-    wizard->ShowError(QStringLiteral("Неверный логин или пароль. Проверьте их и повторите попытку."));
+    wizard->ShowError(Tr(lang::kConstBadLogin));
     capture();
     // The import, part-way.
     pages->setCurrentIndex(UpdateWizard::kUpdate);
@@ -187,7 +190,7 @@ void CaptureUpdateWizard(MainWindow& window) {
     // The download, part-way.
     pages->setCurrentIndex(UpdateWizard::kInternet);
     auto* status = dialog.findChild<QLabel*>(QStringLiteral("LInet"));
-    status->setText(QStringLiteral("Скачивание телепрограмммы с сайта zeltravia.example.net..."));
+    status->setText(Tr(lang::kConstDownloading));
     auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("PBInet"));
     bar->setRange(0, 262144);
     bar->setValue(117000);
@@ -304,7 +307,7 @@ void CaptureMainWindowPages(MainWindow& window) {
   }
   CapturePlugins(window);
   // The small windows, each captured by the modal seam as it opens.
-  AskYesNo(&window, QStringLiteral("Вы действительно хотите удалить группу каналов \"Избранное\"?"));
+  AskYesNo(&window, FromCp(DeleteGroupQuestionText(Utf8ToCp1251("Избранное"))));
   AskName(&window, NamePrompt::kGroup, QStringLiteral("Вечер"));
   window.SelectChannelRow(1);  // the first channel of "Все каналы"
   window.findChild<QAction*>(QStringLiteral("ActInfo"))->trigger();

@@ -14,6 +14,7 @@
 
 #include "shell/logic/html_page.h"
 #include "shell/ui/modal.h"
+#include "shell/ui/ui_language.h"
 #include "shell/ui/text.h"
 
 namespace zlt::ui {
@@ -59,7 +60,7 @@ TipsDialog::TipsDialog(QWidget* parent, std::vector<std::string> tips, TipsState
       tips_(tips.empty() ? BuiltInTips() : std::move(tips)),
       cycle_(static_cast<int>(tips_.size()), state.current) {
   setObjectName(QStringLiteral("TTipsForm"));
-  setWindowTitle(QStringLiteral("Совет дня"));
+  setWindowTitle(Tr(lang::kTipsCaption));
 
   // The white panel: picture on the left, heading and counter, a line, the tip.
   auto* panel = new QFrame(this);
@@ -74,7 +75,7 @@ TipsDialog::TipsDialog(QWidget* parent, std::vector<std::string> tips, TipsState
   auto* picture = new QLabel(panel);
   picture->setPixmap(BulbPicture());
   picture->setFixedSize(kPictureSize, kPictureSize);
-  auto* heading = new QLabel(QStringLiteral("А знаете ли Вы, что..."), panel);
+  auto* heading = new QLabel(Tr(lang::kTipsDidYouKnow), panel);
   heading->setObjectName(QStringLiteral("LHeading"));
   QFont heading_font = heading->font();
   heading_font.setBold(true);
@@ -82,7 +83,7 @@ TipsDialog::TipsDialog(QWidget* parent, std::vector<std::string> tips, TipsState
   heading->setFont(heading_font);
   counter_ = new QLabel(panel);
   counter_->setObjectName(QStringLiteral("LCount"));
-  counter_->setToolTip(QStringLiteral("Совет"));
+  counter_->setToolTip(Tr(lang::kTipsTip));
   counter_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   auto* line = new QFrame(panel);
   line->setFrameShape(QFrame::HLine);
@@ -106,15 +107,15 @@ TipsDialog::TipsDialog(QWidget* parent, std::vector<std::string> tips, TipsState
   panel_layout->addWidget(picture, 0, Qt::AlignTop);
   panel_layout->addLayout(text_column, 1);
 
-  check_ = new QCheckBox(QStringLiteral("Показывать \"Совет дня\" при запуске программы"), this);
+  check_ = new QCheckBox(Tr(lang::kTipsShowAtStart), this);
   check_->setObjectName(QStringLiteral("CBShow"));
   check_->setChecked(state.enabled);
 
-  next_ = new QPushButton(QStringLiteral("&Следующий"), this);
+  next_ = new QPushButton(Tr(lang::kTipsNext), this);
   next_->setObjectName(QStringLiteral("BtnNext"));
-  previous_ = new QPushButton(QStringLiteral("&Предыдущий"), this);
+  previous_ = new QPushButton(Tr(lang::kTipsPrevious), this);
   previous_->setObjectName(QStringLiteral("BtnPrev"));
-  close_ = new QPushButton(QStringLiteral("&Закрыть"), this);
+  close_ = new QPushButton(Tr(lang::kTipsClose), this);
   close_->setObjectName(QStringLiteral("BtnClose"));
   close_->setDefault(true);
   connect(next_, &QPushButton::clicked, this, [this] {

@@ -37,6 +37,8 @@
 #include "shell/ui/link_label.h"
 #include "shell/ui/modal.h"
 #include "shell/ui/text.h"
+#include "shell/logic/language_in_effect.h"
+#include "shell/ui/text_bindings.h"
 #include "shell/ui/ui_language.h"
 #include "shell/ui/yes_no_dialog.h"
 #include "tvdata/tv_base.h"
@@ -54,10 +56,8 @@ constexpr int kRowHeight = 16;
 constexpr int kCheckArea = 20;  // the check box's column at a row's left
 constexpr int kHeadingRole = Qt::UserRole + 1;
 
-const char kCancelQuestion[] = "Вы действительно хотите отменить обновление передач?";
-
-QLabel* Heading(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+QLabel* Heading(lang::TextId text, QWidget* parent) {
+  auto* label = BoundText(parent, new QLabel(parent), text);
   QFont font = label->font();
   font.setBold(true);
   font.setPointSizeF(font.pointSizeF() * 1.2);
@@ -85,6 +85,14 @@ QWidget* AddPage(const char* name, QStackedWidget* pages) {
 QString SiteName() {
   const QUrl url(QString::fromStdString(UpdateServerAddress()));
   return url.host().isEmpty() ? QString::fromStdString(UpdateServerAddress()) : url.host();
+}
+
+// A status text of the language, which names the site "Zeltravia VURE"
+// (the same key in every build), with the site's own name put in.
+QString SiteText(lang::TextId id) {
+  QString text = Tr(id);
+  text.replace(QLatin1String(lang::kApplicationName), SiteName());
+  return text;
 }
 
 // LBChanel's rows: a check box column of 20 pixels, the channel's text up
@@ -155,22 +163,19 @@ int UpdateLanguageNumber() { return LanguageNumber(); }
 UpdateWizard::UpdateWizard(QWidget* parent, Guide& guide, std::function<void()> open_removal)
     : QDialog(parent), guide_(guide), open_removal_(std::move(open_removal)), http_(std::make_unique<HttpClient>()) {
   setObjectName(QStringLiteral("TUpdateForm"));
-  setWindowTitle(QStringLiteral("Zeltravia VURE - Обновление телепрограммы"));
+  BindText(this, this, lang::kUpdateCaption, &QWidget::setWindowTitle);
   pages_ = new QStackedWidget(this);
   pages_->setObjectName(QStringLiteral("PageControl"));
 
   // 0: login, password and the source.
   {
     QWidget* page = AddPage("Main", pages_);
-    auto* note_head = new QLabel(QStringLiteral("ВНИМАНИЕ:"), page);
+    auto* note_head = BoundText(page, new QLabel(page), lang::kUpdateAttention);
     QFont bold = note_head->font();
     bold.setBold(true);
     note_head->setFont(bold);
     note_head->setStyleSheet(QStringLiteral("color: #b00000"));
-    auto* note = new QLabel(QStringLiteral("Для получения телепрограммы из интернета нужны логин и пароль, которые "
-                                           "выдаются после бесплатной регистрации на сайте %1.")
-                                .arg(SiteName()),
-                            page);
+    auto* note = BoundText(page, new QLabel(page), lang::kUpdateRegistrationNote);
     note->setWordWrap(true);
     login_edit_ = new QLineEdit(page);
     login_edit_->setObjectName(QStringLiteral("ELogin"));
@@ -179,15 +184,17 @@ UpdateWizard::UpdateWizard(QWidget* parent, Guide& guide, std::function<void()> 
     password_edit_->setObjectName(QStringLiteral("EPass"));
     password_edit_->setEchoMode(QLineEdit::Password);
     password_edit_->setMaxLength(int(kSysInfoTextLimit));
-    save_password_ = new QCheckBox(QStringLiteral("Запоминать пароль"), page);
+    save_password_ = BoundText(page, new QCheckBox(page), lang::kUpdateSavePassword);
     save_password_->setObjectName(QStringLiteral("CBPass"));
-    auto* reg = new LinkLabel(QStringLiteral("БЕСПЛАТНАЯ РЕГИСТРАЦИЯ"), true, page);
+    auto* reg = BoundText(page, new LinkLabel(QString(), true, page), lang::kUpdateRegister);
+    BindText(page, reg, lang::kUpdateRegisterHint, &QWidget::setToolTip);
     reg->setObjectName(QStringLiteral("LReg"));
-    auto* remind = new LinkLabel(QStringLiteral("напомнить пароль"), false, page);
+    auto* remind = BoundText(page, new LinkLabel(QString(), false, page), lang::kUpdateRemind);
+    BindText(page, remind, lang::kUpdateRemindHint, &QWidget::setToolTip);
     remind->setObjectName(QStringLiteral("LMemory"));
-    from_internet_ = new QRadioButton(QStringLiteral("Обновить телепередачи из интернета"), page);
+    from_internet_ = BoundText(page, new QRadioButton(page), lang::kUpdateFromInternet);
     from_internet_->setObjectName(QStringLiteral("RBInternet"));
-    from_file_ = new QRadioButton(QStringLiteral("Обновить телепередачи из файла"), page);
+    from_file_ = BoundText(page, new QRadioButton(page), lang::kUpdateFromFile);
     from_file_->setObjectName(QStringLiteral("RBFile"));
     auto* sources = new QButtonGroup(page);
     sources->addButton(from_internet_);
@@ -200,10 +207,10 @@ UpdateWizard::UpdateWizard(QWidget* parent, Guide& guide, std::function<void()> 
     file_button_->setAutoDefault(false);
 
     auto* account = new QGridLayout;
-    account->addWidget(new QLabel(QStringLiteral("Логин:"), page), 0, 0);
+    account->addWidget(BoundText(page, new QLabel(page), lang::kUpdateLogin), 0, 0);
     account->addWidget(login_edit_, 0, 1);
     account->addWidget(reg, 0, 2);
-    account->addWidget(new QLabel(QStringLiteral("Пароль:"), page), 1, 0);
+    account->addWidget(BoundText(page, new QLabel(page), lang::kUpdatePassword), 1, 0);
     account->addWidget(password_edit_, 1, 1);
     account->addWidget(remind, 1, 2);
     account->addWidget(save_password_, 2, 1);
@@ -234,11 +241,11 @@ UpdateWizard::UpdateWizard(QWidget* parent, Guide& guide, std::function<void()> 
   // 1: the update file's scan.
   {
     QWidget* page = AddPage("AnalizFile", pages_);
-    auto* text = new QLabel(QStringLiteral("Минуту, идет анализ данных файла с телепрограммой..."), page);
+    auto* text = BoundText(page, new QLabel(page), lang::kUpdateAnalysisWait);
     text->setWordWrap(true);
     scan_bar_ = Bar("PBAnaliz", page);
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(Heading(QStringLiteral("Анализ файла с телепрограммой"), page));
+    layout->addWidget(Heading(lang::kUpdateAnalysis, page));
     layout->addSpacing(12);
     layout->addWidget(text);
     layout->addWidget(scan_bar_);
@@ -254,14 +261,14 @@ UpdateWizard::UpdateWizard(QWidget* parent, Guide& guide, std::function<void()> 
     channels_->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* menu = new QMenu(channels_);
     menu->setObjectName(QStringLiteral("PMChanel"));
-    QAction* all = menu->addAction(QStringLiteral("Пометить все"));
+    QAction* all = BoundText(page, menu->addAction(QString()), lang::kPrintCheckAll);
     all->setObjectName(QStringLiteral("ActCheckAll"));
-    QAction* none = menu->addAction(QStringLiteral("Снять все"));
+    QAction* none = BoundText(page, menu->addAction(QString()), lang::kPrintUncheckAll);
     none->setObjectName(QStringLiteral("ActUncheckAll"));
-    language_ = new QCheckBox(QStringLiteral("По возможности принимать телепрограмму на выбранном языке."), page);
+    language_ = BoundText(page, new QCheckBox(page), lang::kUpdateLanguage);
     language_->setObjectName(QStringLiteral("CBLang"));
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(Heading(QStringLiteral("Выбор каналов для установки"), page));
+    layout->addWidget(Heading(lang::kUpdateChooseChannels, page));
     layout->addWidget(channels_, 1);
     layout->addWidget(language_);
 
@@ -276,7 +283,7 @@ UpdateWizard::UpdateWizard(QWidget* parent, Guide& guide, std::function<void()> 
   // 3: an error.
   {
     QWidget* page = AddPage("Error", pages_);
-    auto* heading = Heading(QStringLiteral("Ошибка при обновлении !!!"), page);
+    auto* heading = Heading(lang::kUpdateError, page);
     heading->setStyleSheet(QStringLiteral("color: #b00000"));
     error_text_ = new QLabel(page);
     error_text_->setObjectName(QStringLiteral("SError"));
@@ -291,7 +298,7 @@ UpdateWizard::UpdateWizard(QWidget* parent, Guide& guide, std::function<void()> 
   // 4: the import.
   {
     QWidget* page = AddPage("Update", pages_);
-    import_message_ = new QLabel(QStringLiteral("Добавляется..."), page);
+    import_message_ = new QLabel(Tr(lang::kUpdateAdding), page);
     import_message_->setObjectName(QStringLiteral("LMessage"));
     import_bar_ = Bar("PBUpdate", page);
     import_log_ = new QListWidget(page);
@@ -300,7 +307,7 @@ UpdateWizard::UpdateWizard(QWidget* parent, Guide& guide, std::function<void()> 
     layout->addWidget(import_message_);
     layout->addWidget(import_bar_);
     layout->addSpacing(8);
-    layout->addWidget(new QLabel(QStringLiteral("Подробная информация:"), page));
+    layout->addWidget(BoundText(page, new QLabel(page), lang::kUpdateDetails));
     layout->addWidget(import_log_, 1);
   }
   // 5: the server.
@@ -311,7 +318,7 @@ UpdateWizard::UpdateWizard(QWidget* parent, Guide& guide, std::function<void()> 
     internet_status_->setWordWrap(true);
     internet_bar_ = Bar("PBInet", page);
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(Heading(QStringLiteral("Получение данных с сайта программы"), page));
+    layout->addWidget(Heading(lang::kUpdateDownloading, page));
     layout->addSpacing(12);
     layout->addWidget(internet_status_);
     layout->addWidget(internet_bar_);
@@ -320,12 +327,9 @@ UpdateWizard::UpdateWizard(QWidget* parent, Guide& guide, std::function<void()> 
   // 6: done.
   {
     QWidget* page = AddPage("Weeks", pages_);
-    auto* text = new QLabel(QStringLiteral("Рекомендуем удалить \"старую\" программу телепередач и сжать базу данных "
-                                           "передач для ускорения работы программы и уменьшения размера файла базы "
-                                           "данных:"),
-                            page);
+    auto* text = BoundText(page, new QLabel(page), lang::kUpdateRecommend);
     text->setWordWrap(true);
-    auto* remove = new QPushButton(QStringLiteral("Удалить \"старую\" программу передач"), page);
+    auto* remove = BoundText(page, new QPushButton(page), lang::kUpdateDeleteOld);
     remove->setObjectName(QStringLiteral("BtnDelete"));
     remove->setAutoDefault(false);
     auto* row = new QHBoxLayout;
@@ -333,7 +337,7 @@ UpdateWizard::UpdateWizard(QWidget* parent, Guide& guide, std::function<void()> 
     row->addWidget(remove);
     row->addStretch(1);
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(Heading(QStringLiteral("Выбранные телепрограммы успешно добавлены"), page));
+    layout->addWidget(Heading(lang::kUpdateAdded, page));
     layout->addSpacing(12);
     layout->addWidget(text);
     layout->addSpacing(8);
@@ -344,13 +348,14 @@ UpdateWizard::UpdateWizard(QWidget* parent, Guide& guide, std::function<void()> 
     });
   }
 
-  auto* help = new LinkLabel(QStringLiteral("Справка"), false, this);
+  auto* help = BoundText(this, new LinkLabel(QString(), false, this), lang::kUpdateHelp);
+  BindText(this, help, lang::kUpdateHelpHint, &QWidget::setToolTip);
   help->setObjectName(QStringLiteral("LHelp"));
-  next_ = new QPushButton(QStringLiteral("Дальше"), this);
+  next_ = BoundText(this, new QPushButton(this), lang::kUpdateNext);
   next_->setObjectName(QStringLiteral("BtnNext"));
-  ok_ = new QPushButton(QStringLiteral("Готово"), this);
+  ok_ = BoundText(this, new QPushButton(this), lang::kUpdateDone);
   ok_->setObjectName(QStringLiteral("BtnOK"));
-  cancel_ = new QPushButton(QStringLiteral("Отмена"), this);
+  cancel_ = BoundText(this, new QPushButton(this), lang::kUpdateCancel);
   cancel_->setObjectName(QStringLiteral("BtnCancel"));
   for (QPushButton* b : {next_, ok_, cancel_}) b->setAutoDefault(false);
   auto* buttons = new QHBoxLayout;
@@ -390,7 +395,7 @@ void UpdateWizard::Prepare(const QString& file) {
   closing_ = false;
   busy_ = false;
   pages_->setCurrentIndex(kMain);
-  next_->setText(QStringLiteral("Дальше"));
+  next_->setText(Tr(lang::kUpdateNext));
   ok_->hide();
   cancel_->setEnabled(true);
   std::string stored_login, stored_password;
@@ -492,7 +497,7 @@ void UpdateWizard::GoTo(int page) {
     case kUpdate:
       next_->setEnabled(false);
       import_bar_->setValue(0);
-      import_message_->setText(QStringLiteral("Добавляется..."));
+      import_message_->setText(Tr(lang::kUpdateAdding));
       import_log_->clear();
       if (from_file_->isChecked()) StartImport();
       break;
@@ -502,10 +507,10 @@ void UpdateWizard::GoTo(int page) {
       internet_bar_->setValue(0);
       internet_bar_->setFormat(QStringLiteral("%p%"));
       if (choice_.entries().empty()) {
-        internet_status_->setText(QStringLiteral("Установка соединения с сайтом %1...").arg(SiteName()));
+        internet_status_->setText(SiteText(lang::kConstConnecting));
         RequestChannels();
       } else {
-        internet_status_->setText(QStringLiteral("Скачивание телепрограмммы с сайта %1...").arg(SiteName()));
+        internet_status_->setText(SiteText(lang::kConstDownloading));
         RequestSchedules();
       }
       break;
@@ -528,7 +533,8 @@ void UpdateWizard::GoTo(int page) {
 }
 
 void UpdateWizard::ShowError(const QString& text) {
-  error_text_->setText(text);
+  // The update and server layers word their messages in Russian.
+  error_text_->setText(FromCp(TranslateMessage(ToCp(text))));
   GoTo(kError);
 }
 
@@ -842,7 +848,7 @@ void UpdateWizard::RequestSchedules() {
 void UpdateWizard::reject() {
   const int page = pages_->currentIndex();
   if (page == kUpdate && !ok_->isVisible()) {
-    if (!AskYesNo(this, QString::fromUtf8(kCancelQuestion))) return;
+    if (!AskYesNo(this, Tr(lang::kConstCancelUpdateQuestion))) return;
     http_->Cancel();
     StopImport();
     session_.reset();

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "shell/ui/modal.h"
+#include "shell/ui/ui_language.h"
 
 namespace zlt::ui {
 
@@ -26,10 +27,10 @@ YesNoDialog::YesNoDialog(QWidget* parent, const QString& question) : QDialog(par
   frame_layout->setContentsMargins(8, 6, 8, 6);
   frame_layout->addWidget(question_);
 
-  yes_ = new QPushButton(QStringLiteral("Да"), this);
+  yes_ = new QPushButton(Tr(lang::kConstYes), this);
   yes_->setObjectName(QStringLiteral("BtnYes"));
   yes_->setDefault(true);
-  no_ = new QPushButton(QStringLiteral("Нет"), this);
+  no_ = new QPushButton(Tr(lang::kConstNo), this);
   no_->setObjectName(QStringLiteral("BtnNo"));
   connect(yes_, &QPushButton::clicked, this, &QDialog::accept);
   connect(no_, &QPushButton::clicked, this, &QDialog::reject);

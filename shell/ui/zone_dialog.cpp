@@ -11,6 +11,7 @@
 
 #include "shell/logic/zone_list.h"
 #include "shell/ui/text.h"
+#include "shell/ui/ui_language.h"
 
 namespace zlt::ui {
 namespace {
@@ -72,9 +73,9 @@ class ZoneCombo : public QComboBox {
 
 ZoneDialog::ZoneDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("TZoneForm"));
-  setWindowTitle(QStringLiteral("Zeltravia VURE - выбор часового пояса"));
+  setWindowTitle(Tr(lang::kZoneCaption));
   auto* frame = new QGroupBox(this);
-  auto* label = new QLabel(QStringLiteral("Пожалуйста выберите часовую зону"), frame);
+  auto* label = new QLabel(Tr(lang::kZonePrompt), frame);
   list_ = new ZoneCombo(frame);
   list_->setObjectName(QStringLiteral("CBZone"));
   list_->setItemDelegate(new ZoneDelegate(list_));
@@ -85,10 +86,10 @@ ZoneDialog::ZoneDialog(QWidget* parent) : QDialog(parent) {
   frame_layout->addWidget(label);
   frame_layout->addWidget(list_);
 
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(Tr(lang::kZoneOk), this);
   ok->setObjectName(QStringLiteral("BtnOk"));
   ok->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
+  auto* cancel = new QPushButton(Tr(lang::kZoneCancel), this);
   cancel->setObjectName(QStringLiteral("BtnCancel"));
   cancel->setAutoDefault(false);
   // Both take the item shown: a zone is always chosen.

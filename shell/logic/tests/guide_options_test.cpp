@@ -11,12 +11,14 @@ namespace {
 TEST(GuideOptionsTest, OptionsAndTheFileArgumentInAnyOrder) {
   std::string error;
   auto options = ParseGuideOptions({"--folder", "/tmp/g", "week.zlt_l", "--now", "12.02.2007 20:30",
-                                    "second.zlt_l", "--screenshots", "shots"},
+                                    "second.zlt_l", "--screenshots", "shots", "--language", "english.zltlang"},
                                    error);
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(options->file_argument, "week.zlt_l");
   EXPECT_EQ(*options->folder, "/tmp/g");
   EXPECT_EQ(*options->screenshots, "shots");
+  ASSERT_TRUE(options->language);
+  EXPECT_EQ(*options->language, "english.zltlang");
   ASSERT_TRUE(options->now);
   TDateTime expected = 0;
   ASSERT_TRUE(TryParseDateToMinute("12.02.2007 20:30", expected));
@@ -26,7 +28,7 @@ TEST(GuideOptionsTest, OptionsAndTheFileArgumentInAnyOrder) {
   auto none = ParseGuideOptions({}, error);
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->file_argument.empty());
-  EXPECT_FALSE(none->folder || none->now || none->screenshots);
+  EXPECT_FALSE(none->folder || none->now || none->screenshots || none->language);
 }
 
 TEST(GuideOptionsTest, BadOptionsSayWhich) {
@@ -38,6 +40,8 @@ TEST(GuideOptionsTest, BadOptionsSayWhich) {
       {{"--now", "31.02.2007 10:00"}, "--now"},
       {{"--now", "tomorrow"}, "--now"},
       {{"--screenshots", ""}, "--screenshots"},
+      {{"--language"}, "--language"},
+      {{"--language", ""}, "--language"},
       {{"--colour", "red"}, "--colour"},
       {{"--print-pdf"}, "--print-pdf"},
       {{"--week", "32.12.2026"}, "--week"},
