@@ -193,12 +193,6 @@ void MainWindow::BuildMenus() {
     if (name == QStringLiteral("MenuPlugin")) plugin_button_ = button;
     return menu;
   };
-  // A command whose window is not part of the guide yet stays disabled.
-  auto later = [](QAction* action) {
-    action->setEnabled(false);
-    return action;
-  };
-
   menu_tv_ = add_menu([] { return Tr(lang::kMainMenuGuide); }, QStringLiteral("MenuTV"));
   QAction* update = BoundText(this, menu_tv_->addAction(QString()), lang::kMainUpdate);
   update->setObjectName("ActUpdate");

@@ -449,6 +449,9 @@ void SettingsDialog::ApplyLanguage() {
   pages_->setTabText(kFavouritesPage, Tr(kSetupPageFavourites));
   language_label_->setText(Tr(kSetupLanguage));
   skin_label_->setText(Tr(kSetupSkin));
+  // Entry 0 is the platform's look, "Нет": a word of the language. The
+  // other entries are the skins' own names.
+  if (skin_->count() > 0) skin_->setItemText(0, Tr(kConstNo));
   start_min_->setText(Tr(kSetupStartMinimized));
   autorun_->setText(Tr(kSetupAutorun));
   close_min_->setText(Tr(kSetupCloseToTray));
@@ -539,6 +542,7 @@ void SettingsDialog::FillSkins() {
   if (skin_->count() != int(list.size())) {
     skin_->clear();
     for (const std::string& entry : list) skin_->addItem(FromCp(SkinEntryName(entry)));
+    if (!list.empty()) skin_->setItemText(0, Tr(lang::kConstNo));
   }
 }
 

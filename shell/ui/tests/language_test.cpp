@@ -35,6 +35,7 @@
 
 #include "app/app_core.h"
 #include "appearance/language_list.h"
+#include "appearance/skin.h"
 #include "base/cp1251.h"
 #include "base/datetime.h"
 #include "shell/logic/channel_panel.h"
@@ -286,6 +287,10 @@ class LanguageUiTest : public QObject {
       }
     for (Oid oid : db.lGroup().ElementOids())
       if (auto group = LoadTvObject<tGroup>(db, oid)) walker.data << FromCp(group->name);
+    // A skin's name is the skin file's own text, like a channel's name;
+    // entry 0 ("Нет", the platform's look) is a word of the language.
+    const std::vector<std::string>& skins = window.skin_list();
+    for (size_t i = 1; i < skins.size(); ++i) walker.data << FromCp(SkinEntryName(skins[i]));
     QVERIFY(!walker.data.isEmpty());
 
     QTemporaryDir shots;
@@ -301,7 +306,7 @@ class LanguageUiTest : public QObject {
     // Every kind of window was seen, and many texts: the walk is not empty.
     for (const char* name : {"TYesNoForm", "TEnterForm", "TInfoChForm", "TTipsForm", "TAboutForm", "TManageForm",
                              "TPrintForm", "TUpdateForm_Main", "TUpdateForm_Chanels", "TDeleteForm", "TZoneForm",
-                             "TAlarmForm", "MenuTV", "View"})
+                             "TAlarmForm", "TSetupForm_Main", "TSetupForm_Favorites", "MenuTV", "View"})
       QVERIFY2(walker.windows.contains(QString::fromLatin1(name)), name);
     QVERIFY2(walker.texts > 300, qPrintable(QString::number(walker.texts)));
     QVERIFY2(walker.found.isEmpty(), qPrintable(walker.found.join(QLatin1Char('\n'))));
