@@ -75,7 +75,10 @@ class Importer {
  public:
   Importer(TTVBase& db, const XmltvOptions& options, int global_zone)
       : db_(db), global_zone_(global_zone) {
-    converter_ = std::make_unique<XmltvConverter>(options, DatabaseChannelLookup(db));
+    // The update data are decoded again at once: the fast coding will do.
+    XmltvOptions fast = options;
+    fast.compression = LzhufLevel::kFast;
+    converter_ = std::make_unique<XmltvConverter>(std::move(fast), DatabaseChannelLookup(db));
   }
 
   XmltvConverter& converter() { return *converter_; }

@@ -15,7 +15,8 @@
 //     at that start; when that one already has a reminder of the same
 //     owner, or there is none, the reminder is deleted (counted).
 // Channels are found by their XMLTV id (kept in their description), else
-// by name; new channels get `global_zone`.
+// by name; new channels get `global_zone`. The update data in between are
+// coded at LzhufLevel::kFast, whatever `options.compression` says.
 //
 // The file is read and converted whole before anything is written, so a
 // file the reader refuses (XmltvError) changes nothing. Then each week is
