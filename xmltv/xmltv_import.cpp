@@ -140,6 +140,13 @@ class Importer {
       db_.AbortLevel();
       throw;
     }
+    // Each week durable once written, and its pages out of this process's
+    // resident memory: the file's pages written stay mapped otherwise, and
+    // a large file's import would hold them all.
+    if (db_.Level() == 0) {
+      db_.Save();
+      db_.ReleaseMappedPages();
+    }
   }
 
   // The channel's programmes starting in the file's range for it and in the
@@ -162,6 +169,10 @@ class Importer {
       else if (per->dBegin >= monday && per->dBegin < monday + 7)
         left = true;
     }
+    // The walk read every page of the channel's programmes; they are the
+    // file's as they stand (the week's changes wait in its transaction), and
+    // would otherwise stay resident, the whole database's by the last week.
+    db_.ReleaseMappedPages();
     if (!doomed.empty()) {
       for (Oid a : db_.lAlarm().ElementOids()) {
         auto alarm = LoadTvObject<tAlarm>(db_, a);
@@ -183,7 +194,9 @@ class Importer {
     UpdateSession session(&db_);
     session.ScanData(std::move(data));
     for (size_t i = 0; i < session.channels().size(); ++i) session.SetChecked(i, true);
-    session.RunImport(global_zone_);
+    // Each channel's import reads its programmes already there: their
+    // pages go again after it, as in Clear.
+    session.RunImport(global_zone_, [this](const std::string&, int) { db_.ReleaseMappedPages(); });
     if (!session.import_error().empty()) throw std::runtime_error(session.import_error());
   }
 

@@ -22,9 +22,12 @@
 // file the reader refuses (XmltvError) changes nothing. Then each week is
 // one transaction (its replacement, its import, its reminders): a week is
 // written whole or not at all, and memory follows one week, not the file.
-// A database or update error stops the import there (the weeks before it
-// stay written) and passes through. The database must be open for writing;
-// the caller closes (saves) it.
+// Outside a caller's transaction level each week is saved once committed,
+// and the file's mapped pages are released (d_Database::ReleaseMappedPages)
+// so that the pages written do not stay resident. A database or update
+// error stops the import there (the weeks before it stay written) and
+// passes through. The database must be open for writing; the caller
+// closes it.
 
 #include <cstddef>
 #include <functional>
