@@ -169,10 +169,6 @@ class Importer {
       else if (per->dBegin >= monday && per->dBegin < monday + 7)
         left = true;
     }
-    // The walk read every page of the channel's programmes; they are the
-    // file's as they stand (the week's changes wait in its transaction), and
-    // would otherwise stay resident, the whole database's by the last week.
-    db_.ReleaseMappedPages();
     if (!doomed.empty()) {
       for (Oid a : db_.lAlarm().ElementOids()) {
         auto alarm = LoadTvObject<tAlarm>(db_, a);
@@ -194,9 +190,7 @@ class Importer {
     UpdateSession session(&db_);
     session.ScanData(std::move(data));
     for (size_t i = 0; i < session.channels().size(); ++i) session.SetChecked(i, true);
-    // Each channel's import reads its programmes already there: their
-    // pages go again after it, as in Clear.
-    session.RunImport(global_zone_, [this](const std::string&, int) { db_.ReleaseMappedPages(); });
+    session.RunImport(global_zone_);
     if (!session.import_error().empty()) throw std::runtime_error(session.import_error());
   }
 

@@ -24,7 +24,7 @@
 // written whole or not at all, and memory follows one week, not the file.
 // Outside a caller's transaction level each week is saved once committed,
 // and the file's mapped pages are released (d_Database::ReleaseMappedPages)
-// so that the pages written do not stay resident. A database or update
+// so that the pages written in earlier weeks do not stay resident. A database or update
 // error stops the import there (the weeks before it stay written) and
 // passes through. The database must be open for writing; the caller
 // closes it.
