@@ -31,6 +31,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,29 @@ XmltvImportResult ImportXmltvFile(TTVBase& db, const std::string& path, const Xm
 // The same for listings in memory (tests, the bench).
 XmltvImportResult ImportXmltvText(TTVBase& db, const std::string& xml, const XmltvOptions& options,
                                   int global_zone);
+
+// What a caller with its own converter adds (the update wizard).
+struct XmltvImportControl {
+  // Whether the channel (an index of the converter's channels()) is
+  // imported and replaced; empty: every one.
+  std::function<bool(size_t channel)> chosen;
+  // The update import's progress text (Windows-1251) and the percentage of
+  // the whole file, 0..100.
+  std::function<void(const std::string& text, int percent)> progress;
+  // Asked before each week and between blocks: true stops the import with
+  // XmltvImportStopped; the week in hand is rolled back, those before stay.
+  std::function<bool()> stop;
+};
+
+struct XmltvImportStopped : std::runtime_error {
+  XmltvImportStopped() : std::runtime_error("the XMLTV import was stopped") {}
+};
+
+// The import of listings `converter` has read already (ReadFile), made
+// with DatabaseChannelLookup(db) and, as the update data are decoded at
+// once, LzhufLevel::kFast. Otherwise as ImportXmltvFile.
+XmltvImportResult ImportXmltvConverted(TTVBase& db, XmltvConverter& converter, int global_zone,
+                                       const XmltvImportControl& control);
 
 // How the import finds the database's channels, for a conversion of its
 // own (the update wizard's): by XMLTV id, else by name when that channel
