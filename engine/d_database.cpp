@@ -468,6 +468,11 @@ void d_Database::Save() {
   KernelSave(db_, user_);
 }
 
+void d_Database::ReleaseMappedPages() {
+  RequireOpen();
+  KernelReleaseMappedPages(db_, user_);
+}
+
 bool d_Database::Rollback() {
   RequireOpen();
   return KernelRollback(db_, user_);

@@ -67,6 +67,12 @@ class d_Database {
   bool IsOpen() const { return db_ >= 0; }
 
   void Save();        // raises TqdbException on failure
+  // Drops this process's page-table entries of the file's mapped views
+  // (TQDB_ph::ReleaseMappedPages): nothing written is lost, the next access
+  // maps a page again; allowed inside a level. A job walking or writing a
+  // large file calls it now and then so that its resident memory does not
+  // grow with every page it has touched.
+  void ReleaseMappedPages();
   bool Rollback();    // to the last save
   // Saves under the same path, or copies the file to another one.
   void SaveAs(const std::string& path);

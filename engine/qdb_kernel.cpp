@@ -420,6 +420,11 @@ bool KernelSave(int db, int user) {
   return true;
 }
 
+void KernelReleaseMappedPages(int db, int user) {
+  FileCall c(db, user);
+  if (c) c.f().ReleaseMappedPages();
+}
+
 bool KernelRollback(int db, int user) {
   FileCall c(db, user);
   if (!c) return false;

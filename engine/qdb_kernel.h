@@ -54,6 +54,10 @@ std::string KernelLastOpenError();
 // closes the file without saving.
 void KernelClose(int db, int user);
 // Raises TqdbException "Error <n> while data base saving" on failure.
+// Drops this process's page-table entries of the file's views
+// (TQDB_ph::ReleaseMappedPages). Allowed at any transaction level: the
+// levels' changes wait in their workspaces, and the file's pages lose nothing.
+void KernelReleaseMappedPages(int db, int user);
 bool KernelSave(int db, int user);
 bool KernelRollback(int db, int user);
 bool KernelCopyTo(int db, int user, const std::string& target);

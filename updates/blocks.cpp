@@ -132,13 +132,13 @@ void AppendAttachmentBlock(std::string& out, TDateTime date, std::string_view by
   out += bytes;
 }
 
-void AppendChannel(std::string& out, const ChannelRecord& channel) {
-  AppendChannelBlock(out, CompressContainer(EncodeChannelRecord(channel)));
+void AppendChannel(std::string& out, const ChannelRecord& channel, LzhufLevel level) {
+  AppendChannelBlock(out, CompressContainer(EncodeChannelRecord(channel), level));
 }
 
 void AppendProgrammes(std::string& out, std::string_view channel_name,
-                      const std::vector<ProgrammeRecord>& programmes) {
-  AppendProgrammesBlock(out, channel_name, CompressContainer(EncodeProgrammes(programmes)));
+                      const std::vector<ProgrammeRecord>& programmes, LzhufLevel level) {
+  AppendProgrammesBlock(out, channel_name, CompressContainer(EncodeProgrammes(programmes), level));
 }
 
 }  // namespace zlt

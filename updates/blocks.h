@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "base/datetime.h"
+#include "updates/lzhuf.h"
 #include "updates/records.h"
 
 namespace zlt {
@@ -96,9 +97,9 @@ void AppendProgrammesBlock(std::string& out, std::string_view channel_name,
                            std::string_view container);
 void AppendAttachmentBlock(std::string& out, TDateTime date, std::string_view bytes);
 
-// Records to compressed containers to blocks.
-void AppendChannel(std::string& out, const ChannelRecord& channel);
+// Records to compressed containers (coded at `level`) to blocks.
+void AppendChannel(std::string& out, const ChannelRecord& channel, LzhufLevel level = LzhufLevel::kBest);
 void AppendProgrammes(std::string& out, std::string_view channel_name,
-                      const std::vector<ProgrammeRecord>& programmes);
+                      const std::vector<ProgrammeRecord>& programmes, LzhufLevel level = LzhufLevel::kBest);
 
 }  // namespace zlt

@@ -36,9 +36,9 @@ std::string DecompressContainer(std::string_view container) {
   return std::move(*data);
 }
 
-std::string CompressContainer(std::string_view data) {
+std::string CompressContainer(std::string_view data, LzhufLevel level) {
   if (data.size() > UINT32_MAX) throw std::length_error("container data of 4 GiB or more");
-  const std::string coded = LzhufEncode(data);
+  const std::string coded = LzhufEncode(data, level);
   std::string out;
   out.reserve(kContainerHeaderSize + coded.size());
   // Informative only (readers skip it); a stream of 4 GiB or more would wrap.

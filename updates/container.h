@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "updates/lzhuf.h"
+
 namespace zlt {
 
 constexpr size_t kContainerHeaderSize = 12;
@@ -27,8 +29,8 @@ constexpr size_t kContainerHeaderSize = 12;
 //   kCrc           the decoded bytes do not match the stored CRC-32.
 std::string DecompressContainer(std::string_view container);
 
-// The container of `data`. Throws std::length_error for data of 4 GiB or
-// more, whose length the container cannot hold.
-std::string CompressContainer(std::string_view data);
+// The container of `data`, coded at `level`. Throws std::length_error for
+// data of 4 GiB or more, whose length the container cannot hold.
+std::string CompressContainer(std::string_view data, LzhufLevel level = LzhufLevel::kBest);
 
 }  // namespace zlt

@@ -463,13 +463,61 @@ void EncodePosition(BitWriter& out, unsigned position) {
   out.Put(position & 0x3F, 6);
 }
 
+// The fast level. The match source is the data itself, never the ring's
+// initial spaces: a match at distance d (1..kRingSize) copies from d bytes
+// back, which is ring position d - 1, and may overlap the bytes it writes as
+// the decoder's byte-by-byte copy allows.
+std::string EncodeFast(const uint8_t* data, size_t size) {
+  constexpr int kHashBits = 14;
+  const auto hash = [data](size_t i) {
+    uint32_t v = data[i] | (uint32_t{data[i + 1]} << 8) | (uint32_t{data[i + 2]} << 16);
+    return (v * 2654435761u) >> (32 - kHashBits);
+  };
+  std::string out;
+  out.reserve(size / 2 + 16);
+  BitWriter bits(out);
+  HuffmanTree tree;
+  // The last place + 1 each hash was seen at; 0: never.
+  std::vector<size_t> last(size_t{1} << kHashBits, 0);
+  size_t i = 0;
+  while (i < size) {
+    size_t length = 0;
+    size_t distance = 0;
+    if (size - i > static_cast<size_t>(kThreshold)) {
+      const uint32_t h = hash(i);
+      const size_t seen = last[h];
+      last[h] = i + 1;
+      if (seen != 0 && i - (seen - 1) <= static_cast<size_t>(kRingSize)) {
+        const size_t from = seen - 1;
+        const size_t limit = std::min(static_cast<size_t>(kLookAhead), size - i);
+        while (length < limit && data[from + length] == data[i + length]) ++length;
+        distance = i - from;
+      }
+    }
+    if (length > static_cast<size_t>(kThreshold)) {
+      EncodeSymbol(tree, bits, static_cast<int>(255 - kThreshold + length));
+      EncodePosition(bits, static_cast<unsigned>(distance - 1));
+      // The places inside the match are sources for later ones.
+      for (size_t k = i + 1; k < i + length && size - k > static_cast<size_t>(kThreshold); ++k)
+        last[hash(k)] = k + 1;
+      i += length;
+    } else {
+      EncodeSymbol(tree, bits, data[i]);
+      ++i;
+    }
+  }
+  bits.Flush();
+  return out;
+}
+
 }  // namespace
 
 PositionCode PositionCodeOf(unsigned upper6) { return Tables().encode[upper6 & 63]; }
 
-std::string LzhufEncode(const uint8_t* data, size_t size) {
+std::string LzhufEncode(const uint8_t* data, size_t size, LzhufLevel level) {
   std::string out;
   if (size == 0) return out;
+  if (level == LzhufLevel::kFast) return EncodeFast(data, size);
   BitWriter bits(out);
   HuffmanTree tree;
   MatchFinder mf;

@@ -20,9 +20,9 @@
 //     copy may overlap the bytes it writes.
 //   * The ring starts filled with spaces (0x20) and the first byte goes to
 //     index 4036.
-// Encoder and decoder are bit-compatible with the classic LZHUF program: the
-// encoder's match search is the same binary-tree search with the same
-// tie-breaks, so it writes the same bytes.
+// Encoder and decoder are bit-compatible with the classic LZHUF program: at
+// LzhufLevel::kBest the encoder's match search is the same binary-tree search
+// with the same tie-breaks, so it writes the same bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -37,10 +37,23 @@ namespace zlt {
 // position) for at most 60 bytes: never more than 6 bytes per bit.
 constexpr uint64_t LzhufMaxDecodedSize(uint64_t coded_size) { return coded_size * 8 * 6; }
 
+// How hard the encoder looks for matches. Both write the stream above, so
+// any decoder reads either.
+enum class LzhufLevel {
+  // The classic binary-tree search: the longest match in the ring, the
+  // nearest of equal length. The classic program's bytes; for files others
+  // read.
+  kBest,
+  // One probe: the last earlier place whose next three bytes hash alike,
+  // taken when it really matches. Several times faster, a somewhat longer
+  // stream; for data decoded again at once (an import's intermediate).
+  kFast,
+};
+
 // Codes `size` bytes. Never fails.
-std::string LzhufEncode(const uint8_t* data, size_t size);
-inline std::string LzhufEncode(std::string_view s) {
-  return LzhufEncode(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+std::string LzhufEncode(const uint8_t* data, size_t size, LzhufLevel level = LzhufLevel::kBest);
+inline std::string LzhufEncode(std::string_view s, LzhufLevel level = LzhufLevel::kBest) {
+  return LzhufEncode(reinterpret_cast<const uint8_t*>(s.data()), s.size(), level);
 }
 
 // Decodes exactly `out_size` bytes. Returns nothing when the stream cannot

@@ -379,7 +379,7 @@ void XmltvConverter::EmitWeeks(const std::function<void(TDateTime monday, std::s
       return a.first != b.first ? a.first < b.first : a.second.begin < b.second.begin;
     });
     std::string data = EncodeUpdateHeader(monday, kAccountTag);
-    for (const Channel& ch : channels_) AppendChannel(data, ch.record);
+    for (const Channel& ch : channels_) AppendChannel(data, ch.record, options_.compression);
     for (size_t i = 0; i < week.size();) {
       const uint32_t channel = week[i].first;
       std::vector<ProgrammeRecord> records;
@@ -391,7 +391,7 @@ void XmltvConverter::EmitWeeks(const std::function<void(TDateTime monday, std::s
           records.push_back(std::move(week[i].second));
       }
       emitted_ += records.size();
-      AppendProgrammes(data, channels_[channel].record.name, records);
+      AppendProgrammes(data, channels_[channel].record.name, records, options_.compression);
     }
     on_week(monday, std::move(data));
   }

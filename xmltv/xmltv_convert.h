@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "base/datetime.h"
+#include "updates/lzhuf.h"
 #include "updates/records.h"
 #include "xmltv/xmltv_categories.h"
 #include "xmltv/xmltv_reader.h"
@@ -68,6 +69,9 @@ struct XmltvOptions {
   XmltvCategories categories = XmltvCategories::Defaults();
   // Relative icon paths are taken from here; empty: the listings' folder.
   std::string icon_folder;
+  // How the update data's containers are coded: kBest for files others
+  // read, kFast for data imported at once (ImportXmltvFile, the wizard).
+  LzhufLevel compression = LzhufLevel::kBest;
 };
 
 // A channel the database already has: the conversion addresses it by its

@@ -75,8 +75,14 @@ class Importer {
  public:
   Importer(TTVBase& db, const XmltvOptions& options, int global_zone)
       : db_(db), global_zone_(global_zone) {
-    converter_ = std::make_unique<XmltvConverter>(options, DatabaseChannelLookup(db));
+    // The update data are decoded again at once: the fast coding will do.
+    XmltvOptions fast = options;
+    fast.compression = LzhufLevel::kFast;
+    owned_ = std::make_unique<XmltvConverter>(std::move(fast), DatabaseChannelLookup(db));
+    converter_ = owned_.get();
   }
+  Importer(TTVBase& db, XmltvConverter& converter, int global_zone, const XmltvImportControl& control)
+      : db_(db), global_zone_(global_zone), control_(control), converter_(&converter) {}
 
   XmltvConverter& converter() { return *converter_; }
 
@@ -84,19 +90,27 @@ class Importer {
     XmltvImportResult result;
     const std::vector<XmltvChannelSummary> summary = converter_->channels();
     result.channels = summary.size();
+    std::vector<bool> chosen(summary.size(), true);
+    if (control_.chosen)
+      for (size_t i = 0; i < summary.size(); ++i) chosen[i] = control_.chosen(i);
+    const size_t weeks = converter_->weeks().size();
     // (channel index, Monday) already cleared.
     std::set<std::pair<size_t, TDateTime>> cleared;
     converter_->EmitWeeks([&](TDateTime monday, std::string data) {
+      if (control_.stop && control_.stop()) throw XmltvImportStopped();
       InTransaction([&] {
         std::vector<Orphan> orphans;
         by_name_ = ChannelsByName(db_);
         for (size_t i = 0; i < summary.size(); ++i) {
           const XmltvChannelSummary& s = summary[i];
-          if (std::find(s.weeks.begin(), s.weeks.end(), monday) == s.weeks.end()) continue;
+          if (!chosen[i] || std::find(s.weeks.begin(), s.weeks.end(), monday) == s.weeks.end()) continue;
           result.replaced += Clear(s, monday, true, orphans);
           cleared.insert({i, monday});
         }
-        ImportWeek(std::move(data));
+        std::set<std::string> names;
+        for (size_t i = 0; i < summary.size(); ++i)
+          if (chosen[i]) names.insert(summary[i].name);
+        ImportWeek(std::move(data), names, result.weeks, weeks);
         for (const Orphan& o : orphans) (MoveReminder(o) ? result.reminders_moved : result.reminders_dropped)++;
       });
       ++result.weeks;
@@ -105,7 +119,7 @@ class Importer {
     // programmes: emptied all the same.
     for (size_t i = 0; i < summary.size(); ++i) {
       const XmltvChannelSummary& s = summary[i];
-      if (s.programmes == 0) continue;
+      if (s.programmes == 0 || !chosen[i]) continue;
       for (TDateTime monday = WeekStart(s.first); monday < s.last; monday += 7) {
         if (cleared.count({i, monday})) continue;
         InTransaction([&] {
@@ -136,6 +150,13 @@ class Importer {
     } catch (...) {
       db_.AbortLevel();
       throw;
+    }
+    // Each week durable once written, and its pages out of this process's
+    // resident memory: the file's pages written stay mapped otherwise, and
+    // a large file's import would hold them all.
+    if (db_.Level() == 0) {
+      db_.Save();
+      db_.ReleaseMappedPages();
     }
   }
 
@@ -176,11 +197,21 @@ class Importer {
     return doomed.size();
   }
 
-  void ImportWeek(std::string data) {
+  // The week's data, `week` of `weeks`, for the channels named.
+  void ImportWeek(std::string data, const std::set<std::string>& names, size_t week, size_t weeks) {
     UpdateSession session(&db_);
     session.ScanData(std::move(data));
-    for (size_t i = 0; i < session.channels().size(); ++i) session.SetChecked(i, true);
-    session.RunImport(global_zone_);
+    for (size_t i = 0; i < session.channels().size(); ++i)
+      session.SetChecked(i, names.count(session.channels()[i].name) > 0);
+    UpdateSession::Progress progress;
+    if (control_.progress || control_.stop)
+      progress = [&](const std::string& text, int percent) {
+        if (control_.stop && control_.stop()) session.Cancel();
+        if (control_.progress)
+          control_.progress(text, int((week * 100 + size_t(std::clamp(percent, 0, 100))) / std::max<size_t>(weeks, 1)));
+      };
+    session.RunImport(global_zone_, progress);
+    if (session.cancelled()) throw XmltvImportStopped();
     if (!session.import_error().empty()) throw std::runtime_error(session.import_error());
   }
 
@@ -221,8 +252,10 @@ class Importer {
 
   TTVBase& db_;
   const int global_zone_;
+  XmltvImportControl control_;
   std::map<std::string, Oid> by_name_;
-  std::unique_ptr<XmltvConverter> converter_;
+  std::unique_ptr<XmltvConverter> owned_;
+  XmltvConverter* converter_ = nullptr;
 };
 
 }  // namespace
@@ -236,6 +269,12 @@ XmltvImportResult ImportXmltvFile(TTVBase& db, const std::string& path, const Xm
                                   int global_zone) {
   Importer importer(db, options, global_zone);
   importer.converter().ReadFile(path);
+  return importer.Run();
+}
+
+XmltvImportResult ImportXmltvConverted(TTVBase& db, XmltvConverter& converter, int global_zone,
+                                       const XmltvImportControl& control) {
+  Importer importer(db, converter, global_zone, control);
   return importer.Run();
 }
 

@@ -15,18 +15,23 @@
 //     at that start; when that one already has a reminder of the same
 //     owner, or there is none, the reminder is deleted (counted).
 // Channels are found by their XMLTV id (kept in their description), else
-// by name; new channels get `global_zone`.
+// by name; new channels get `global_zone`. The update data in between are
+// coded at LzhufLevel::kFast, whatever `options.compression` says.
 //
 // The file is read and converted whole before anything is written, so a
 // file the reader refuses (XmltvError) changes nothing. Then each week is
 // one transaction (its replacement, its import, its reminders): a week is
 // written whole or not at all, and memory follows one week, not the file.
-// A database or update error stops the import there (the weeks before it
-// stay written) and passes through. The database must be open for writing;
-// the caller closes (saves) it.
+// Outside a caller's transaction level each week is saved once committed,
+// and the file's mapped pages are released (d_Database::ReleaseMappedPages)
+// so that the pages written in earlier weeks do not stay resident. A database or update
+// error stops the import there (the weeks before it stay written) and
+// passes through. The database must be open for writing; the caller
+// closes it.
 
 #include <cstddef>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -51,6 +56,29 @@ XmltvImportResult ImportXmltvFile(TTVBase& db, const std::string& path, const Xm
 // The same for listings in memory (tests, the bench).
 XmltvImportResult ImportXmltvText(TTVBase& db, const std::string& xml, const XmltvOptions& options,
                                   int global_zone);
+
+// What a caller with its own converter adds (the update wizard).
+struct XmltvImportControl {
+  // Whether the channel (an index of the converter's channels()) is
+  // imported and replaced; empty: every one.
+  std::function<bool(size_t channel)> chosen;
+  // The update import's progress text (Windows-1251) and the percentage of
+  // the whole file, 0..100.
+  std::function<void(const std::string& text, int percent)> progress;
+  // Asked before each week and between blocks: true stops the import with
+  // XmltvImportStopped; the week in hand is rolled back, those before stay.
+  std::function<bool()> stop;
+};
+
+struct XmltvImportStopped : std::runtime_error {
+  XmltvImportStopped() : std::runtime_error("the XMLTV import was stopped") {}
+};
+
+// The import of listings `converter` has read already (ReadFile), made
+// with DatabaseChannelLookup(db) and, as the update data are decoded at
+// once, LzhufLevel::kFast. Otherwise as ImportXmltvFile.
+XmltvImportResult ImportXmltvConverted(TTVBase& db, XmltvConverter& converter, int global_zone,
+                                       const XmltvImportControl& control);
 
 // How the import finds the database's channels, for a conversion of its
 // own (the update wizard's): by XMLTV id, else by name when that channel

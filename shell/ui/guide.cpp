@@ -26,6 +26,7 @@
 #include "shell/ui/zone_dialog.h"
 #include "tvdata/tv_base.h"
 #include "tvdata/tv_classes.h"
+#include "xmltv/xmltv_reader.h"
 
 namespace zlt::ui {
 namespace {
@@ -197,7 +198,8 @@ void Guide::FirstActivation() {
 
 void Guide::OpenUpdateFile(const QString& path) {
   if (path.isEmpty() || !QFileInfo(path).isFile()) return;
-  if (!path.toUpper().endsWith(QLatin1String(kUpdateExtension))) return;
+  // An update file by its name; XMLTV listings by their content.
+  if (!path.toUpper().endsWith(QLatin1String(kUpdateExtension)) && !IsXmltvFile(path.toStdString())) return;
   if (ModalDepth() > 0 || QApplication::activeModalWidget() != nullptr) return;
   emit updateFileRequested(QFileInfo(path).absoluteFilePath());
 }

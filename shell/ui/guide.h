@@ -63,7 +63,8 @@ class Guide : public QObject {
   // First start: the zone dialog; every channel gets the zone chosen.
   void AskTimeZone();
   // An update file handed to the guide (command line, a second start).
-  // Does nothing unless the file exists and ends in ".zlt_l" (any case) and
+  // Does nothing unless the file exists and ends in ".zlt_l" (any case) or
+  // is XMLTV listings (IsXmltvFile: .xml, .xml.gz, whatever the name), and
   // no dialog is open; then asks the update wizard to import it.
   void OpenUpdateFile(const QString& path);
 

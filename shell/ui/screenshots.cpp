@@ -9,6 +9,9 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -210,6 +213,49 @@ void CaptureUpdateWizard(MainWindow& window) {
   SetModalAnswerer(before);
 }
 
+// The channel page with XMLTV listings read for real (a small file of
+// four channels, nothing imported), as TUpdateForm_Chanels_XMLTV.png.
+void CaptureUpdateWizardXmltv(MainWindow& window) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("tv_grab.xml"));
+  {
+    QFile file(path);
+    if (!dir.isValid() || !file.open(QIODevice::WriteOnly)) return;
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n";
+    const TDateTime day = WeekStart(Now()) + 2;
+    int n = 0;
+    for (const char* name : {"Северный", "Первый городской", "Кино без перерыва и рекламы круглые сутки", "Детский"}) {
+      const QByteArray id = "c" + QByteArray::number(++n) + ".example";
+      xml += "<channel id=\"" + id + "\"><display-name>" + name + "</display-name></channel>\n";
+      for (int hour = 8; hour < 12; ++hour)
+        xml += "<programme start=\"" + QByteArray::fromStdString(FormatDateTime("yyyymmdd", day)) +
+               QByteArray::number(hour).rightJustified(2, '0') + "0000 +0300\" stop=\"" +
+               QByteArray::fromStdString(FormatDateTime("yyyymmdd", day)) +
+               QByteArray::number(hour + 1).rightJustified(2, '0') + "0000 +0300\" channel=\"" + id +
+               "\"><title>Передача</title></programme>\n";
+    }
+    file.write(xml + "</tv>\n");
+  }
+  const ModalAnswerer before = SetModalAnswerer([&](QDialog& dialog) {
+    auto* wizard = qobject_cast<UpdateWizard*>(&dialog);
+    if (wizard == nullptr) return int(QDialog::Rejected);
+    dialog.findChild<QRadioButton*>(QStringLiteral("RBFile"))->setChecked(true);
+    dialog.findChild<QLineEdit*>(QStringLiteral("EFile"))->setText(path);
+    dialog.findChild<QPushButton*>(QStringLiteral("BtnNext"))->click();
+    QApplication::processEvents();
+    if (wizard->page() == UpdateWizard::kChanels) {
+      auto* channels = dialog.findChild<QListWidget*>(QStringLiteral("LBChanel"));
+      if (channels->count() > 3) channels->item(3)->setCheckState(Qt::Checked);
+      QApplication::processEvents();
+      CaptureWindow(dialog, QStringLiteral("TUpdateForm_Chanels_XMLTV"));
+    }
+    wizard->Prepare();
+    return int(QDialog::Rejected);
+  });
+  window.OpenUpdateWizard();
+  SetModalAnswerer(before);
+}
+
 // The removal dialog: its list, then its two progress panels staged with
 // sample texts (nothing is deleted).
 void CaptureDeleteDialog(MainWindow& window) {
@@ -329,6 +375,7 @@ void CaptureMainWindowPages(MainWindow& window) {
   window.PrintCommand(false);
   SetModalAnswerer(before);
   CaptureUpdateWizard(window);
+  CaptureUpdateWizardXmltv(window);
   CaptureDeleteDialog(window);
   CaptureSettingsDialog(window);
 }

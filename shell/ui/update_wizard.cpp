@@ -40,6 +40,8 @@
 #include "shell/logic/language_in_effect.h"
 #include "shell/ui/text_bindings.h"
 #include "shell/ui/ui_language.h"
+#include "xmltv/xmltv_convert.h"
+#include "xmltv/xmltv_reader.h"
 #include "shell/ui/yes_no_dialog.h"
 #include "tvdata/tv_base.h"
 #include "updates/client/http_client.h"
@@ -390,6 +392,7 @@ int UpdateWizard::page() const { return pages_->currentIndex(); }
 void UpdateWizard::Prepare(const QString& file) {
   StopImport();
   session_.reset();
+  xmltv_.reset();
   session_lines_.clear();
   imported_ = false;
   closing_ = false;
@@ -430,7 +433,7 @@ void UpdateWizard::ApplySource() {
 
 void UpdateWizard::BrowseFile() {
   QFileDialog dialog(this, QString(), QString::fromStdString(guide_.folders().program),
-                     QStringLiteral("Файл обновления (*.zlt_l)"));
+                     QStringLiteral("Файл обновления (*.zlt_l);;XMLTV (*.xml *.xml.gz);;* (*)"));
   dialog.setObjectName(QStringLiteral("OD"));
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -594,6 +597,11 @@ void UpdateWizard::UpdateNextForChoice() {
 // The update file
 
 void UpdateWizard::ScanFile() {
+  xmltv_.reset();
+  if (IsXmltvFile(file_edit_->text().toStdString())) {
+    ScanXmltvFile();
+    return;
+  }
   next_->setEnabled(false);
   cancel_->setEnabled(false);
   choice_.Clear();
@@ -660,6 +668,10 @@ struct UpdateWizard::ReportGate {
 };
 
 void UpdateWizard::StartImport() {
+  if (xmltv_ != nullptr) {
+    StartXmltvImport();
+    return;
+  }
   const unsigned generation = ++generation_;
   imported_ = true;
   gate_ = std::make_shared<ReportGate>();
@@ -687,6 +699,7 @@ void UpdateWizard::StartImport() {
 
 void UpdateWizard::StopImport() {
   ++generation_;
+  xmltv_stop_ = true;
   if (gate_ != nullptr) gate_->Release();
   gate_.reset();
   if (session_ != nullptr) {

@@ -8,6 +8,12 @@
 //                 the links LReg and LMemory
 //   1 AnalizFile  the update file's scan, PBAnaliz
 //   2 Chanels     LBChanel (headings and channels, ChannelChoice), CBLang
+// The file may also be XMLTV listings (.xml, .xml.gz, recognised by their
+// content: IsXmltvFile): page 1 reads them, page 2 lists their channels
+// once each (a channel is taken for all its days), checked when the
+// database has them, and page 4 imports the chosen ones through the XMLTV
+// import (its replacement of overlapping days) in this thread, the window's
+// events processed between blocks; its notes end the log LBInfo.
 //   3 Error       SError
 //   4 Update      LMessage, PBUpdate, LBInfo (the import's progress)
 //   5 Internet    LInet, PBInet (the server requests)
@@ -54,6 +60,7 @@ class QStackedWidget;
 namespace zlt {
 class HttpClient;
 class UpdateSession;
+class XmltvConverter;
 }  // namespace zlt
 
 namespace zlt::ui {
@@ -101,6 +108,9 @@ class UpdateWizard : public QDialog {
 
   void ScanFile();
   void StartImport();
+  // The same steps for XMLTV listings (update_wizard_xmltv.cpp).
+  void ScanXmltvFile();
+  void StartXmltvImport();
   // Asks a running import to stop and waits for it.
   void StopImport();
   void ImportProgress(unsigned generation, const QString& text, int percent);
@@ -119,6 +129,10 @@ class UpdateWizard : public QDialog {
   // the week heading).
   std::vector<int> session_lines_;
   std::unique_ptr<UpdateSession> session_;
+  // XMLTV listings read (instead of session_); the list's rows are its
+  // channels in order.
+  std::unique_ptr<XmltvConverter> xmltv_;
+  bool xmltv_stop_ = false;  // asked by a closing during its import
   struct ReportGate;
   std::shared_ptr<ReportGate> gate_;  // the running import's
   std::unique_ptr<HttpClient> http_;

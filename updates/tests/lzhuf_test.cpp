@@ -268,6 +268,10 @@ TEST(LzhufTest, RoundTrips) {
       // Well over 0x8000 symbols, so the tree is rebuilt several times.
       {"random, tree rebuilt", RandomBytes(200000, 2), false},
       {"long run", std::string(300000, 'x'), true},
+      // Repeats at the ring's whole size and one byte beyond it: the
+      // farthest match there is, and one that must not be taken.
+      {"random block repeated 4096 bytes on", RandomBytes(4096, 5) + RandomBytes(4096, 5), false},
+      {"random block repeated 4097 bytes on", RandomBytes(4097, 6) + RandomBytes(4097, 6), false},
       {"runs of every byte", [] {
          std::string s;
          for (int b = 0; b < 256; ++b) s.append(61 + b % 7, static_cast<char>(b));
@@ -276,12 +280,14 @@ TEST(LzhufTest, RoundTrips) {
       {"skewed, tree rebuilt", SkewedBytes(150000, 3), true},
       {"text then random then text", Text() + RandomBytes(70000, 4) + Text(), false},
   };
-  for (const RoundTripCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string coded = LzhufEncode(c.data);
-    EXPECT_EQ(LzhufDecode(coded, c.data.size()), c.data);
-    if (c.compresses) {
-      EXPECT_LT(coded.size(), c.data.size());
+  for (const LzhufLevel level : {LzhufLevel::kBest, LzhufLevel::kFast}) {
+    for (const RoundTripCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (level == LzhufLevel::kFast ? ", fast" : ", best"));
+      const std::string coded = LzhufEncode(c.data, level);
+      EXPECT_EQ(LzhufDecode(coded, c.data.size()), c.data);
+      if (c.compresses) {
+        EXPECT_LT(coded.size(), c.data.size());
+      }
     }
   }
 }

@@ -71,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   });
 
   if (zlt::LzhufDecode(zlt::LzhufEncode(data), size) != data) std::abort();
+  if (zlt::LzhufDecode(zlt::LzhufEncode(data, zlt::LzhufLevel::kFast), size) != data) std::abort();
   if (zlt::DecompressContainer(zlt::CompressContainer(data)) != data) std::abort();
   return 0;
 }

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <ctime>
 
+#include "engine/qdb_ph.h"
 #include "tvdata/tv_base.h"
 #include "tvdata/tv_check.h"
 #include "tvdata/tv_settings.h"
@@ -270,6 +273,42 @@ TEST_F(XmltvImportTest, AFileThatEndsInBrokenXmlChangesNothing) {
   EXPECT_EQ(db_.lChanel().Count(), channels);
   EXPECT_EQ(db_.lUpdates().Count(), weeks);
   EXPECT_EQ(Channel("A"), kNullOid);
+}
+
+// A disk that fills up during the second of three weeks: the import stops
+// there with the error, the first week stays written (saved), the second is
+// rolled back and the third never begins.
+TEST_F(XmltvImportTest, ADatabaseErrorInAWeekKeepsTheWeeksBeforeIt) {
+  const std::string xml = Listing({{"a.example", "A"}}, {{"a.example", "202612081000", "202612081100", "First"},
+                                                         {"a.example", "202612151000", "202612151100", "Second"},
+                                                         {"a.example", "202612221000", "202612221100", "Third"}});
+  XmltvOptions options;
+  options.compression = LzhufLevel::kFast;
+  XmltvConverter converter(options, DatabaseChannelLookup(db_));
+  converter.ReadText(xml);
+  ASSERT_EQ(converter.weeks().size(), 3u);
+  struct FaultOff {
+    ~FaultOff() { TQDB_ph::FailWritesFrom(0, 0); }
+  } fault_off;
+  XmltvImportControl control;
+  bool armed = false;
+  std::vector<int> percents;
+  control.progress = [&](const std::string&, int percent) {
+    percents.push_back(percent);
+    // Within the second week (the first reports 0..33, the second 33..66):
+    // from now on every write fails.
+    if (!armed && percent > 33) {
+      armed = true;
+      TQDB_ph::FailWritesFrom(1, ENOSPC);
+    }
+  };
+  EXPECT_ANY_THROW(ImportXmltvConverted(db_, converter, kZone, control));
+  ASSERT_TRUE(armed);
+  EXPECT_TRUE(std::all_of(percents.begin(), percents.end(), [](int p) { return p < 67; }));
+  TQDB_ph::FailWritesFrom(0, 0);
+  db_.CloseFile(false);
+  ASSERT_TRUE(db_.OpenFile(file_, std::string(kTvAccessWord)));
+  EXPECT_EQ(Schedule("A"), std::vector<std::string>{"08.12 10:00-11:00 First"});
 }
 
 }  // namespace
