@@ -20,29 +20,32 @@ TDateTime BeginOf(TTVBase& db, Oid oid) { return LoadTvObject<tPer>(db, oid)->dB
 
 }  // namespace
 
-std::optional<std::vector<ProgrammeStart>> ProgrammesFrom(TTVBase& db, const d_List& list, TDateTime from) {
-  const std::vector<Oid> oids = list.ElementOids();
+std::optional<std::vector<ProgrammeStart>> ProgrammesFrom(TTVBase& db, d_List& list, TDateTime from) {
   std::vector<ProgrammeStart> found;
-  for (size_t i = oids.size(); i-- > 0;) {
-    const TDateTime begin = BeginOf(db, oids[i]);
+  // Positioned node by node from the last one (the nodes are linked both
+  // ways): the list's earlier nodes are not read either.
+  for (int n = list.Count(); n >= 1; --n) {
+    list.PositionAt(n);
+    const Oid oid = list.CurrentElementOid();
+    const TDateTime begin = BeginOf(db, oid);
     if (!found.empty() && Earlier(found.back().begin, begin)) return std::nullopt;
     if (Earlier(begin, from)) break;
-    found.push_back({oids[i], begin});
+    found.push_back({oid, begin});
   }
   std::reverse(found.begin(), found.end());
   return found;
 }
 
 void PutNewProgrammesInOrder(TTVBase& db, d_List& list, int old_count) {
-  const std::vector<Oid> oids = list.ElementOids();
-  const size_t old = size_t(std::clamp(old_count, 0, int(oids.size())));
-  if (old == oids.size()) return;
+  const int count = list.Count();
+  const int old = std::clamp(old_count, 0, count);
+  TDateTime previous = 0;
   // In order when each appended programme starts no earlier than the one
   // before it, the first compared with the last old one.
-  TDateTime previous = old > 0 ? BeginOf(db, oids[old - 1]) : TDateTime(0);
-  for (size_t i = old; i < oids.size(); ++i) {
-    const TDateTime begin = BeginOf(db, oids[i]);
-    if (i > 0 && Earlier(begin, previous)) {
+  for (int n = std::max(old, 1); n <= count; ++n) {
+    list.PositionAt(n);
+    const TDateTime begin = BeginOf(db, list.CurrentElementOid());
+    if (n > std::max(old, 1) && Earlier(begin, previous)) {
       SortList(list, {"dBegin"});
       return;
     }

@@ -11,7 +11,8 @@
 // A start that is not a number (NaN) counts as earlier than every other
 // start, the order the engine's list sort gives.
 //
-// Both functions read through `db` (records read, list nodes changed, no
+// Both move the list's current node (PositionAt) and leave it where they
+// stopped. Both read through `db` (records read, list nodes changed, no
 // level of their own: the caller's transaction level holds the changes).
 // Errors of the engine pass through unchanged. Single-threaded, as the
 // database is.
@@ -32,7 +33,7 @@ struct ProgrammeStart {
 // `from`, in list order, read from the last one backwards up to the first
 // that starts before `from`. nullopt when the part read is not in start
 // order: the caller then walks the whole list.
-std::optional<std::vector<ProgrammeStart>> ProgrammesFrom(TTVBase& db, const d_List& list, TDateTime from);
+std::optional<std::vector<ProgrammeStart>> ProgrammesFrom(TTVBase& db, d_List& list, TDateTime from);
 
 // The list's programmes after the first `old_count` were just appended (in
 // any order); the list put back in start order. Only the appended
