@@ -9,6 +9,7 @@
 #include "base/cp1251.h"
 #include "engine/list_sort.h"
 #include "tvdata/favourites.h"
+#include "tvdata/programme_order.h"
 #include "tvdata/weeks.h"
 #include "updates/blocks.h"
 #include "updates/container.h"
@@ -168,9 +169,12 @@ void TUpdateThread::ImportProgrammes(RunState& run, const Block& block, size_t p
     tChanel c(&db_);
     c.SetOid(channel);
     c.Load();
+    const int old_count = c.List->Count();
     const std::optional<TDateTime> first_start = AddProgrammes(run, c, records);
     week_record = RecordWeek(c, first_start);
-    SortList(*c.List, {"dBegin"});
+    // Only the block and the end of the list it reaches are read: the
+    // channel's older programmes stay untouched on disk.
+    PutNewProgrammesInOrder(db_, *c.List, old_count);
     db_.CommitLevel();
   } catch (...) {
     db_.AbortLevel();

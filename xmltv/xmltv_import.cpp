@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "base/cp1251.h"
+#include "tvdata/programme_order.h"
 #include "tvdata/tv_base.h"
 #include "tvdata/weeks.h"
 #include "updates/update_session.h"
@@ -173,12 +174,18 @@ class Importer {
     const TDateTime from = std::max(s.first, monday), to = std::min(s.last, monday + 7);
     std::map<Oid, TDateTime> doomed;
     bool left = false;
-    for (Oid p : c->List->ElementOids()) {
-      auto per = LoadTvObject<tPer>(db_, p);
-      if (per->dBegin >= from - kSameInstant && per->dBegin < to - kSameInstant)
-        doomed[p] = per->dBegin;
-      else if (per->dBegin >= monday && per->dBegin < monday + 7)
+    auto consider = [&](Oid p, TDateTime begin) {
+      if (begin >= from - kSameInstant && begin < to - kSameInstant)
+        doomed[p] = begin;
+      else if (begin >= monday && begin < monday + 7)
         left = true;
+    };
+    // The list is in start order: only its end, from the earliest start
+    // that can matter, is read; a list found out of order is read whole.
+    if (const auto tail = ProgrammesFrom(db_, *c->List, std::min(from - kSameInstant, monday))) {
+      for (const ProgrammeStart& p : *tail) consider(p.oid, p.begin);
+    } else {
+      for (Oid p : c->List->ElementOids()) consider(p, LoadTvObject<tPer>(db_, p)->dBegin);
     }
     if (!doomed.empty()) {
       for (Oid a : db_.lAlarm().ElementOids()) {
