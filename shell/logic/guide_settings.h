@@ -116,7 +116,7 @@ struct GuideSettings {
   int cfont_size = 8;            // "CFontSize", 1..200
   std::string cfont;             // "CFont"; default "MS Sans Serif"
   bool osd = false;              // "OSD"
-  int osd_color = 0x00FF00;      // "OSDColor", lime
+  int osd_color = 0x00FF00;      // "OSDColor", 0x00BBGGRR; lime
   std::string osd_size = "14";   // "OSDSize"
   std::string osd_font;          // "OSDFont"; default "MS Sans Serif"
   int zone = kZoneNotSet;        // "Zone", -60..60 or kZoneNotSet

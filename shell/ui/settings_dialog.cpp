@@ -30,6 +30,7 @@
 #include "base/clock.h"
 #include "shell/logic/secret_store.h"
 #include "shell/logic/service_password.h"
+#include "shell/ui/colour_box.h"
 #include "shell/ui/guide.h"
 #include "shell/ui/link_label.h"
 #include "shell/ui/main_window.h"
@@ -170,8 +171,7 @@ SettingsDialog::SettingsDialog(Guide& guide, QWidget* parent) : QDialog(parent),
   osd_->setChecked(s.osd);
   osd_font_->setCurrentFont(QFont(FromCp(s.osd_font.empty() ? std::string("MS Sans Serif") : s.osd_font)));
   SelectText(*osd_size_, FromCp(s.osd_size));
-  osd_colour_->setStyleSheet(QStringLiteral("background: #%1; border: 1px solid gray;")
-                                 .arg(QString::number(s.osd_color & 0xFFFFFF, 16).rightJustified(6, '0')));
+  osd_colour_->SetStoredColour(uint32_t(s.osd_color));
   connect(autorun_, &QCheckBox::toggled, this, [this](bool on) { guide_.set_autorun(on); });
   connect(close_min_, &QCheckBox::toggled, this, [this](bool on) { guide_.settings().close_to_tray = on; });
   connect(magnet_, &QCheckBox::toggled, this, [this](bool on) { guide_.settings().magnet = on; });
@@ -345,7 +345,7 @@ QWidget* SettingsDialog::BuildAlarmPage() {
   FillSizes(*osd_size_, ListFontSizes());
   osd_size_->setFixedWidth(56);
   osd_colour_label_ = Label(osd_box_, "LOSDColor");
-  osd_colour_ = Named(new QFrame(osd_box_), "CBOSDColor");
+  osd_colour_ = Named(new ColourBox(osd_box_), "CBOSDColor");
   osd_colour_->setFixedSize(40, 20);
   osd->addWidget(osd_, 0, 0, 1, 6);
   osd->addWidget(osd_font_label_, 1, 0);

@@ -33,7 +33,6 @@
 class QCheckBox;
 class QComboBox;
 class QFontComboBox;
-class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -44,6 +43,7 @@ class QTableWidget;
 
 namespace zlt::ui {
 
+class ColourBox;
 class Guide;
 class LinkLabel;
 class ReminderPopup;
@@ -160,7 +160,7 @@ class SettingsDialog : public QDialog {
   QLabel* osd_size_label_ = nullptr;
   QComboBox* osd_size_ = nullptr;
   QLabel* osd_colour_label_ = nullptr;
-  QFrame* osd_colour_ = nullptr;
+  ColourBox* osd_colour_ = nullptr;
   QPushButton* test_ = nullptr;
   // "Любимые передачи"
   QLabel* grid_label_ = nullptr;

@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,6 +25,7 @@
 #include "base/datetime.h"
 #include "shell/logic/desktop_integration.h"
 #include "shell/logic/reminders.h"
+#include "shell/ui/colour_box.h"
 #include "shell/ui/guide.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/modal.h"
@@ -59,11 +62,12 @@ class SettingsUiTest : public QObject {
   std::unique_ptr<QTemporaryDir> xdg_;
   std::unique_ptr<Guide> guide_;
 
-  // A guide at `when` with these lines in the settings file's "Alarm".
-  void StartAt(const char* when, const QByteArray& alarm = {}) {
+  // A guide at `when` with these lines in the settings file's "Alarm" (and
+  // in its "Setup").
+  void StartAt(const char* when, const QByteArray& alarm = {}, const QByteArray& setup = {}) {
     QFile settings(dir_->filePath("Zeltravia.ini"));
     QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write("[Setup]\nZone=6\n[Alarm]\nNotify=0\n" + alarm);
+    settings.write("[Setup]\nZone=6\n" + setup + "[Alarm]\nNotify=0\n" + alarm);
     settings.close();
     AppCore::CreateTvFile(dir_->filePath("tvbase.zlt").toStdString(), true);
     GuideOptions options;
@@ -277,6 +281,50 @@ class SettingsUiTest : public QObject {
     });
     QCOMPARE(guide_->settings().alarm.hide, 0);
     QVERIFY(popup == nullptr);  // released when the dialog closed
+  }
+
+  // The OSD colour box shows "OSDColor" as the guide reads every stored
+  // colour (0x00BBGGRR, red in the low byte): in the greyed group it is
+  // washed out toward the disabled background, enabled it is the colour.
+  void osdColourBoxShowsTheStoredColour() {
+    struct Case {
+      QByteArray line;
+      QColor colour;
+    };
+    const Case cases[] = {{"OSDColor=255\n", QColor(255, 0, 0)},
+                          {"OSDColor=16711680\n", QColor(0, 0, 255)},
+                          {"OSDColor=32896\n", QColor(128, 128, 0)},
+                          {{}, QColor(0, 255, 0)}};  // the default, lime
+    for (const Case& c : cases) {
+      StartAt("16.12.2026 19:00", {}, c.line);
+      QColor kept, disabled_pixel, enabled_pixel, background;
+      OpenSetup([&](SettingsDialog& dialog) {
+        Child<QTabWidget>(dialog, "PCSetup")->setCurrentIndex(SettingsDialog::kAlarmPage);
+        auto* box = Child<ColourBox>(dialog, "CBOSDColor");
+        auto* group = Child<QGroupBox>(dialog, "GBOSD");
+        if (group->isEnabled()) qFatal("the OSD controls are offered");
+        kept = box->colour();
+        background = box->palette().color(QPalette::Disabled, QPalette::Window);
+        const QPoint middle(box->width() / 2, box->height() / 2);
+        disabled_pixel = box->grab().toImage().pixelColor(middle);
+        group->setEnabled(true);
+        enabled_pixel = box->grab().toImage().pixelColor(middle);
+        group->setEnabled(false);
+        return false;
+      });
+      QCOMPARE(kept, c.colour);
+      QCOMPARE(enabled_pixel, c.colour);
+      // Disabled: between the colour and the background, nearer the
+      // background, and not the background itself.
+      auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+      };
+      const int span = distance(c.colour, background);
+      QVERIFY2(distance(disabled_pixel, background) < span / 2, qPrintable(disabled_pixel.name()));
+      QVERIFY2(distance(disabled_pixel, c.colour) < span, qPrintable(disabled_pixel.name()));
+      QVERIFY(disabled_pixel != background);
+      guide_.reset();
+    }
   }
 
   // The language list holds "Lang" live: chosen and cancelled, the setting
