@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "base/cp1251.h"
 #include "skin_editor/preview.h"
@@ -182,6 +183,12 @@ QWidget* EditorWindow::BuildColourPage() {
       grid->addWidget(ColourPicker(entry.colour), row, column * 2 + 1);
     }
   }
+  // One width for all: the widest picker's own hint, which holds its
+  // longest name (and the text picker's "По умолчанию") in the font in use
+  // beside the swatch and the arrow.
+  int width = 0;
+  for (QComboBox* picker : pickers_) width = std::max(width, picker->sizeHint().width());
+  for (QComboBox* picker : pickers_) picker->setFixedWidth(width);
   return page;
 }
 
@@ -189,7 +196,6 @@ QComboBox* EditorWindow::ColourPicker(int n) {
   auto* picker = new QComboBox;
   picker->setObjectName(QStringLiteral("Colour%1").arg(n));
   picker->setIconSize(QSize(24, 12));
-  picker->setFixedWidth(118);
   pickers_[size_t(n - 1)] = picker;
   FillPicker(picker, colours_[size_t(n - 1)]);
   connect(picker, &QComboBox::activated, this, [this, n](int index) { PickerChosen(n, index); });

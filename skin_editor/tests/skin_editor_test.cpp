@@ -4,6 +4,9 @@
 #include <QTest>
 #include <QCloseEvent>
 #include <QAction>
+#include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -175,6 +178,42 @@ class SkinEditorTest : public QObject {
     QCOMPARE(opened[0].scheme(), QStringLiteral("mailto"));
     QCOMPARE(opened[0].path(), QString::fromLatin1(kSupportMail));
     QVERIFY(opened[0].toEncoded().endsWith("?subject=Skin%20for%20Zeltravia%20VEDE"));
+  }
+
+  // Every name a colour picker offers is drawn whole: it fits the room the
+  // style leaves beside the swatch in the picker's text field, in the
+  // picker's own font (the window shown, so the style has polished it).
+  void PickerNamesFitTheirPickers() {
+    EditorWindow editor(Recording());
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    int pickers = 0;
+    for (int n = 1; n <= kSkinColours; ++n) {
+      auto* picker = editor.findChild<QComboBox*>(QStringLiteral("Colour%1").arg(n));
+      QVERIFY(picker != nullptr);
+      ++pickers;
+      const QFontMetrics metrics(picker->font());
+      for (int i = 0; i < picker->count(); ++i) {
+        QStyleOptionComboBox option;
+        option.initFrom(picker);
+        option.editable = false;
+        option.frame = true;
+        option.iconSize = picker->iconSize();
+        option.currentIcon = picker->itemIcon(i);
+        option.currentText = picker->itemText(i);
+        const QRect field =
+            picker->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, picker);
+        // The label is drawn clipped to the field: the swatch and 4 pixels,
+        // then the text from 1 pixel in.
+        const int room = field.width() - (option.iconSize.width() + 4) - 1;
+        QVERIFY2(metrics.horizontalAdvance(option.currentText) <= room,
+                 qPrintable(QStringLiteral("%1: \"%2\" needs %3, has %4")
+                                .arg(picker->objectName(), option.currentText)
+                                .arg(metrics.horizontalAdvance(option.currentText))
+                                .arg(room)));
+      }
+    }
+    QCOMPARE(pickers, kSkinColours);
   }
 
   void CloseQueryWhenModified() {
