@@ -54,6 +54,18 @@ ChannelGrid::ChannelGrid(ChannelPanel& panel, QWidget* parent)
   setDragDropMode(QAbstractItemView::DragDrop);
 }
 
+int ChannelGrid::OwnRowsWidth() const {
+  // As the delegate lays the rows out: a heading's bold text at the indent;
+  // an entry's text after the indent and a logo's square, 4 pixels clear of
+  // the row's right edge.
+  QFont bold = font();
+  bold.setBold(true);
+  const int heading = kTextIndent + QFontMetrics(bold).horizontalAdvance(FromCp(ChannelPanel::AllChannelsText()));
+  const int entry = kTextIndent + ChannelHeight() + 4 +
+                    fontMetrics().horizontalAdvance(FromCp(ChannelPanel::AllOfGroupText())) + 4 + 1;
+  return std::max(heading, entry);
+}
+
 int ChannelGrid::HeadingHeight() const { return fontMetrics().height() + 3; }
 
 int ChannelGrid::ChannelHeight() const {

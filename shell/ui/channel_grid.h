@@ -51,6 +51,12 @@ class ChannelGrid : public QListView {
   void ToggleSectionAt(int heading);
   int current_row() const { return current_; }
 
+  // The viewport width that shows the panel's own rows whole: the heading
+  // "Все каналы" and a "<Все каналы группы>" row, in the grid's font and
+  // the language in effect (group and channel names are data: they may be
+  // cut).
+  int OwnRowsWidth() const;
+
   int HeadingHeight() const;  // text height of "Qq" + 3
   int ChannelHeight() const;  // "Qq" + 5, at least 24, 4 more when equal to the heading's
 

@@ -130,6 +130,8 @@ MainWindow::MainWindow(Guide& guide) : guide_(guide) {
   splitter_->setObjectName(QStringLiteral("Splitter"));
   splitter_->setHandleWidth(kSplitterWidth);
   splitter_->setChildrenCollapsible(false);
+  // A person's move of the splitter (not setSizes) ends the fitting.
+  connect(splitter_, &QSplitter::splitterMoved, this, [this] { panel_at_default_ = false; });
   splitter_->addWidget(BuildChannelPanel());
   splitter_->addWidget(BuildProgrammeArea());
   splitter_->setStretchFactor(0, 0);
@@ -590,7 +592,11 @@ void MainWindow::ApplySettings(const GuideSettings& s, const QRect& work_area) {
   if (s.maximized) setWindowState(windowState() | Qt::WindowMaximized);
   ApplySkinNamed(s.skin);
 
-  const int panel = PanelWidthFor(s.panel_width, s.width);
+  // The channel font first: the panel's fitted width follows it.
+  channel_grid_->setFont(QFont(FromCp(s.cfont), s.cfont_size));
+  channel_grid_->doItemsLayout();
+  panel_at_default_ = s.panel_width == GuideSettings().panel_width;
+  const int panel = PanelWidthFor(FittedPanelWidth(s.panel_width), s.width);
   splitter_->setSizes({panel, std::max(0, s.width - panel - kSplitterWidth)});
   SetChannelPanelRight(s.channel_right);
   (s.channel_right ? panel_right_ : panel_left_)->setChecked(true);
@@ -608,8 +614,6 @@ void MainWindow::ApplySettings(const GuideSettings& s, const QRect& work_area) {
 
   QFont list_font(FromCp(s.font), s.font_size);
   for (ProgrammeListView* list : lists_widgets_) list->setFont(list_font);
-  channel_grid_->setFont(QFont(FromCp(s.cfont), s.cfont_size));
-  channel_grid_->doItemsLayout();
 
   plugin_panel_where_ = s.plugin_panel;
   plugin_panel_[size_t(std::clamp(s.plugin_panel, 0, 2))]->setChecked(true);

@@ -220,6 +220,12 @@ class MainWindow : public QMainWindow {
   void ApplyLook();
   void RefreshMenuPictures();
   void SetChannelPanelRight(bool right);
+  // The channel panel at the default "PWidth" is widened to show its own
+  // rows whole in the language and channel font in effect, and fitted
+  // again after a change of either, until the splitter is moved
+  // (main_window_panel_width.cpp). A saved width of another value is kept.
+  int FittedPanelWidth(int saved) const;
+  void FitChannelPanel();
   void SetPluginPanel(int where);
   void RegisterPlugin(const std::string& path);
   void PluginClicked(QAction* item, bool checked);
@@ -286,6 +292,7 @@ class MainWindow : public QMainWindow {
   QAction* tray_toggle_ = nullptr;
 
   QSplitter* splitter_ = nullptr;
+  bool panel_at_default_ = false;  // see FitChannelPanel
   QFrame* panel_ch_ = nullptr;
   WeekCombo* weeks_combo_ = nullptr;
   ChannelGrid* channel_grid_ = nullptr;

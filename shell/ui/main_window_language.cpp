@@ -40,6 +40,7 @@ void MainWindow::ApplyLanguage() {
     UpdateHeader();
     FillList();
   }
+  FitChannelPanel();
   update();
 }
 

@@ -38,6 +38,7 @@ void MainWindow::ApplySetup(const SetupOutcome& outcome) {
     channel_grid_->setFont(QFont(FromCp(s.cfont), s.cfont_size));
     channel_grid_->doItemsLayout();
     channel_grid_->Reload(state_.channel_row);
+    FitChannelPanel();
   }
   const QFont list_font(FromCp(s.font), s.font_size);
   for (ProgrammeListView* list : lists_widgets_) list->setFont(list_font);

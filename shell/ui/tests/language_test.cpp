@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -39,6 +40,7 @@
 #include "base/cp1251.h"
 #include "base/datetime.h"
 #include "shell/logic/channel_panel.h"
+#include "shell/ui/channel_grid.h"
 #include "shell/ui/guide.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/modal.h"
@@ -368,6 +370,82 @@ class LanguageUiTest : public QObject {
       QCOMPARE(plate->width(), plate->fontMetrics().horizontalAdvance(c.plate) + 16);
       QCOMPARE(buttons(), c.buttons);
     }
+  }
+
+  // The channel panel at the default "PWidth" (225) shows its own rows
+  // whole in the language in effect: wider in English, again at a language
+  // change, back to the default in Russian; a saved width of another value
+  // and a panel whose splitter was moved keep their width.
+  void channelPanelFitsItsOwnRowsAtTheDefaultWidth() {
+    CopyShipped(QStringLiteral("Language/english.zltlang"));
+    WriteLanguage(QStringLiteral("russian.zltlang"), Info(QStringLiteral("Russian"), 1049));
+    auto panel = [&] { return guide_->window().findChild<QFrame*>(QStringLiteral("PanelCh")); };
+    auto grid = [&] { return guide_->window().findChild<ChannelGrid*>(QStringLiteral("CGrid")); };
+    // Whole: the texts fit the room the rows give them (a heading's bold
+    // text 20 pixels in; an entry's text after those 20 and a logo's
+    // square, 4 pixels clear of the right edge).
+    auto whole = [&] {
+      const int rows = grid()->viewport()->width();
+      QFont bold = grid()->font();
+      bold.setBold(true);
+      const QFontMetrics plain = grid()->fontMetrics();
+      const int entry_room = rows - 20 - grid()->ChannelHeight() - 4 - 4 - 1;
+      const QString entry = FromCp(ChannelPanel::AllOfGroupText());
+      const QString heading = FromCp(ChannelPanel::AllChannelsText());
+      return plain.elidedText(entry, Qt::ElideRight, entry_room) == entry &&
+             QFontMetrics(bold).elidedText(heading, Qt::ElideRight, rows - 20) == heading;
+    };
+    auto shown = [&] {
+      guide_->window().show();
+      QApplication::processEvents();
+    };
+    struct Case {
+      QByteArray main;  // the settings file's "Main"
+      std::string language;
+      bool english_longer;  // English wider than the default
+      int width;            // the panel's width, 0: whatever shows the rows whole
+    };
+    const Case cases[] = {
+        {"", "english.zltlang", true, 0},
+        {"PWidth=225\n", "english.zltlang", true, 0},
+        {"PWidth=200\n", "english.zltlang", false, 200},
+        {"", "russian.zltlang", false, 225},
+    };
+    for (const Case& c : cases) {
+      WriteBytes(QStringLiteral("Zeltravia.ini"), "[Setup]\nZone=6\n[Main]\n" + c.main);
+      Start(c.language);
+      shown();
+      const QString what = QString::fromLatin1(c.main) + QString::fromStdString(c.language);
+      if (c.width != 0) {
+        QCOMPARE(panel()->width(), c.width);
+      } else {
+        QVERIFY2(whole(), qPrintable(what));
+        QVERIFY2(panel()->width() > 225, qPrintable(what));
+      }
+      guide_.reset();
+    }
+
+    // Language changes: fitted each time while the splitter stays put.
+    WriteBytes(QStringLiteral("Zeltravia.ini"), "[Setup]\nZone=6\n");
+    Start("russian.zltlang");
+    shown();
+    QCOMPARE(panel()->width(), 225);
+    guide_->ApplyLanguageEntry(EntryOf("english.zltlang"));
+    QApplication::processEvents();
+    QVERIFY(whole());
+    const int english = panel()->width();
+    QVERIFY(english > 225);
+    guide_->ApplyLanguageEntry(EntryOf("russian.zltlang"));
+    QApplication::processEvents();
+    QCOMPARE(panel()->width(), 225);
+    // A person moves the splitter: the width is theirs from then on.
+    auto* splitter = guide_->window().findChild<QSplitter*>(QStringLiteral("Splitter"));
+    splitter->setSizes({210, splitter->sizes().value(1) + 15});
+    emit splitter->splitterMoved(210, 1);
+    QApplication::processEvents();
+    guide_->ApplyLanguageEntry(EntryOf("english.zltlang"));
+    QApplication::processEvents();
+    QCOMPARE(panel()->width(), 210);
   }
 
   // The language number picks the help file, the tips file and goes with
