@@ -214,7 +214,10 @@ void CaptureUpdateWizard(MainWindow& window) {
 }
 
 // The channel page with XMLTV listings read for real (a small file of
-// four channels, nothing imported), as TUpdateForm_Chanels_XMLTV.png.
+// four channels, nothing imported), as TUpdateForm_Chanels_XMLTV.png. The
+// wizard is then given back its source as it was (the window is reused:
+// the first start's opening after this shows what a first start shows,
+// not the passing temporary file's path).
 void CaptureUpdateWizardXmltv(MainWindow& window) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("tv_grab.xml"));
@@ -239,8 +242,13 @@ void CaptureUpdateWizardXmltv(MainWindow& window) {
   const ModalAnswerer before = SetModalAnswerer([&](QDialog& dialog) {
     auto* wizard = qobject_cast<UpdateWizard*>(&dialog);
     if (wizard == nullptr) return int(QDialog::Rejected);
-    dialog.findChild<QRadioButton*>(QStringLiteral("RBFile"))->setChecked(true);
-    dialog.findChild<QLineEdit*>(QStringLiteral("EFile"))->setText(path);
+    auto* from_file = dialog.findChild<QRadioButton*>(QStringLiteral("RBFile"));
+    auto* from_internet = dialog.findChild<QRadioButton*>(QStringLiteral("RBInternet"));
+    auto* file_field = dialog.findChild<QLineEdit*>(QStringLiteral("EFile"));
+    const bool was_file = from_file->isChecked();
+    const QString was_path = file_field->text();
+    from_file->setChecked(true);
+    file_field->setText(path);
     dialog.findChild<QPushButton*>(QStringLiteral("BtnNext"))->click();
     QApplication::processEvents();
     if (wizard->page() == UpdateWizard::kChanels) {
@@ -249,6 +257,8 @@ void CaptureUpdateWizardXmltv(MainWindow& window) {
       QApplication::processEvents();
       CaptureWindow(dialog, QStringLiteral("TUpdateForm_Chanels_XMLTV"));
     }
+    (was_file ? from_file : from_internet)->setChecked(true);
+    file_field->setText(was_path);
     wizard->Prepare();
     return int(QDialog::Rejected);
   });
