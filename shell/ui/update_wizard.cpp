@@ -783,8 +783,8 @@ ProxyOptions ProxyFrom(const GuideSettings& settings) {
 
 }  // namespace
 
-void UpdateWizard::RequestChannels() {
-  const std::string url = ChannelListUrl(UpdateServerAddress(), login_, password_, UpdateLanguageNumber());
+std::optional<std::string> UpdateWizard::ServerRequest(
+    bool schedules, const std::function<std::string(const ProxyOptions& proxy, const HttpProgress& progress)>& request) {
   const ProxyOptions proxy = ProxyFrom(guide_.settings());
   // RunRequest waits for the worker: `this` outlives every call.
   const HttpProgress progress = [this](int64_t received, int64_t total) {
@@ -793,19 +793,26 @@ void UpdateWizard::RequestChannels() {
   };
   std::string answer;
   try {
-    answer = RunRequest([&] { return http_->Get(url, proxy, progress); });
+    answer = RunRequest([&] { return request(proxy, progress); });
   } catch (const HttpError& e) {
-    if (closing_) return;
-    ShowError(FromCp(UserMessage(e, false)));
-    return;
+    if (!closing_) ShowError(FromCp(UserMessage(e, schedules)));
+    return std::nullopt;
   }
-  if (closing_) return;
-  if (answer.empty()) {
+  if (closing_) return std::nullopt;
+  return answer;
+}
+
+void UpdateWizard::RequestChannels() {
+  const std::string url = ChannelListUrl(UpdateServerAddress(), login_, password_, UpdateLanguageNumber());
+  std::optional<std::string> answer = ServerRequest(
+      false, [&](const ProxyOptions& proxy, const HttpProgress& progress) { return http_->Get(url, proxy, progress); });
+  if (!answer) return;
+  if (answer->empty()) {
     ShowError(FromCp(NoConnectionMessage(false)));
     return;
   }
   try {
-    ShowOffers(ParseChannelListAnswer(answer));
+    ShowOffers(ParseChannelListAnswer(*answer));
   } catch (const std::exception& e) {  // the answer's message, or the database's
     choice_.Clear();
     FillChannelList();
@@ -827,25 +834,15 @@ void UpdateWizard::RequestSchedules() {
   const std::string url =
       ScheduleUrl(UpdateServerAddress(), login_, password_, UpdateLanguageNumber(), language_->isChecked());
   const std::string body = choice_.ScheduleRequestBody();
-  const ProxyOptions proxy = ProxyFrom(guide_.settings());
-  // RunRequest waits for the worker: `this` outlives every call.
-  const HttpProgress progress = [this](int64_t received, int64_t total) {
-    QMetaObject::invokeMethod(
-        this, [this, received, total] { TransferProgress(received, total); }, Qt::QueuedConnection);
-  };
-  std::string answer;
-  try {
-    answer = RunRequest([&] { return http_->Post(url, body, proxy, progress); });
-  } catch (const HttpError& e) {
-    if (closing_) return;
-    ShowError(FromCp(UserMessage(e, true)));
-    return;
-  }
-  if (closing_) return;
+  std::optional<std::string> answer =
+      ServerRequest(true, [&](const ProxyOptions& proxy, const HttpProgress& progress) {
+        return http_->Post(url, body, proxy, progress);
+      });
+  if (!answer) return;
   session_ = std::make_unique<UpdateSession>(guide_.tv());
   session_lines_.clear();
   try {
-    session_->TakeReply(std::move(answer));
+    session_->TakeReply(std::move(*answer));
   } catch (const std::exception& e) {
     session_.reset();
     ShowError(FromCp(e.what()));

@@ -43,10 +43,12 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "updates/client/channel_choice.h"
+#include "updates/client/http_client.h"
 
 class QCheckBox;
 class QLabel;
@@ -117,6 +119,12 @@ class UpdateWizard : public QDialog {
   void ImportFinished(unsigned generation);
   void RequestChannels();
   void RequestSchedules();
+  // One server request through RunRequest, given the settings' proxy and a
+  // progress that reaches the Internet page: its answer; nothing when it
+  // failed (the error page shows the message, worded for a schedule request
+  // when `schedules`) or when the window is closing.
+  std::optional<std::string> ServerRequest(
+      bool schedules, const std::function<std::string(const ProxyOptions& proxy, const HttpProgress& progress)>& request);
   // Runs `request` in a worker thread, processing this thread's events
   // until it ends; its answer, or its exception rethrown.
   std::string RunRequest(const std::function<std::string()>& request);
