@@ -26,6 +26,7 @@
 #include "shell/ui/guide.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/modal.h"
+#include "shell/ui/tests/guide_fixture.h"
 #include "shell/ui/reminder_popup.h"
 #include "shell/ui/settings_dialog.h"
 #include "shell/ui/text.h"
@@ -35,15 +36,9 @@
 
 using namespace zlt;
 using namespace zlt::ui;
+using namespace zlt::ui::testing;
 
 namespace {
-
-template <typename T>
-T* Child(QWidget& parent, const char* name) {
-  T* child = parent.findChild<T*>(QString::fromLatin1(name));
-  if (child == nullptr) qFatal("%s has no %s", qPrintable(parent.objectName()), name);
-  return child;
-}
 
 TDateTime Time(const char* when) {
   TDateTime t = 0;
@@ -55,24 +50,15 @@ class SettingsUiTest : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<GuideFolder> dir_;
   std::unique_ptr<QTemporaryDir> xdg_;
   std::unique_ptr<Guide> guide_;
 
   // A guide at `when` with these lines in the settings file's "Alarm".
   void StartAt(const char* when, const QByteArray& alarm = {}) {
-    QFile settings(dir_->filePath("Zeltravia.ini"));
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write("[Setup]\nZone=6\n[Alarm]\nNotify=0\n" + alarm);
-    settings.close();
-    AppCore::CreateTvFile(dir_->filePath("tvbase.zlt").toStdString(), true);
-    GuideOptions options;
-    options.folder = (dir_->path() + '/').toStdString();
-    options.now = Time(when);
-    SetModalAnswerer([](QDialog& dialog) { return dialog.result(); });
-    guide_ = std::make_unique<Guide>(options, *options.folder);
-    QVERIFY(guide_->Start());
-    SetModalAnswerer({});
+    QVERIFY(dir_->WriteFile("Zeltravia.ini", "[Setup]\nZone=6\n[Alarm]\nNotify=0\n" + alarm));
+    dir_->WriteDatabase();
+    QVERIFY(StartGuideUnattended(guide_, dir_->Folder(), when));
   }
 
   // Opens the dialog from the menu; `answer` works the dialog and returns
@@ -100,7 +86,7 @@ class SettingsUiTest : public QObject {
 
  private slots:
   void init() {
-    dir_ = std::make_unique<QTemporaryDir>();
+    dir_ = std::make_unique<GuideFolder>();
     xdg_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid() && xdg_->isValid());
     qputenv("XDG_CONFIG_HOME", xdg_->filePath("config").toUtf8());
