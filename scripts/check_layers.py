@@ -82,7 +82,7 @@ LAYERS = [
     # The start benchmark's baseline reports the way the guide does.
     Unit("bench",         ["bench/"],           BELOW_GUI + ["tools/sample", "tools/zlt_serve", "shell/ui"], qt=True),
     # The gui programs. The editors share only the file formats and the Qt
-    # support (the modal seam) with the guide.
+    # support (the modal seam, a skin's pictures) with the guide.
     Unit("qt_support",    ["qt_support/"],      ["base"], qt=True),
     Unit("shell/ui",      ["shell/ui/"],        BELOW_GUI + ["plugins", "plugins/ui", "qt_support"], qt=True),
     # The loader and the library manager, and the guide's exported functions

@@ -1,15 +1,17 @@
-// The gui programs' modal seam under the offscreen platform: who closes a
-// dialog (the answerer, screenshot mode, unattended mode) and what is
-// captured where.
+// The gui programs' shared Qt code under the offscreen platform: the modal
+// seam (who closes a dialog: the answerer, screenshot mode, unattended
+// mode; what is captured where) and a skin's pictures cut and keyed.
 
 #include <QDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "qt_support/modal.h"
+#include "qt_support/skin_images.h"
 
 using namespace zlt::qt_support;
 
@@ -110,6 +112,53 @@ class QtSupportTest : public QObject {
     QCOMPARE(captured_, (QStringList{QStringLiteral("Main"), QStringLiteral("Main"), QStringLiteral("other")}));
     QCOMPARE(QImage(dir_->filePath(QStringLiteral("Main.png"))).size(), QSize(40, 30));
     QVERIFY(QFileInfo::exists(dir_->filePath(QStringLiteral("other.png"))));
+  }
+
+  // A strip of 8 x 4 pieces, piece i filled with grey 20 * (i + 1) inside a
+  // 1-pixel border of the key colour, read back from its BMP bytes.
+  void cutStripKeysTheColourOut_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("pieces");
+    QTest::newRow("as many as fit") << 8 << 0 << 5;
+    QTest::newRow("fewer asked") << 8 << 3 << 3;
+    QTest::newRow("more asked than fit") << 8 << 9 << 5;
+    QTest::newRow("a remainder left out") << 12 << 0 << 3;
+    QTest::newRow("no width") << 0 << 2 << 0;
+  }
+  void cutStripKeysTheColourOut() {
+    QFETCH(int, width);
+    QFETCH(int, count);
+    QFETCH(int, pieces);
+    const QRgb key = qRgb(255, 0, 255);
+    QImage strip(40, 4, QImage::Format_RGB32);
+    strip.fill(key);
+    for (int i = 0; i < 5; ++i)
+      for (int y = 1; y < 3; ++y)
+        for (int x = 1; x < 7; ++x) strip.setPixel(i * 8 + x, y, qRgb(20 * (i + 1), 20 * (i + 1), 20 * (i + 1)));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::WriteOnly) && strip.save(&buffer, "BMP"));
+    const QImage read = ImageFromBmp(bytes.toStdString());
+    QCOMPARE(read.size(), strip.size());
+    // The key given with another alpha still matches.
+    const std::vector<QPixmap> cut = CutStrip(read, width, count, key & 0x00FFFFFFu);
+    QCOMPARE(int(cut.size()), pieces);
+    for (int i = 0; i < pieces; ++i) {
+      const QImage piece = cut[size_t(i)].toImage();
+      QCOMPARE(piece.size(), QSize(width, 4));
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < width; ++x) {
+          const QRgb was = strip.pixel(i * width + x, y);
+          QCOMPARE(piece.pixel(x, y), was == key ? QRgb(0) : was);
+        }
+    }
+  }
+
+  void cutStripOfNothing() {
+    QVERIFY(ImageFromBmp(std::string()).isNull());
+    QVERIFY(ImageFromBmp("not a picture").isNull());
+    QVERIFY(CutStrip(QImage(), 8, 0, 0).empty());
   }
 };
 

@@ -1,6 +1,8 @@
-#include "shell/ui/skin_images.h"
+#include "qt_support/skin_images.h"
 
-namespace zlt::ui {
+#include <algorithm>
+
+namespace zlt::qt_support {
 
 QImage ImageFromBmp(const std::string& bytes) {
   QImage image;
@@ -24,4 +26,4 @@ std::vector<QPixmap> CutStrip(const QImage& image, int width, int count, QRgb tr
   return pieces;
 }
 
-}  // namespace zlt::ui
+}  // namespace zlt::qt_support
