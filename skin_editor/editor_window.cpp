@@ -1,6 +1,5 @@
 #include "skin_editor/editor_window.h"
 
-#include <QBuffer>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
@@ -20,6 +19,7 @@
 namespace zlt::editor {
 namespace {
 
+using qt_support::BmpFromImage;
 using qt_support::CutStrip;
 using qt_support::ImageFromBmp;
 
@@ -32,14 +32,6 @@ QImage Bmp(const unsigned char* bytes, unsigned size) {
   QImage image;
   image.loadFromData(bytes, int(size), "BMP");
   return image;
-}
-std::string BmpBytes(const QImage& image) {
-  if (image.isNull()) return {};
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "BMP");
-  return bytes.toStdString();
 }
 
 // The pickers' named colours: the sixteen standard ones, then extended ones.
@@ -299,9 +291,9 @@ Skin EditorWindow::Current() const {
   s.mail = ToCp(mail_->text());
   s.site = ToCp(site_->text());
   for (int i = 0; i < kSkinColours; ++i) s.colours[size_t(i)] = FromColour(colours_[size_t(i)]);
-  s.menu = BmpBytes(pictures_[0]);
-  s.types = BmpBytes(pictures_[1]);
-  s.pages = BmpBytes(pictures_[2]);
+  s.menu = BmpFromImage(pictures_[0]);
+  s.types = BmpFromImage(pictures_[1]);
+  s.pages = BmpFromImage(pictures_[2]);
   return s;
 }
 

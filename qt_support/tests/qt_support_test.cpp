@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QBuffer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -136,10 +135,9 @@ class QtSupportTest : public QObject {
     for (int i = 0; i < 5; ++i)
       for (int y = 1; y < 3; ++y)
         for (int x = 1; x < 7; ++x) strip.setPixel(i * 8 + x, y, qRgb(20 * (i + 1), 20 * (i + 1), 20 * (i + 1)));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    QVERIFY(buffer.open(QIODevice::WriteOnly) && strip.save(&buffer, "BMP"));
-    const QImage read = ImageFromBmp(bytes.toStdString());
+    const std::string bytes = BmpFromImage(strip);
+    QVERIFY(bytes.size() > 40 * 4 * 3 && bytes.compare(0, 2, "BM") == 0);
+    const QImage read = ImageFromBmp(bytes);
     QCOMPARE(read.size(), strip.size());
     // The key given with another alpha still matches.
     const std::vector<QPixmap> cut = CutStrip(read, width, count, key & 0x00FFFFFFu);
@@ -159,6 +157,7 @@ class QtSupportTest : public QObject {
     QVERIFY(ImageFromBmp(std::string()).isNull());
     QVERIFY(ImageFromBmp("not a picture").isNull());
     QVERIFY(CutStrip(QImage(), 8, 0, 0).empty());
+    QVERIFY(BmpFromImage(QImage()).empty());
   }
 };
 

@@ -24,8 +24,8 @@
 #include "shell/ui/guide.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/modal.h"
-#include "shell/ui/tests/guide_fixture.h"
 #include "shell/ui/print_dialog.h"
+#include "shell/ui/tests/guide_fixture.h"
 
 using namespace zlt;
 using namespace zlt::ui;

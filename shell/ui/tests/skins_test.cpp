@@ -2,7 +2,6 @@
 // choosing an entry, a skin file's colours and pictures in force, the
 // system look, and a file gone bad falling back to the standard look.
 
-#include <QBuffer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -14,25 +13,19 @@
 #include "appearance/skin.h"
 #include "base/cp1251.h"
 #include "base/datetime.h"
+#include "qt_support/skin_images.h"
 #include "shell/ui/guide.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/modal.h"
-#include "shell/ui/tests/guide_fixture.h"
 #include "shell/ui/standard_pictures.h"
+#include "shell/ui/tests/guide_fixture.h"
 
 using namespace zlt;
 using namespace zlt::ui;
 using namespace zlt::ui::testing;
+using zlt::qt_support::BmpFromImage;
 
 namespace {
-
-std::string Bmp(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "BMP");
-  return bytes.toStdString();
-}
 
 // A type strip of 40 icons: icon i filled with grey level 5 * i on a
 // magenta key colour around a 1-pixel border.
@@ -64,7 +57,7 @@ class SkinsUiTest : public QObject {
     Skin skin;
     skin.name = Utf8ToCp1251(name.toStdString());
     for (int i = 0; i < kSkinColours; ++i) skin.colours[size_t(i)] = base + uint32_t(i);
-    skin.types = Bmp(TypeStrip());
+    skin.types = BmpFromImage(TypeStrip());
     std::string error;
     QCOMPARE(int(WriteSkin(SkinPath(file).toStdString(), skin, error)), int(SkinWriteResult::kDone));
   }
