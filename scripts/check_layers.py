@@ -81,15 +81,17 @@ LAYERS = [
     Unit("tools",         ["tools/"],           BELOW_GUI + ["tools/sample"]),
     # The start benchmark's baseline reports the way the guide does.
     Unit("bench",         ["bench/"],           BELOW_GUI + ["tools/sample", "tools/zlt_serve", "shell/ui"], qt=True),
-    # The gui programs. The editors share only the file formats with the guide.
-    Unit("shell/ui",      ["shell/ui/"],        BELOW_GUI + ["plugins", "plugins/ui"], qt=True),
+    # The gui programs. The editors share only the file formats and the Qt
+    # support (the modal seam, a skin's pictures) with the guide.
+    Unit("qt_support",    ["qt_support/"],      ["base"], qt=True),
+    Unit("shell/ui",      ["shell/ui/"],        BELOW_GUI + ["plugins", "plugins/ui", "qt_support"], qt=True),
     # The loader and the library manager, and the guide's exported functions
     # that need Qt; the plug-in of our own builds against the public header
     # alone (included by its name, not by a path of ours).
     Unit("plugins/ui",    ["plugins/ui/"],      BELOW_GUI + ["plugins"], qt=True),
     Unit("plugins/reminders", ["plugins/reminders/"], [], qt=True),
-    Unit("skin_editor",   ["skin_editor/"],     ["base", "appearance"], qt=True),
-    Unit("lang_editor",   ["lang_editor/"],     ["base", "appearance"], qt=True),
+    Unit("skin_editor",   ["skin_editor/"],     ["base", "appearance", "qt_support"], qt=True),
+    Unit("lang_editor",   ["lang_editor/"],     ["base", "appearance", "qt_support"], qt=True),
 ]
 
 # ---------------------------------------------------------------------------
@@ -195,6 +197,9 @@ SELF_CHECK = [
     ("plugins/ui/lib_mgr.cpp", '"plugins/plugin_library.h"', True),
     ("plugins/ui/lib_mgr.cpp", '"shell/ui/main_window.h"', False),
     ("plugins/reminders/reminders_plugin.cpp", '"plugins/plugin_data.h"', False),
+    ("lang_editor/editor_modal.cpp", '"qt_support/modal.h"', True),
+    ("lang_editor/editor_modal.cpp", '"shell/ui/modal.h"', False),
+    ("qt_support/modal.cpp", '"shell/ui/hint_class.h"', False),
     ("shell/logic/reminders.cpp", '"plugins/plugin_data.h"', False),
 ]
 

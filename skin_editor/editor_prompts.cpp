@@ -5,18 +5,24 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "qt_support/modal.h"
+
 namespace zlt::editor {
 
 Prompts PlatformPrompts() {
   Prompts p;
   p.message = [](QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::Information, QStringLiteral("Razi Doridor"), text, QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("MessageBox"));
     box.setTextInteractionFlags(Qt::TextBrowserInteraction);  // links open outside
-    box.exec();
+    qt_support::RunModal(box);
   };
   p.ask = [](QWidget* parent, const QString& text, bool cancel) {
     const auto buttons = QMessageBox::Yes | QMessageBox::No | (cancel ? QMessageBox::Cancel : QMessageBox::NoButton);
-    switch (QMessageBox::question(parent, QStringLiteral("Razi Doridor"), text, buttons)) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Razi Doridor"), text, buttons, parent);
+    box.setObjectName(QStringLiteral("QuestionBox"));
+    qt_support::RunModal(box);
+    switch (box.standardButton(box.clickedButton())) {
       case QMessageBox::Yes: return Answer::kYes;
       case QMessageBox::No: return Answer::kNo;
       default: return Answer::kCancel;
@@ -28,7 +34,7 @@ Prompts PlatformPrompts() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(filter);
     dialog.setDefaultSuffix(QStringLiteral("zltskin"));
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    return qt_support::RunModal(dialog) == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
   };
   p.colour = [](QWidget* parent, const QColor& start) { return QColorDialog::getColor(start, parent); };
   p.open_url = [](const QUrl& url) { QDesktopServices::openUrl(url); };

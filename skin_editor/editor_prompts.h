@@ -1,8 +1,9 @@
 #pragma once
 // Everything the skin editor asks the user, behind one seam: the messages,
 // the questions, the file and colour choices and the links it opens. The
-// program uses the platform's dialogs; tests put answers in their place so
-// nothing ever waits for a person.
+// program uses the platform's dialogs (its own ones run through the modal
+// seam, qt_support/modal.h); tests put answers in their place so nothing
+// ever waits for a person.
 
 #include <QColor>
 #include <QString>

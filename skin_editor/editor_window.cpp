@@ -1,6 +1,5 @@
 #include "skin_editor/editor_window.h"
 
-#include <QBuffer>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
@@ -14,11 +13,16 @@
 #include <algorithm>
 
 #include "base/cp1251.h"
+#include "qt_support/skin_images.h"
 #include "skin_editor/preview.h"
 #include "skin_editor/standard_strips.h"
 
 namespace zlt::editor {
 namespace {
+
+using qt_support::BmpFromImage;
+using qt_support::CutStrip;
+using qt_support::ImageFromBmp;
 
 QString FromCp(const std::string& s) { return QString::fromStdString(Cp1251ToUtf8(s)); }
 std::string ToCp(const QString& s) { return Utf8ToCp1251(s.toStdString()); }
@@ -29,32 +33,6 @@ QImage Bmp(const unsigned char* bytes, unsigned size) {
   QImage image;
   image.loadFromData(bytes, int(size), "BMP");
   return image;
-}
-QImage Bmp(const std::string& bytes) {
-  return bytes.empty() ? QImage() : Bmp(reinterpret_cast<const unsigned char*>(bytes.data()), unsigned(bytes.size()));
-}
-std::string BmpBytes(const QImage& image) {
-  if (image.isNull()) return {};
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "BMP");
-  return bytes.toStdString();
-}
-
-// `image` cut into pieces `width` wide, the colour `key` made clear.
-std::vector<QPixmap> Cut(const QImage& image, int width, int count, QRgb key) {
-  std::vector<QPixmap> out;
-  if (image.isNull() || width <= 0) return out;
-  QImage keyed = image.convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < keyed.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
-    for (int x = 0; x < keyed.width(); ++x)
-      if ((line[x] | 0xFF000000u) == (key | 0xFF000000u)) line[x] = 0;
-  }
-  const int n = std::min(count > 0 ? count : keyed.width() / width, keyed.width() / width);
-  for (int i = 0; i < n; ++i) out.push_back(QPixmap::fromImage(keyed.copy(i * width, 0, width, keyed.height())));
-  return out;
 }
 
 // The pickers' named colours: the sixteen standard ones, then extended ones.
@@ -275,7 +253,7 @@ void EditorWindow::SetPicture(Picture which, const QImage& image) {
   pictures_[size_t(which)] = image;
   // Shown as the guide will draw it: the transparent colour keyed out.
   const QRgb key = which == Picture::kPages ? image.pixel(0, 0) : image.pixel(0, image.height() - 1);
-  const std::vector<QPixmap> whole = Cut(image, image.width(), 1, key);
+  const std::vector<QPixmap> whole = CutStrip(image, image.width(), 1, key);
   QPixmap shown = whole.empty() ? QPixmap() : whole[0];
   if (which == Picture::kPages) shown = shown.scaled(shown.size() * 2);
   picture_labels_[size_t(which)]->setPixmap(shown);
@@ -306,9 +284,9 @@ void EditorWindow::ApplyLook() {
   const QImage& menu = pictures_[0];
   const QImage& types = pictures_[1];
   const QImage& pages = pictures_[2];
-  if (!menu.isNull()) look.menu_icons = Cut(menu, kIconSize, kMenuIcons, menu.pixel(0, menu.height() - 1));
-  if (!types.isNull()) look.type_icons = Cut(types, kIconSize, 0, types.pixel(0, types.height() - 1));
-  if (!pages.isNull()) look.tab_pieces = Cut(pages, pages.width() / kPageFrames, kPageFrames, pages.pixel(0, 0));
+  if (!menu.isNull()) look.menu_icons = CutStrip(menu, kIconSize, kMenuIcons, menu.pixel(0, menu.height() - 1));
+  if (!types.isNull()) look.type_icons = CutStrip(types, kIconSize, 0, types.pixel(0, types.height() - 1));
+  if (!pages.isNull()) look.tab_pieces = CutStrip(pages, pages.width() / kPageFrames, kPageFrames, pages.pixel(0, 0));
   preview_->SetLook(std::move(look));
 }
 
@@ -319,9 +297,9 @@ Skin EditorWindow::Current() const {
   s.mail = ToCp(mail_->text());
   s.site = ToCp(site_->text());
   for (int i = 0; i < kSkinColours; ++i) s.colours[size_t(i)] = FromColour(colours_[size_t(i)]);
-  s.menu = BmpBytes(pictures_[0]);
-  s.types = BmpBytes(pictures_[1]);
-  s.pages = BmpBytes(pictures_[2]);
+  s.menu = BmpFromImage(pictures_[0]);
+  s.types = BmpFromImage(pictures_[1]);
+  s.pages = BmpFromImage(pictures_[2]);
   return s;
 }
 
@@ -345,7 +323,7 @@ bool EditorWindow::Open(const QString& path) {
   const std::pair<Picture, const std::string*> pictures[] = {
       {Picture::kMenu, &skin.menu}, {Picture::kTypes, &skin.types}, {Picture::kPages, &skin.pages}};
   for (const auto& [which, bytes] : pictures) {
-    const QImage image = Bmp(*bytes);
+    const QImage image = ImageFromBmp(*bytes);
     if (!image.isNull()) SetPicture(which, image);
   }
   ApplyLook();

@@ -2,9 +2,9 @@
 // the window per page into DIR (skin_editor_<page>.png) and exits.
 
 #include <QApplication>
-#include <QDir>
 #include <QTabWidget>
 
+#include "qt_support/modal.h"
 #include "skin_editor/editor_window.h"
 
 int main(int argc, char** argv) {
@@ -15,15 +15,14 @@ int main(int argc, char** argv) {
   const qsizetype at = args.indexOf(QStringLiteral("--screenshots"));
   if (at >= 0) {
     if (at + 1 >= args.size()) return 2;
-    const QDir dir(args[at + 1]);
-    QDir().mkpath(dir.path());
+    zlt::qt_support::SetScreenshotFolder(args[at + 1]);
     if (at + 3 < args.size() && args[at + 2] == QStringLiteral("--open")) window.Open(args[at + 3]);
     window.show();
     const char* const names[] = {"info", "colours", "menu", "pages"};
     for (int i = 0; i < 4; ++i) {
       window.pages()->setCurrentIndex(i);
       QApplication::processEvents();
-      window.grab().save(dir.filePath(QStringLiteral("skin_editor_%1.png").arg(QString::fromLatin1(names[i]))));
+      zlt::qt_support::CaptureWindow(window, QStringLiteral("skin_editor_") + QString::fromLatin1(names[i]));
     }
     return 0;
   }

@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "appearance/skin.h"
+#include "qt_support/skin_images.h"
 #include "shell/ui/channel_grid.h"
 #include "shell/ui/channel_header.h"
 #include "shell/ui/day_strip.h"
@@ -16,7 +17,6 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/page_bars.h"
 #include "shell/ui/programme_list_view.h"
-#include "shell/ui/skin_images.h"
 #include "shell/ui/standard_pictures.h"
 #include "shell/ui/tab_strip.h"
 #include "shell/ui/text.h"
@@ -25,6 +25,9 @@
 
 namespace zlt::ui {
 namespace {
+
+using qt_support::CutStrip;
+using qt_support::ImageFromBmp;
 
 QColor Colour(uint32_t c) { return QColor(SkinRed(c), SkinGreen(c), SkinBlue(c)); }
 

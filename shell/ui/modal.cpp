@@ -1,70 +1,13 @@
 #include "shell/ui/modal.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QDir>
-#include <QMessageBox>
-#include <QPixmap>
-#include <QPushButton>
-#include <QSet>
-
 #include "shell/ui/hint_class.h"
 
 namespace zlt::ui {
 namespace {
 
-ModalAnswerer g_answerer;
-QString g_folder;
-bool g_unattended = false;
-QSet<QString> g_captured;
 int g_depth = 0;
-std::function<void(QWidget&, const QString&)> g_capture_observer;
-
-// Closes a dialog in screenshot mode the way Enter would.
-void CloseWithDefault(QDialog& dialog) {
-  if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
-    if (QAbstractButton* button = box->defaultButton()) {
-      button->click();
-      return;
-    }
-  }
-  for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
-    if (button->isDefault() && button->isEnabled() && button->isVisible()) {
-      button->click();
-      if (!dialog.isVisible()) return;
-    }
-  }
-  dialog.accept();
-}
 
 }  // namespace
-
-ModalAnswerer SetModalAnswerer(ModalAnswerer answerer) {
-  ModalAnswerer previous = std::move(g_answerer);
-  g_answerer = std::move(answerer);
-  return previous;
-}
-
-void SetScreenshotFolder(const QString& folder) {
-  g_folder = folder;
-  g_captured.clear();
-  if (!folder.isEmpty()) QDir().mkpath(folder);
-}
-
-QString ScreenshotFolder() { return g_folder; }
-
-void SetUnattended(bool on) { g_unattended = on; }
-
-void SetCaptureObserver(std::function<void(QWidget& window, const QString& name)> observer) {
-  g_capture_observer = std::move(observer);
-}
-
-bool CaptureWindow(QWidget& window, const QString& name) {
-  if (g_capture_observer) g_capture_observer(window, name.isEmpty() ? window.objectName() : name);
-  if (g_folder.isEmpty()) return false;
-  const QString file = QDir(g_folder).filePath((name.isEmpty() ? window.objectName() : name) + ".png");
-  return window.grab().save(file, "PNG");
-}
 
 int RunModal(QDialog& dialog) {
   // Dialogs show the standard hints; the class before comes back after.
@@ -76,30 +19,7 @@ int RunModal(QDialog& dialog) {
     }
     HintClass hints;
   } depth;
-  if (g_answerer) {
-    dialog.setModal(true);
-    dialog.show();
-    QApplication::processEvents();
-    const int result = g_answerer(dialog);
-    dialog.hide();
-    return result;
-  }
-  if (!g_folder.isEmpty() || g_unattended) {
-    dialog.setModal(true);
-    dialog.show();
-    QApplication::processEvents();
-    const QString name = dialog.objectName();
-    if (g_captured.contains(name)) {
-      dialog.reject();
-    } else {
-      g_captured.insert(name);
-      CaptureWindow(dialog);
-      CloseWithDefault(dialog);
-    }
-    dialog.hide();
-    return dialog.result();
-  }
-  return dialog.exec();
+  return qt_support::RunModal(dialog);
 }
 
 int ModalDepth() { return g_depth; }

@@ -5,7 +5,6 @@
 // zlt_skin_maker --name FILE prints a skin file's name (CP1251 bytes), for
 // scripts that choose a skin by the setting.
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <cstdio>
@@ -13,24 +12,18 @@
 
 #include "appearance/skin.h"
 #include "base/cp1251.h"
+#include "qt_support/skin_images.h"
 #include "shell/logic/web_commands.h"
 #include "shell/ui/standard_pictures.h"
 
 namespace {
 
 using zlt::SkinRgb;
+using zlt::qt_support::BmpFromImage;
 
 const QColor kKey(255, 0, 255);  // never a colour of the pictures
 
 QColor Colour(uint32_t c) { return QColor(zlt::SkinRed(c), zlt::SkinGreen(c), zlt::SkinBlue(c)); }
-
-std::string Bmp(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "BMP");
-  return bytes.toStdString();
-}
 
 struct Shipped {
   const char* file;
@@ -86,10 +79,10 @@ zlt::Skin Make(const char* name, const std::array<uint32_t, zlt::kSkinColours>& 
   skin.site = zlt::SiteAddress();
   skin.colours = c;
   const QImage menu = zlt::ui::StandardMenuStrip(Colour(c[zlt::kSkinMenuBackground]), kKey);
-  skin.menu = Bmp(light_menu_ink ? LightInk(menu, kKey) : menu);
-  skin.types = Bmp(zlt::ui::StandardTypeStrip(Colour(c[zlt::kSkinLists]), kKey));
+  skin.menu = BmpFromImage(light_menu_ink ? LightInk(menu, kKey) : menu);
+  skin.types = BmpFromImage(zlt::ui::StandardTypeStrip(Colour(c[zlt::kSkinLists]), kKey));
   if (with_pages)
-    skin.pages = Bmp(zlt::ui::TabPiecesStrip(Colour(c[zlt::kSkinPanels]), Colour(c[zlt::kSkinBackground]),
+    skin.pages = BmpFromImage(zlt::ui::TabPiecesStrip(Colour(c[zlt::kSkinPanels]), Colour(c[zlt::kSkinBackground]),
                                            Colour(c[zlt::kSkinFrames]), kKey));
   return skin;
 }

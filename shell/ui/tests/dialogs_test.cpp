@@ -22,6 +22,7 @@
 #include "shell/ui/link_label.h"
 #include "shell/ui/modal.h"
 #include "shell/ui/name_dialog.h"
+#include "shell/ui/tests/guide_fixture.h"
 #include "shell/ui/tips_dialog.h"
 #include "shell/ui/yes_no_dialog.h"
 #include "tvdata/tv_base.h"
@@ -30,6 +31,7 @@
 
 using namespace zlt;
 using namespace zlt::ui;
+using namespace zlt::ui::testing;
 
 namespace {
 
@@ -40,13 +42,6 @@ void Answer(std::function<void(QDialog&)> answer) {
     answer(dialog);
     return dialog.result();
   });
-}
-
-template <typename T>
-T* Child(QDialog& dialog, const char* name) {
-  T* child = dialog.findChild<T*>(QString::fromLatin1(name));
-  if (child == nullptr) qFatal("%s has no %s", qPrintable(dialog.objectName()), name);
-  return child;
 }
 
 }  // namespace

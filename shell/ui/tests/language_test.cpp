@@ -45,6 +45,7 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/modal.h"
 #include "shell/ui/screenshots.h"
+#include "shell/ui/tests/guide_fixture.h"
 #include "shell/ui/text.h"
 #include "shell/ui/ui_language.h"
 #include "shell/ui/update_wizard.h"
@@ -54,6 +55,7 @@
 
 using namespace zlt;
 using namespace zlt::ui;
+using namespace zlt::ui::testing;
 
 namespace {
 
@@ -197,18 +199,13 @@ class LanguageUiTest : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<GuideFolder> dir_;
   std::unique_ptr<Guide> guide_;
 
   QString Path(const QString& name) const { return dir_->filePath(name); }
-  std::string Folder() const { return (dir_->path() + '/').toStdString(); }
+  std::string Folder() const { return dir_->Folder(); }
 
-  void WriteBytes(const QString& name, const QByteArray& bytes) {
-    QDir(dir_->path()).mkpath(QFileInfo(Path(name)).path());
-    QFile file(Path(name));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-  }
+  void WriteBytes(const QString& name, const QByteArray& bytes) { QVERIFY(dir_->WriteFile(name, bytes)); }
   // A language file from UTF-8 text, stored in Windows-1251.
   void WriteLanguage(const QString& name, const QString& text) {
     WriteBytes(QStringLiteral("Language/") + name, QByteArray::fromStdString(Utf8ToCp1251(text.toStdString())));
@@ -228,13 +225,8 @@ class LanguageUiTest : public QObject {
   // line when given.
   void Start(const std::optional<std::string>& language = std::nullopt) {
     GuideOptions options;
-    options.folder = Folder();
     options.language = language;
-    TDateTime now = 0;
-    TryParseDateToMinute("16.12.2026 20:15", now);
-    options.now = now;
-    guide_ = std::make_unique<Guide>(options, Folder());
-    QVERIFY(guide_->Start());
+    QVERIFY(StartGuide(guide_, Folder(), "16.12.2026 20:15", options));
   }
   size_t EntryOf(const std::string& file) const {
     const auto& list = guide_->language_list();
@@ -246,15 +238,14 @@ class LanguageUiTest : public QObject {
 
  private slots:
   void initTestCase() {
-    qputenv("XDG_CONFIG_HOME", QDir::temp().filePath("zlt-language-test-config").toUtf8());
-    qputenv("XDG_DATA_HOME", QDir::temp().filePath("zlt-language-test-data").toUtf8());
+    UseTemporaryXdgHomes(QStringLiteral("zlt-language-test"));
   }
 
   void init() {
-    dir_ = std::make_unique<QTemporaryDir>();
+    dir_ = std::make_unique<GuideFolder>();
     QVERIFY(dir_->isValid());
     WriteBytes(QStringLiteral("Zeltravia.ini"), "[Setup]\nZone=6\n");
-    AppCore::CreateTvFile(Path("tvbase.zlt").toStdString(), true);
+    dir_->WriteDatabase();
   }
 
   void cleanup() {

@@ -23,20 +23,15 @@
 #include "shell/ui/guide.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/modal.h"
+#include "shell/ui/tests/guide_fixture.h"
 #include "tvdata/tv_base.h"
 #include "tvdata/tv_classes.h"
 
 using namespace zlt;
 using namespace zlt::ui;
+using namespace zlt::ui::testing;
 
 namespace {
-
-template <typename T>
-T* Child(QWidget& parent, const char* name) {
-  T* child = parent.findChild<T*>(QString::fromLatin1(name));
-  if (child == nullptr) qFatal("%s has no %s", qPrintable(parent.objectName()), name);
-  return child;
-}
 
 // The groups of the database as "name: entry, entry".
 QStringList Groups(TTVBase& db) {
@@ -57,7 +52,7 @@ class ManagerUiTest : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<GuideFolder> dir_;
   std::unique_ptr<Guide> guide_;
   QString file_;
 
@@ -87,28 +82,16 @@ class ManagerUiTest : public QObject {
 
  private slots:
   void initTestCase() {
-    qputenv("XDG_CONFIG_HOME", QDir::temp().filePath("zlt-manager-test-config").toUtf8());
-    qputenv("XDG_DATA_HOME", QDir::temp().filePath("zlt-manager-test-data").toUtf8());
+    UseTemporaryXdgHomes(QStringLiteral("zlt-manager-test"));
   }
 
   void init() {
-    dir_ = std::make_unique<QTemporaryDir>();
+    dir_ = std::make_unique<GuideFolder>();
     QVERIFY(dir_->isValid());
-    QFile settings(dir_->filePath("Zeltravia.ini"));
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write("[Setup]\nZone=6\n");
-    settings.close();
+    QVERIFY(dir_->WriteSettings("[Setup]\nZone=6\n"));
     file_ = dir_->filePath("tvbase.zlt");
-    AppCore::CreateTvFile(file_.toStdString(), true);
-    GuideOptions options;
-    options.folder = (dir_->path() + '/').toStdString();
-    TDateTime now = 0;
-    TryParseDateToMinute("16.12.2026 20:15", now);
-    options.now = now;
-    SetModalAnswerer([](QDialog& dialog) { return dialog.result(); });
-    guide_ = std::make_unique<Guide>(options, *options.folder);
-    QVERIFY(guide_->Start());
-    SetModalAnswerer({});
+    dir_->WriteDatabase();
+    QVERIFY(StartGuideUnattended(guide_, dir_->Folder(), "16.12.2026 20:15"));
     QCOMPARE(Groups(*guide_->tv()), QStringList{"Избранное: Северный, Панорама"});
   }
 

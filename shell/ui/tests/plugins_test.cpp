@@ -34,6 +34,7 @@
 #include "shell/ui/guide.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/modal.h"
+#include "shell/ui/tests/guide_fixture.h"
 #include "tvdata/pictures.h"
 #include "tvdata/tv_base.h"
 #include "tvdata/tv_classes.h"
@@ -41,6 +42,7 @@
 
 using namespace zlt;
 using namespace zlt::ui;
+using namespace zlt::ui::testing;
 
 namespace {
 
@@ -63,11 +65,11 @@ class PluginsTest : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<GuideFolder> dir_;
   std::unique_ptr<Guide> guide_;
   QStringList problems_;
 
-  std::string Folder() const { return (dir_->path() + '/').toStdString(); }
+  std::string Folder() const { return dir_->Folder(); }
   QString PluginsFolder() const { return dir_->filePath(QStringLiteral("Plugins")); }
 
   void AddPlugins(const QStringList& names) {
@@ -78,18 +80,9 @@ class PluginsTest : public QObject {
   QString PathOf(const QString& name) const { return PluginsFolder() + '/' + name + QStringLiteral(".plg"); }
 
   bool Start(const QString& settings = QStringLiteral("[Setup]\nZone=6\n")) {
-    QFile ini(dir_->filePath(QStringLiteral("Zeltravia.ini")));
-    if (!ini.open(QIODevice::WriteOnly)) return false;
-    ini.write(QByteArray::fromStdString(Utf8ToCp1251(settings.toStdString())));
-    ini.close();
-    AppCore::CreateTvFile(dir_->filePath(QStringLiteral("tvbase.zlt")).toStdString(), true);
-    GuideOptions options;
-    options.folder = Folder();
-    TDateTime now = 0;
-    TryParseDateToMinute("16.12.2026 20:15", now);
-    options.now = now;
-    guide_ = std::make_unique<Guide>(options, Folder());
-    if (!guide_->Start()) return false;
+    if (!dir_->WriteSettings(settings)) return false;
+    dir_->WriteDatabase();
+    if (!StartGuide(guide_, Folder(), "16.12.2026 20:15")) return false;
     guide_->window().show();
     return true;
   }
@@ -121,12 +114,11 @@ class PluginsTest : public QObject {
 
  private slots:
   void initTestCase() {
-    qputenv("XDG_CONFIG_HOME", QDir::temp().filePath("zlt-plugins-test-config").toUtf8());
-    qputenv("XDG_DATA_HOME", QDir::temp().filePath("zlt-plugins-test-data").toUtf8());
+    UseTemporaryXdgHomes(QStringLiteral("zlt-plugins-test"));
   }
 
   void init() {
-    dir_ = std::make_unique<QTemporaryDir>();
+    dir_ = std::make_unique<GuideFolder>();
     QVERIFY(dir_->isValid());
     problems_.clear();
     for (const QByteArray& name : qApp->dynamicPropertyNames())

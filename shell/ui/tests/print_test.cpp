@@ -25,9 +25,11 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/modal.h"
 #include "shell/ui/print_dialog.h"
+#include "shell/ui/tests/guide_fixture.h"
 
 using namespace zlt;
 using namespace zlt::ui;
+using namespace zlt::ui::testing;
 
 namespace {
 
@@ -56,7 +58,7 @@ class PrintTest : public QObject {
 
  private slots:
   void init() {
-    dir_ = std::make_unique<QTemporaryDir>();
+    dir_ = std::make_unique<GuideFolder>();
     QVERIFY(dir_->isValid());
     // The guide registers its file type and reads its settings under these.
     for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) qputenv(v, dir_->path().toUtf8());
@@ -111,14 +113,8 @@ class PrintTest : public QObject {
   }
 
   void dialogLaysOutThePreviewAndPrintsAPdf() {
-    WriteFile("Zeltravia.ini", "[Setup]\nZone=6\n[PrintOld]\n1=Северный (GMT +03:00)\n");
-    GuideOptions options;
-    options.folder = dir_->path().toStdString();
-    TDateTime now = 0;
-    TryParseDateToMinute("16.12.2026 20:15", now);
-    options.now = now;
-    guide_ = std::make_unique<Guide>(options, dir_->path().toStdString());
-    QVERIFY(guide_->Start());
+    QVERIFY(dir_->WriteSettings("[Setup]\nZone=6\n[PrintOld]\n1=Северный (GMT +03:00)\n"));
+    QVERIFY(StartGuide(guide_, dir_->path().toStdString(), "16.12.2026 20:15"));
     const QString pdf = Path("dialog.pdf");
     int shown = 0;
     QStringList checked;
@@ -165,14 +161,8 @@ class PrintTest : public QObject {
   }
 
   void screenModePrintsTheListAsShown() {
-    WriteFile("Zeltravia.ini", "[Setup]\nZone=6\n");
-    GuideOptions options;
-    options.folder = dir_->path().toStdString();
-    TDateTime now = 0;
-    TryParseDateToMinute("16.12.2026 20:15", now);
-    options.now = now;
-    guide_ = std::make_unique<Guide>(options, dir_->path().toStdString());
-    QVERIFY(guide_->Start());
+    QVERIFY(dir_->WriteSettings("[Setup]\nZone=6\n"));
+    QVERIFY(StartGuide(guide_, dir_->path().toStdString(), "16.12.2026 20:15"));
     MainWindow& window = guide_->window();
     ProgrammeLists* lists = window.lists();
     QVERIFY(lists != nullptr);
@@ -210,13 +200,8 @@ class PrintTest : public QObject {
 
  private:
   QString Path(const QString& name) const { return dir_->path() + "/" + name; }
-  void WriteFile(const QString& name, const QByteArray& utf8) {
-    QFile f(Path(name));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray::fromStdString(Utf8ToCp1251(utf8.toStdString())));
-  }
 
-  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<GuideFolder> dir_;
   std::unique_ptr<Guide> guide_;
 };
 

@@ -31,6 +31,7 @@
 #include "shell/ui/modal.h"
 #include "shell/ui/reminder_popup.h"
 #include "shell/ui/settings_dialog.h"
+#include "shell/ui/tests/guide_fixture.h"
 #include "shell/ui/text.h"
 #include "shell/ui/ui_language.h"
 #include "tvdata/tv_base.h"
@@ -38,15 +39,9 @@
 
 using namespace zlt;
 using namespace zlt::ui;
+using namespace zlt::ui::testing;
 
 namespace {
-
-template <typename T>
-T* Child(QWidget& parent, const char* name) {
-  T* child = parent.findChild<T*>(QString::fromLatin1(name));
-  if (child == nullptr) qFatal("%s has no %s", qPrintable(parent.objectName()), name);
-  return child;
-}
 
 TDateTime Time(const char* when) {
   TDateTime t = 0;
@@ -58,25 +53,16 @@ class SettingsUiTest : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<GuideFolder> dir_;
   std::unique_ptr<QTemporaryDir> xdg_;
   std::unique_ptr<Guide> guide_;
 
   // A guide at `when` with these lines in the settings file's "Alarm" (and
   // in its "Setup").
   void StartAt(const char* when, const QByteArray& alarm = {}, const QByteArray& setup = {}) {
-    QFile settings(dir_->filePath("Zeltravia.ini"));
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write("[Setup]\nZone=6\n" + setup + "[Alarm]\nNotify=0\n" + alarm);
-    settings.close();
-    AppCore::CreateTvFile(dir_->filePath("tvbase.zlt").toStdString(), true);
-    GuideOptions options;
-    options.folder = (dir_->path() + '/').toStdString();
-    options.now = Time(when);
-    SetModalAnswerer([](QDialog& dialog) { return dialog.result(); });
-    guide_ = std::make_unique<Guide>(options, *options.folder);
-    QVERIFY(guide_->Start());
-    SetModalAnswerer({});
+    QVERIFY(dir_->WriteFile("Zeltravia.ini", "[Setup]\nZone=6\n" + setup + "[Alarm]\nNotify=0\n" + alarm));
+    dir_->WriteDatabase();
+    QVERIFY(StartGuideUnattended(guide_, dir_->Folder(), when));
   }
 
   // Opens the dialog from the menu; `answer` works the dialog and returns
@@ -104,7 +90,7 @@ class SettingsUiTest : public QObject {
 
  private slots:
   void init() {
-    dir_ = std::make_unique<QTemporaryDir>();
+    dir_ = std::make_unique<GuideFolder>();
     xdg_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid() && xdg_->isValid());
     qputenv("XDG_CONFIG_HOME", xdg_->filePath("config").toUtf8());

@@ -42,12 +42,14 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/modal.h"
 #include "shell/ui/single_instance.h"
+#include "shell/ui/tests/guide_fixture.h"
 #include "shell/ui/zone_dialog.h"
 #include "tvdata/tv_base.h"
 #include "tvdata/tv_classes.h"
 
 using namespace zlt;
 using namespace zlt::ui;
+using namespace zlt::ui::testing;
 
 namespace {
 
@@ -70,44 +72,31 @@ class ShellUiTest : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<GuideFolder> dir_;
   Dialogs dialogs_;
   std::unique_ptr<Guide> guide_;
 
   QString Path(const QString& name) const { return dir_->filePath(name); }
-  std::string Folder() const { return (dir_->path() + '/').toStdString(); }
+  std::string Folder() const { return dir_->Folder(); }
 
-  void WriteSettings(const QString& text) {
-    QFile file(Path("Zeltravia.ini"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray::fromStdString(Utf8ToCp1251(text.toStdString())));
-  }
+  void WriteSettings(const QString& text) { QVERIFY(dir_->WriteSettings(text)); }
   IniFile ReadSettingsFile() const {
     IniFile ini;
     ini.Load(Path("Zeltravia.ini").toStdString());
     return ini;
   }
-  void WriteDatabase() { AppCore::CreateTvFile(Path("tvbase.zlt").toStdString(), true); }
+  void WriteDatabase() { dir_->WriteDatabase(); }
 
   // A guide over the test folder; `Start` returns what Guide::Start did.
-  bool Start() {
-    GuideOptions options;
-    options.folder = Folder();
-    TDateTime now = 0;
-    TryParseDateToMinute("14.12.2026 20:00", now);
-    options.now = now;
-    guide_ = std::make_unique<Guide>(options, Folder());
-    return guide_->Start();
-  }
+  bool Start() { return StartGuide(guide_, Folder(), "14.12.2026 20:00"); }
 
  private slots:
   void initTestCase() {
-    qputenv("XDG_CONFIG_HOME", QDir::temp().filePath("zlt-ui-test-config").toUtf8());
-    qputenv("XDG_DATA_HOME", QDir::temp().filePath("zlt-ui-test-data").toUtf8());
+    UseTemporaryXdgHomes(QStringLiteral("zlt-ui-test"));
   }
 
   void init() {
-    dir_ = std::make_unique<QTemporaryDir>();
+    dir_ = std::make_unique<GuideFolder>();
     QVERIFY(dir_->isValid());
     dialogs_ = Dialogs();
     SetModalAnswerer([this](QDialog& dialog) {
@@ -441,13 +430,7 @@ class ShellUiTest : public QObject {
   bool StartAt(const char* when, const QString& alarm_settings) {
     WriteDatabase();
     WriteSettings("[Setup]\nZone=6\n[Alarm]\nNotify=0\n" + alarm_settings);
-    GuideOptions options;
-    options.folder = Folder();
-    TDateTime now = 0;
-    TryParseDateToMinute(when, now);
-    options.now = now;
-    guide_ = std::make_unique<Guide>(options, Folder());
-    return guide_->Start();
+    return StartGuide(guide_, Folder(), when);
   }
 
   void weekListMatchesTheLogicsRows() {

@@ -2,7 +2,6 @@
 // choosing an entry, a skin file's colours and pictures in force, the
 // system look, and a file gone bad falling back to the standard look.
 
-#include <QBuffer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -14,23 +13,19 @@
 #include "appearance/skin.h"
 #include "base/cp1251.h"
 #include "base/datetime.h"
+#include "qt_support/skin_images.h"
 #include "shell/ui/guide.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/modal.h"
 #include "shell/ui/standard_pictures.h"
+#include "shell/ui/tests/guide_fixture.h"
 
 using namespace zlt;
 using namespace zlt::ui;
+using namespace zlt::ui::testing;
+using zlt::qt_support::BmpFromImage;
 
 namespace {
-
-std::string Bmp(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "BMP");
-  return bytes.toStdString();
-}
 
 // A type strip of 40 icons: icon i filled with grey level 5 * i on a
 // magenta key colour around a 1-pixel border.
@@ -48,50 +43,39 @@ QImage TypeStrip() {
 class SkinsUiTest : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<GuideFolder> dir_;
   std::unique_ptr<Guide> guide_;
 
-  std::string Folder() const { return (dir_->path() + '/').toStdString(); }
+  std::string Folder() const { return dir_->Folder(); }
   QString SkinPath(const QString& file) const { return dir_->filePath(QStringLiteral("Skins/") + file); }
 
   void WriteSetting(const QString& skin) {
-    QFile file(dir_->filePath(QStringLiteral("Zeltravia.ini")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray::fromStdString(Utf8ToCp1251("[Setup]\nZone=6\nSkin=" + skin.toStdString() + "\n")));
+    QVERIFY(dir_->WriteSettings("[Setup]\nZone=6\nSkin=" + skin + "\n"));
   }
   void WriteSkinFile(const QString& file, const QString& name, uint32_t base) {
     QVERIFY(QDir().mkpath(dir_->filePath(QStringLiteral("Skins"))));
     Skin skin;
     skin.name = Utf8ToCp1251(name.toStdString());
     for (int i = 0; i < kSkinColours; ++i) skin.colours[size_t(i)] = base + uint32_t(i);
-    skin.types = Bmp(TypeStrip());
+    skin.types = BmpFromImage(TypeStrip());
     std::string error;
     QCOMPARE(int(WriteSkin(SkinPath(file).toStdString(), skin, error)), int(SkinWriteResult::kDone));
   }
-  bool Start() {
-    GuideOptions options;
-    options.folder = Folder();
-    TDateTime now = 0;
-    TryParseDateToMinute("14.12.2026 20:00", now);
-    options.now = now;
-    guide_ = std::make_unique<Guide>(options, Folder());
-    return guide_->Start();
-  }
+  bool Start() { return StartGuide(guide_, Folder(), "14.12.2026 20:00"); }
   static QColor Colour(uint32_t c) { return QColor(SkinRed(c), SkinGreen(c), SkinBlue(c)); }
 
  private slots:
   void initTestCase() {
-    qputenv("XDG_CONFIG_HOME", QDir::temp().filePath("zlt-skins-test-config").toUtf8());
-    qputenv("XDG_DATA_HOME", QDir::temp().filePath("zlt-skins-test-data").toUtf8());
+    UseTemporaryXdgHomes(QStringLiteral("zlt-skins-test"));
   }
   void init() {
-    dir_ = std::make_unique<QTemporaryDir>();
+    dir_ = std::make_unique<GuideFolder>();
     QVERIFY(dir_->isValid());
     SetModalAnswerer([](QDialog& dialog) {
       dialog.accept();
       return int(QDialog::Accepted);
     });
-    AppCore::CreateTvFile(dir_->filePath(QStringLiteral("tvbase.zlt")).toStdString(), true);
+    dir_->WriteDatabase();
   }
   void cleanup() {
     guide_.reset();

@@ -37,6 +37,7 @@
 #include "shell/ui/guide.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/modal.h"
+#include "shell/ui/tests/guide_fixture.h"
 #include "shell/ui/text.h"
 #include "shell/ui/update_wizard.h"
 #include "tvdata/tv_base.h"
@@ -48,15 +49,9 @@
 
 using namespace zlt;
 using namespace zlt::ui;
+using namespace zlt::ui::testing;
 
 namespace {
-
-template <typename T>
-T* Child(QWidget& parent, const char* name) {
-  T* child = parent.findChild<T*>(QString::fromLatin1(name));
-  if (child == nullptr) qFatal("%s has no %s", qPrintable(parent.objectName()), name);
-  return child;
-}
 
 TDateTime Date(int year, int month, int day) { return EncodeDate(year, month, day); }
 
@@ -91,16 +86,6 @@ std::map<QString, int> ProgrammeCounts(TTVBase& db) {
 QStringList WeekTexts(TTVBase& db) {
   QStringList out;
   for (TDateTime monday : WeekMondays(db)) out << QString::fromStdString(FormatDateTime("dd.mm.yyyy", monday));
-  return out;
-}
-
-// Each entry as its text and "e"/"d" (enabled or not) and "+"/"-" (checked
-// or not).
-QStringList ListStates(QListWidget& list) {
-  QStringList out;
-  for (int i = 0; i < list.count(); ++i)
-    out << list.item(i)->text() + " " + ((list.item(i)->flags() & Qt::ItemIsEnabled) ? "e" : "d") +
-               (list.item(i)->checkState() == Qt::Checked ? "+" : "-");
   return out;
 }
 
@@ -172,7 +157,7 @@ class UpdateUiTest : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<GuideFolder> dir_;
   std::unique_ptr<Guide> guide_;
 
   // Runs `answer` on every dialog the seam shows; returns the dialog's
@@ -204,27 +189,15 @@ class UpdateUiTest : public QObject {
 
  private slots:
   void initTestCase() {
-    qputenv("XDG_CONFIG_HOME", QDir::temp().filePath("zlt-update-test-config").toUtf8());
-    qputenv("XDG_DATA_HOME", QDir::temp().filePath("zlt-update-test-data").toUtf8());
+    UseTemporaryXdgHomes(QStringLiteral("zlt-update-test"));
   }
 
   void init() {
-    dir_ = std::make_unique<QTemporaryDir>();
+    dir_ = std::make_unique<GuideFolder>();
     QVERIFY(dir_->isValid());
-    QFile settings(dir_->filePath("Zeltravia.ini"));
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write("[Setup]\nZone=6\n");
-    settings.close();
-    AppCore::CreateTvFile(dir_->filePath("tvbase.zlt").toStdString(), true);
-    GuideOptions options;
-    options.folder = (dir_->path() + '/').toStdString();
-    TDateTime now = 0;
-    TryParseDateToMinute("16.12.2026 20:15", now);  // a Wednesday
-    options.now = now;
-    SetModalAnswerer([](QDialog& dialog) { return dialog.result(); });
-    guide_ = std::make_unique<Guide>(options, *options.folder);
-    QVERIFY(guide_->Start());
-    SetModalAnswerer({});
+    QVERIFY(dir_->WriteSettings("[Setup]\nZone=6\n"));
+    dir_->WriteDatabase();
+    QVERIFY(StartGuideUnattended(guide_, dir_->Folder(), "16.12.2026 20:15"));  // a Wednesday
   }
 
   void cleanup() {

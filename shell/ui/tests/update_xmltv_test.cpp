@@ -19,21 +19,16 @@
 #include "base/datetime.h"
 #include "shell/ui/guide.h"
 #include "shell/ui/modal.h"
+#include "shell/ui/tests/guide_fixture.h"
 #include "shell/ui/update_wizard.h"
 #include "tvdata/tv_base.h"
 #include "tvdata/tv_classes.h"
 
 using namespace zlt;
 using namespace zlt::ui;
+using namespace zlt::ui::testing;
 
 namespace {
-
-template <typename T>
-T* Child(QWidget& parent, const char* name) {
-  T* child = parent.findChild<T*>(QString::fromLatin1(name));
-  if (child == nullptr) qFatal("%s has no %s", qPrintable(parent.objectName()), name);
-  return child;
-}
 
 // Three channels in the week of 14.12.2026: "Первый" (three programmes),
 // "Северный" (a name the template's database has; two programmes) and
@@ -65,46 +60,26 @@ std::map<QString, QStringList> ProgrammeTexts(TTVBase& db) {
   return out;
 }
 
-QStringList ListStates(QListWidget& list) {
-  QStringList out;
-  for (int i = 0; i < list.count(); ++i)
-    out << list.item(i)->text() + " " + ((list.item(i)->flags() & Qt::ItemIsEnabled) ? "e" : "d") +
-               (list.item(i)->checkState() == Qt::Checked ? "+" : "-");
-  return out;
-}
-
 }  // namespace
 
 class UpdateXmltvUiTest : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<GuideFolder> dir_;
   std::unique_ptr<Guide> guide_;
 
  private slots:
   void initTestCase() {
-    qputenv("XDG_CONFIG_HOME", QDir::temp().filePath("zlt-update-xmltv-test-config").toUtf8());
-    qputenv("XDG_DATA_HOME", QDir::temp().filePath("zlt-update-xmltv-test-data").toUtf8());
+    UseTemporaryXdgHomes(QStringLiteral("zlt-update-xmltv-test"));
   }
 
   void init() {
-    dir_ = std::make_unique<QTemporaryDir>();
+    dir_ = std::make_unique<GuideFolder>();
     QVERIFY(dir_->isValid());
-    QFile settings(dir_->filePath("Zeltravia.ini"));
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write("[Setup]\nZone=6\n");
-    settings.close();
-    AppCore::CreateTvFile(dir_->filePath("tvbase.zlt").toStdString(), true);
-    GuideOptions options;
-    options.folder = (dir_->path() + '/').toStdString();
-    TDateTime now = 0;
-    TryParseDateToMinute("16.12.2026 20:15", now);
-    options.now = now;
-    SetModalAnswerer([](QDialog& dialog) { return dialog.result(); });
-    guide_ = std::make_unique<Guide>(options, *options.folder);
-    QVERIFY(guide_->Start());
-    SetModalAnswerer({});
+    QVERIFY(dir_->WriteSettings("[Setup]\nZone=6\n"));
+    dir_->WriteDatabase();
+    QVERIFY(StartGuideUnattended(guide_, dir_->Folder(), "16.12.2026 20:15"));
   }
 
   void cleanup() {

@@ -1,11 +1,24 @@
-#include "shell/ui/skin_images.h"
+#include "qt_support/skin_images.h"
 
-namespace zlt::ui {
+#include <QBuffer>
+#include <QByteArray>
+#include <algorithm>
+
+namespace zlt::qt_support {
 
 QImage ImageFromBmp(const std::string& bytes) {
   QImage image;
   if (!bytes.empty()) image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()), "BMP");
   return image;
+}
+
+std::string BmpFromImage(const QImage& image) {
+  if (image.isNull()) return {};
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "BMP");
+  return bytes.toStdString();
 }
 
 std::vector<QPixmap> CutStrip(const QImage& image, int width, int count, QRgb transparent) {
@@ -24,4 +37,4 @@ std::vector<QPixmap> CutStrip(const QImage& image, int width, int count, QRgb tr
   return pieces;
 }
 
-}  // namespace zlt::ui
+}  // namespace zlt::qt_support
