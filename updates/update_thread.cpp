@@ -289,9 +289,15 @@ Oid TUpdateThread::RecordWeek(tChanel& c, std::optional<TDateTime> first_start) 
   } else {
     return kNullOid;
   }
-  const int weeks = db_.lUpdates().Count();
-  const Oid record = FindOrCreateWeekRecord(db_, monday);
-  if (db_.lUpdates().Count() != weeks) SortList(db_.lUpdates(), {"Weeks"});
+  // A file's week record, once a committed block has it, is not looked up
+  // again: the search loads every week's record, which lie among the
+  // records of their weeks all over the file.
+  Oid record = source_.file_week ? file_week_record_ : kNullOid;
+  if (record == kNullOid) {
+    const int weeks = db_.lUpdates().Count();
+    record = FindOrCreateWeekRecord(db_, monday);
+    if (db_.lUpdates().Count() != weeks) SortList(db_.lUpdates(), {"Weeks"});
+  }
   LoadTvObject<tUpdates>(db_, record)->lUpdated->Append(c);
   return record;
 }

@@ -116,12 +116,15 @@ class Importer {
         refilled.emplace(s.name, i);
         cleared.insert({i, monday});
       }
+      // The week's record as it was before the week: a record the week's
+      // first block creates holds only what the week's blocks put there.
+      const Oid week_record = FindWeekRecord(db_, monday);
       std::vector<Orphan> orphans;
       TUpdateThread::BlockHooks hooks;
       hooks.before = [&](Oid channel, const std::string& name) {
         orphans.clear();
         const auto it = refilled.find(name);
-        if (it != refilled.end()) result.replaced += Clear(summary[it->second], channel, monday, true, orphans);
+        if (it != refilled.end()) result.replaced += Clear(summary[it->second], channel, monday, week_record, true, orphans);
       };
       hooks.after = [&](Oid, const std::string&) {
         for (const Orphan& o : orphans) (MoveReminder(o) ? result.reminders_moved : result.reminders_dropped)++;
@@ -143,7 +146,7 @@ class Importer {
         if (found == by_name.end()) continue;
         InTransaction([&] {
           std::vector<Orphan> orphans;
-          result.replaced += Clear(s, found->second, monday, false, orphans);
+          result.replaced += Clear(s, found->second, monday, FindWeekRecord(db_, monday), false, orphans);
           for (const Orphan& o : orphans) (MoveReminder(o) ? result.reminders_moved : result.reminders_dropped)++;
         });
       }
@@ -186,9 +189,9 @@ class Importer {
   // The channel's programmes starting in the file's range for it and in the
   // week of `monday` deleted, their reminders noted. With `refill` the file
   // has programmes of the channel that week: the channel comes off the
-  // week record, for the import to record it again. Without, it comes off
-  // only when no programme of it is left that week.
-  size_t Clear(const XmltvChannelSummary& s, Oid channel, TDateTime monday, bool refill,
+  // week record `week` (kNullOid: none), for the import to record it again.
+  // Without, it comes off only when no programme of it is left that week.
+  size_t Clear(const XmltvChannelSummary& s, Oid channel, TDateTime monday, Oid week, bool refill,
                std::vector<Orphan>& orphans) {
     auto c = LoadTvObject<tChanel>(db_, channel);
     const TDateTime from = std::max(s.first, monday), to = std::min(s.last, monday + 7);
@@ -215,7 +218,6 @@ class Importer {
       }
       for (const auto& [p, begin] : doomed) LoadTvObject<tPer>(db_, p)->DeletePersistent();
     }
-    const Oid week = FindWeekRecord(db_, monday);
     if (week != kNullOid && (refill || !left)) {
       auto record = LoadTvObject<tUpdates>(db_, week);
       while (record->lUpdated->RemoveElement(*c)) {
