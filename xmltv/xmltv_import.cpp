@@ -18,10 +18,11 @@ namespace zlt {
 
 namespace {
 
-// How often (in the update import's reports, one per block) a week's import
-// releases the file's mapped pages: often enough that the pages read by ten
-// channels' walks stay below a few megabytes, seldom enough that faulting
-// the week's own pages in again costs little.
+// How often (in the update import's reports, one per block: a channel's
+// description, then its programmes) a week's import releases the file's
+// mapped pages: often enough that what five channels' walks read stays at
+// a few megabytes, seldom enough that faulting the pages in use in again
+// costs little.
 constexpr size_t kReleaseEveryReports = 10;
 
 // Half a second in days: stored times are whole seconds.
