@@ -197,7 +197,7 @@ void AbortLevel(TQDB_ph& f, TqdbUser& u) {
   int level = u.work.level;
   if (level == 1) u.in_transaction = false;
   std::vector<Oid> placeholders;
-  for (TTempObjSet* set : u.work.Touched()) {
+  for (TTempObjSet* set : u.work.TakeLevel(level)) {
     std::unique_ptr<TTempObj> e = std::move(set->by_level[level - 1]);
     if (e && e->owns_placeholder) placeholders.push_back(e->oid);
   }
@@ -263,10 +263,11 @@ void CommitLevel(TQDB_ph& f, TqdbUser& u) {
     if (first_failure) std::rethrow_exception(first_failure);
     return;
   }
-  for (TTempObjSet* set : u.work.Touched()) {
+  for (TTempObjSet* set : u.work.TakeLevel(level)) {
     std::unique_ptr<TTempObj> e = std::move(set->by_level[level - 1]);
     if (!e) continue;
     auto& below = set->by_level[level - 2];
+    if (!below) u.work.Entered(set, level - 1);
     if (below) {
       // A created-then-changed element stays created; a deletion stays a
       // deletion (of an element that may have been created below).

@@ -56,12 +56,19 @@ void TQDB_ph::SetHeaderByte(uint32_t off, uint8_t v) { PageForWrite(1)[kPageHead
 
 void TQDB_ph::InitPage(uint32_t page) { BuildFreePage(PageForWrite(page), page, kNullOid); }
 
+// How much of a reserved run one pwrite writes (see Reserve).
+constexpr size_t kReserveWriteBytes = 4 * kPageSize;
+
 void TQDB_ph::Reserve(uint64_t from_page, uint64_t to_page) {
-  // The new pages are written as ready free pages with one pwrite: real
-  // blocks (a sparse tail would turn a full disk into SIGBUS on the first
-  // write through the mapping) and no page faults to zero-fill them.
-  // Blocks first, then contents: a crash in between leaves zero pages, which
-  // the next open cuts off like reserved ones.
+  // The new pages are written as ready free pages: real blocks (a sparse
+  // tail would turn a full disk into SIGBUS on the first write through the
+  // mapping) and no page faults to zero-fill them. Blocks first, then
+  // contents: a crash in between leaves zero pages, which the next open cuts
+  // off like reserved ones. A few pages a pwrite: the page cache makes
+  // folios as large as the write, and a read fault maps a whole folio, so a
+  // run written at once made every later read of one cell map up to 2 MiB
+  // (and scattered reads hold much of the file); single pages cost the
+  // import half its speed in faults and write-back.
   size_t bytes = (to_page - from_page + 1) * kPageSize;
   if (InjectedWriteFault() || ::posix_fallocate(fd_, off_t((from_page - 1) * kPageSize), off_t(bytes)) != 0) Fail(78);
   // The buffer is kept: a fresh one of this size would come from new
@@ -70,7 +77,10 @@ void TQDB_ph::Reserve(uint64_t from_page, uint64_t to_page) {
   uint8_t* images = reserve_buffer_.data();
   for (uint64_t p = from_page; p <= to_page; ++p)
     BuildFreePage(images + (p - from_page) * kPageSize, static_cast<uint32_t>(p), kNullOid, kReserveMark);
-  if (!WriteAll(fd_, images, bytes, off_t((from_page - 1) * kPageSize))) Fail(78);
+  for (size_t done = 0; done < bytes; done += kReserveWriteBytes) {
+    const size_t n = std::min(kReserveWriteBytes, bytes - done);
+    if (!WriteAll(fd_, images + done, n, off_t((from_page - 1) * kPageSize + done))) Fail(78);
+  }
   uint64_t new_bytes = to_page * kPageSize;
   bool remapped = false;
   if (!view_smaller_ && new_bytes <= MainViewLimit()) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <set>
+#include <stdexcept>
 
 #include "updates/container.h"
 #include "updates/records.h"
@@ -18,14 +19,13 @@ namespace zlt {
 
 namespace {
 
-// A block's container decoded and its records read, as the import will read
-// them. Returns the channel description of a "ZLTc" block.
-std::optional<ChannelRecord> ReadBlock(const Block& block) {
-  switch (block.kind) {
+// Records read as the import will read them. Returns the channel
+// description of a "ZLTc" block.
+std::optional<ChannelRecord> ReadRecords(BlockKind kind, std::string_view records) {
+  switch (kind) {
     case BlockKind::kChannel:
-      return ParseChannelRecord(DecompressContainer(block.container));
+      return ParseChannelRecord(records);
     case BlockKind::kProgrammes: {
-      const std::string records = DecompressContainer(block.container);
       ProgrammeReader reader(records);
       ProgrammeRecord record;
       while (reader.Next(record)) {
@@ -39,6 +39,35 @@ std::optional<ChannelRecord> ReadBlock(const Block& block) {
   return std::nullopt;
 }
 
+// A block's container decoded and its records read.
+std::optional<ChannelRecord> ReadBlock(const Block& block) {
+  if (block.kind != BlockKind::kChannel && block.kind != BlockKind::kProgrammes) return std::nullopt;
+  return ReadRecords(block.kind, DecompressContainer(block.container));
+}
+
+// The channel lines are made alike for both forms of the data.
+class ChannelLines {
+ public:
+  ChannelLines(UpdateScan& scan, const ScanHooks& hooks) : scan_(scan), hooks_(hooks) {
+    if (hooks.loaded_channels) {
+      for (std::string& name : hooks.loaded_channels(scan.week)) loaded_.insert(std::move(name));
+    }
+  }
+  void Add(std::optional<ChannelRecord> described) {
+    if (!described) return;
+    ScannedChannel channel;
+    channel.name = std::move(described->name);
+    channel.checked = hooks_.channel_exists && hooks_.channel_exists(channel.name);
+    channel.enabled = loaded_.count(channel.name) == 0;
+    scan_.channels.push_back(std::move(channel));
+  }
+
+ private:
+  UpdateScan& scan_;
+  const ScanHooks& hooks_;
+  std::set<std::string> loaded_;
+};
+
 }  // namespace
 
 UpdateScan ScanUpdateData(std::string_view data, const ScanHooks& hooks) {
@@ -48,27 +77,42 @@ UpdateScan ScanUpdateData(std::string_view data, const ScanHooks& hooks) {
   progress(0);
   UpdateScan scan;
   scan.week = ParseUpdateHeader(data).week;
-
-  std::set<std::string> loaded;
-  if (hooks.loaded_channels) {
-    for (std::string& name : hooks.loaded_channels(scan.week)) loaded.insert(std::move(name));
-  }
+  ChannelLines lines(scan, hooks);
 
   BlockReader reader(data, kUpdateHeaderSize);
   Block block;
   while (reader.Next(block)) {
     progress(block.offset + 4);
     if (block.kind == BlockKind::kUnknown) throw UpdateError::Format();
-    if (std::optional<ChannelRecord> described = ReadBlock(block)) {
-      ScannedChannel channel;
-      channel.name = std::move(described->name);
-      channel.checked = hooks.channel_exists && hooks.channel_exists(channel.name);
-      channel.enabled = loaded.count(channel.name) == 0;
-      scan.channels.push_back(std::move(channel));
-    }
+    lines.Add(ReadBlock(block));
     if (hooks.breathe) hooks.breathe();
   }
   progress(data.size());
+  return scan;
+}
+
+UpdateScan ScanPlainUpdate(const PlainUpdate& update, const ScanHooks& hooks) {
+  const size_t size = update.size();
+  auto progress = [&](size_t position) {
+    if (hooks.progress) hooks.progress(position, size);
+  };
+  progress(0);
+  UpdateScan scan;
+  // The week as a file's header would carry it, checked as one is read.
+  try {
+    scan.week = ParseUpdateHeader(EncodeUpdateHeader(update.week, update.account_tag)).week;
+  } catch (const std::invalid_argument&) {
+    throw UpdateError::Format();
+  }
+  ChannelLines lines(scan, hooks);
+  size_t position = 0;
+  for (const PlainBlock& block : update.blocks) {
+    if (block.kind != BlockKind::kChannel && block.kind != BlockKind::kProgrammes) throw UpdateError::Format();
+    lines.Add(ReadRecords(block.kind, block.records));
+    position += block.records.size();
+    progress(position);
+    if (hooks.breathe) hooks.breathe();
+  }
   return scan;
 }
 

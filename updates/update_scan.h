@@ -12,6 +12,7 @@
 
 #include "base/datetime.h"
 #include "updates/blocks.h"
+#include "updates/plain_update.h"
 
 namespace zlt {
 
@@ -59,6 +60,13 @@ UpdateScan ScanUpdateData(std::string_view data, const ScanHooks& hooks = {});
 // unknown kind (where the import stops quietly). Throws UpdateError as
 // ScanUpdateData does for the blocks it reads.
 void CheckReplyData(std::string_view data);
+
+// Scans update data handed over open (updates/plain_update.h) as
+// ScanUpdateData scans a file's bytes: the week must be one a header can
+// carry, a Monday (kFormat), every block a channel or programme block
+// (kFormat) whose records read (kFormat, kTruncated). The progress counts
+// the records' bytes.
+UpdateScan ScanPlainUpdate(const PlainUpdate& update, const ScanHooks& hooks = {});
 
 // The largest update file read: a generous bound (a week of a hundred
 // channels is about half a megabyte) that keeps a wrong file from filling

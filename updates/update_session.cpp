@@ -19,8 +19,7 @@ void UpdateSession::ScanFile(const std::string& path, const ScanFeedback& feedba
   ScanData(ReadUpdateFile(path), feedback);
 }
 
-void UpdateSession::ScanData(std::string data, const ScanFeedback& feedback) {
-  if (thread_) throw std::logic_error("UpdateSession: the import has begun");
+ScanHooks UpdateSession::DatabaseHooks(const ScanFeedback& feedback, bool with_loaded) const {
   ScanHooks hooks;
   hooks.progress = feedback.progress;
   hooks.breathe = feedback.breathe;
@@ -29,18 +28,36 @@ void UpdateSession::ScanData(std::string data, const ScanFeedback& feedback) {
     auto names = std::make_shared<std::set<std::string>>();
     for (Oid oid : db.lChanel().ElementOids()) names->insert(LoadTvObject<tChanel>(db, oid)->name);
     hooks.channel_exists = [names](const std::string& n) { return names->count(n) > 0; };
-    hooks.loaded_channels = [&db](TDateTime week) {
-      std::vector<std::string> loaded;
-      const Oid record = FindWeekRecord(db, week);
-      if (record == kNullOid) return loaded;
-      for (Oid c : LoadTvObject<tUpdates>(db, record)->lUpdated->ElementOids())
-        loaded.push_back(LoadTvObject<tChanel>(db, c)->name);
-      return loaded;
-    };
+    if (with_loaded) {
+      hooks.loaded_channels = [&db](TDateTime week) {
+        std::vector<std::string> loaded;
+        const Oid record = FindWeekRecord(db, week);
+        if (record == kNullOid) return loaded;
+        for (Oid c : LoadTvObject<tUpdates>(db, record)->lUpdated->ElementOids())
+          loaded.push_back(LoadTvObject<tChanel>(db, c)->name);
+        return loaded;
+      };
+    }
   }
-  UpdateScan scan = ScanUpdateData(data, hooks);
+  return hooks;
+}
+
+void UpdateSession::ScanData(std::string data, const ScanFeedback& feedback) {
+  if (thread_) throw std::logic_error("UpdateSession: the import has begun");
+  UpdateScan scan = ScanUpdateData(data, DatabaseHooks(feedback));
   scan_ = std::move(scan);
   data_ = std::move(data);
+  plain_.reset();
+  has_data_ = true;
+  reply_ = false;
+}
+
+void UpdateSession::ScanPlain(PlainUpdate update, const ScanFeedback& feedback, bool reload) {
+  if (thread_) throw std::logic_error("UpdateSession: the import has begun");
+  UpdateScan scan = ScanPlainUpdate(update, DatabaseHooks(feedback, !reload));
+  scan_ = std::move(scan);
+  data_.clear();
+  plain_ = std::move(update);
   has_data_ = true;
   reply_ = false;
 }
@@ -50,6 +67,7 @@ void UpdateSession::TakeReply(std::string data) {
   CheckReplyData(data);
   scan_ = UpdateScan{};
   data_ = std::move(data);
+  plain_.reset();
   has_data_ = true;
   reply_ = true;
 }
@@ -80,9 +98,12 @@ std::unique_ptr<TUpdateThread> UpdateSession::MakeThread(int global_zone, Progre
   }
   const TUpdateThread::Source source =
       reply_ ? TUpdateThread::Source::Reply() : TUpdateThread::Source::File(scan_.week);
-  auto thread = std::make_unique<TUpdateThread>(*db_, std::move(data_), source, global_zone, std::move(selection));
+  auto thread = plain_ ? std::make_unique<TUpdateThread>(*db_, std::move(*plain_), global_zone, std::move(selection))
+                       : std::make_unique<TUpdateThread>(*db_, std::move(data_), source, global_zone,
+                                                         std::move(selection));
   thread->SetReportHandler(std::move(progress));
   thread->SetEndHandler(std::move(finished));
+  thread->SetBlockHooks(hooks_);
   if (cancel_) thread->Terminate();
   return thread;
 }

@@ -2,7 +2,8 @@
 // UpdateSession: one import of schedule data into the TV database, the
 // workflow the update wizard's pages and `zltdb scan` / `zltdb import` share.
 //
-//   1. The data. An update file (ScanFile, ScanData): its header is checked,
+//   1. The data. An update file (ScanFile, ScanData, or ScanPlain for data
+//      handed over with their containers open): its header is checked,
 //      its week read and its described channels listed. A server reply
 //      (TakeReply): no header and no list; every channel in it takes part and
 //      each block of programmes goes into the week of its first programme.
@@ -43,17 +44,19 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/datetime.h"
 #include "engine/oid.h"
+#include "updates/plain_update.h"
 #include "updates/update_scan.h"
+#include "updates/update_thread.h"
 
 namespace zlt {
 
 class TTVBase;
-class TUpdateThread;
 
 class UpdateSession {
  public:
@@ -81,6 +84,11 @@ class UpdateSession {
   // Checks a server reply's bytes (CheckReplyData) and keeps them for the
   // import.
   void TakeReply(std::string data);
+  // Scans update data handed over open (ScanPlainUpdate), to be imported as
+  // an update file of that week. With `reload` the channels already loaded
+  // for the week stay enabled: a caller that replaces their programmes in
+  // its block hooks (SetBlockHooks) imports them again.
+  void ScanPlain(PlainUpdate update, const ScanFeedback& feedback = {}, bool reload = false);
   // Each replaces the data and choice taken before; after the import began
   // they throw std::logic_error.
 
@@ -101,6 +109,9 @@ class UpdateSession {
   // Requires a database and data; once per session (std::logic_error
   // otherwise).
   void RunImport(int global_zone, Progress progress = {});
+  // Hooks for every block of programmes the import will write
+  // (TUpdateThread::BlockHooks); set before the import.
+  void SetBlockHooks(TUpdateThread::BlockHooks hooks) { hooks_ = std::move(hooks); }
   // The same in a worker thread; `progress` and `finished` run there
   // (`finished` once, whatever happened).
   void StartImport(int global_zone, Progress progress = {}, Finished finished = {});
@@ -120,13 +131,16 @@ class UpdateSession {
 
  private:
   std::unique_ptr<TUpdateThread> MakeThread(int global_zone, Progress progress, Finished finished);
+  ScanHooks DatabaseHooks(const ScanFeedback& feedback, bool with_loaded = true) const;
 
   TTVBase* db_ = nullptr;
   std::string data_;
+  std::optional<PlainUpdate> plain_;  // the data when handed over open
   bool has_data_ = false;
   bool reply_ = false;
   UpdateScan scan_;
   std::atomic<bool> cancel_{false};
+  TUpdateThread::BlockHooks hooks_;
   std::unique_ptr<TUpdateThread> thread_;
 };
 

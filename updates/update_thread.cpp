@@ -43,7 +43,16 @@ struct TUpdateThread::RunState {
 TUpdateThread::TUpdateThread(TTVBase& db, std::string data, Source source, int global_zone, Selection selection)
     : db_(db),
       data_(std::move(data)),
+      size_(data_.size()),
       source_(source),
+      global_zone_(global_zone),
+      selection_(std::move(selection)) {}
+
+TUpdateThread::TUpdateThread(TTVBase& db, PlainUpdate update, int global_zone, Selection selection)
+    : db_(db),
+      plain_(std::move(update)),
+      size_(plain_->size()),
+      source_(Source::File(plain_->week)),
       global_zone_(global_zone),
       selection_(std::move(selection)) {}
 
@@ -70,7 +79,7 @@ void TUpdateThread::Run() {
     // Stopped on request: what was committed stays.
   } catch (const std::exception& e) {
     error_ = e.what();
-    Report(error_, data_.size());
+    Report(error_, size_);
   }
   finished_ = true;
   if (on_end_) on_end_();
@@ -78,7 +87,7 @@ void TUpdateThread::Run() {
 
 void TUpdateThread::Report(const std::string& text, size_t position) {
   progress_text_ = text;
-  percent_ = data_.empty() ? 0 : int(100 * uint64_t(std::min(position, data_.size())) / data_.size());
+  percent_ = size_ == 0 ? 0 : int(100 * uint64_t(std::min(position, size_)) / size_);
   if (report_) report_(progress_text_, percent_);
 }
 
@@ -93,6 +102,24 @@ void TUpdateThread::Import() {
   LoadKnownChannels(run);
   LoadActiveFavourites(run);
 
+  if (plain_) {
+    size_t position = 0;
+    for (const PlainBlock& block : plain_->blocks) {
+      StopIfTerminated();
+      position += block.records.size();
+      if (block.kind == BlockKind::kChannel) {
+        ImportChannel(run, block.records, position);
+      } else if (block.kind == BlockKind::kProgrammes) {
+        if (const Oid channel = ProgrammesChannel(run, block.channel_name); channel != kNullOid)
+          ImportProgrammes(channel, run, block.channel_name, block.records, position);
+      } else {
+        return;  // as an unknown block of a file: no closing steps
+      }
+    }
+    Finish(position);
+    return;
+  }
+
   const size_t start = std::min(source_.file_week ? kUpdateHeaderSize : size_t(0), data_.size());
   BlockReader reader(data_, start);
   Block block;
@@ -103,18 +130,26 @@ void TUpdateThread::Import() {
       case BlockKind::kUnknown:
         return;  // ends the reading quietly: no closing steps
       case BlockKind::kChannel:
-        ImportChannel(run, block, reader.position());
+        ImportChannel(run, DecompressContainer(block.container), reader.position());
         break;
       case BlockKind::kAttachment:
         Report(Utf8ToCp1251("Добавляется служебная информация..."), reader.position());
         break;
-      case BlockKind::kProgrammes:
-        ImportProgrammes(run, block, reader.position());
+      case BlockKind::kProgrammes: {
+        const std::string name(block.channel_name);
+        // Decoded only when it is imported.
+        if (const Oid channel = ProgrammesChannel(run, name); channel != kNullOid)
+          ImportProgrammes(channel, run, name, DecompressContainer(block.container), reader.position());
         break;
+      }
     }
   }
+  Finish(reader.position());
+}
+
+void TUpdateThread::Finish(size_t position) {
   SortList(db_.lUpdates(), {"Weeks"});
-  Report(Utf8ToCp1251("Добавление выбранных каналов закончено."), reader.position());
+  Report(Utf8ToCp1251("Добавление выбранных каналов закончено."), position);
 }
 
 void TUpdateThread::LoadKnownChannels(RunState& run) {
@@ -130,8 +165,7 @@ void TUpdateThread::LoadActiveFavourites(RunState& run) {
 
 // A channel description: the channel is created (in the global zone) or
 // refreshed, and stored at once.
-void TUpdateThread::ImportChannel(RunState& run, const Block& block, size_t position) {
-  const std::string record = DecompressContainer(block.container);
+void TUpdateThread::ImportChannel(RunState& run, const std::string& record, size_t position) {
   const ChannelHead head = ParseChannelHead(record);
   if (!Selected(head.name)) return;
   Report(Utf8ToCp1251("Добавляется канал ") + head.name + "...", position);
@@ -157,24 +191,30 @@ void TUpdateThread::ImportChannel(RunState& run, const Block& block, size_t posi
 }
 
 // A week of programmes for one channel: all of it in one transaction.
-void TUpdateThread::ImportProgrammes(RunState& run, const Block& block, size_t position) {
-  const std::string name(block.channel_name);
-  const Oid channel = run.Find(name);
-  if (!Selected(name) || channel == kNullOid) return;
+Oid TUpdateThread::ProgrammesChannel(const RunState& run, const std::string& name) const {
+  return Selected(name) ? run.Find(name) : kNullOid;
+}
+
+void TUpdateThread::ImportProgrammes(Oid channel, const RunState& run, const std::string& name,
+                                     const std::string& records, size_t position) {
   Report(Utf8ToCp1251("Добавляется программа передач для канала ") + name + "...", position);
-  const std::string records = DecompressContainer(block.container);
   Oid week_record = kNullOid;
   db_.BeginLevel();
   try {
     tChanel c(&db_);
     c.SetOid(channel);
     c.Load();
+    if (hooks_.before) {
+      hooks_.before(channel, name);
+      c.Load();  // the hook may have changed the channel's list
+    }
     const int old_count = c.List->Count();
     const std::optional<TDateTime> first_start = AddProgrammes(run, c, records);
     week_record = RecordWeek(c, first_start);
     // Only the block and the end of the list it reaches are read: the
     // channel's older programmes stay untouched on disk.
     PutNewProgrammesInOrder(db_, *c.List, old_count);
+    if (hooks_.after) hooks_.after(channel, name);
     db_.CommitLevel();
   } catch (...) {
     db_.AbortLevel();
@@ -249,9 +289,15 @@ Oid TUpdateThread::RecordWeek(tChanel& c, std::optional<TDateTime> first_start) 
   } else {
     return kNullOid;
   }
-  const int weeks = db_.lUpdates().Count();
-  const Oid record = FindOrCreateWeekRecord(db_, monday);
-  if (db_.lUpdates().Count() != weeks) SortList(db_.lUpdates(), {"Weeks"});
+  // A file's week record, once a committed block has it, is not looked up
+  // again: the search loads every week's record, which lie among the
+  // records of their weeks all over the file.
+  Oid record = source_.file_week ? file_week_record_ : kNullOid;
+  if (record == kNullOid) {
+    const int weeks = db_.lUpdates().Count();
+    record = FindOrCreateWeekRecord(db_, monday);
+    if (db_.lUpdates().Count() != weeks) SortList(db_.lUpdates(), {"Weeks"});
+  }
   LoadTvObject<tUpdates>(db_, record)->lUpdated->Append(c);
   return record;
 }

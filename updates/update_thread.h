@@ -17,6 +17,9 @@
 // A block for a channel that is not selected, or unknown to the database
 // and not described earlier in the same data, is skipped.
 //
+// Data handed over open (PlainUpdate) are read as an update file's: each
+// block's records as they stand, nothing to decode.
+//
 // File import (Source::File): reading starts after the 62-byte header, each
 // channel goes into the record of the file's week. Server reply: reading
 // starts at 0, each channel goes into the record of its block's week. The
@@ -48,6 +51,7 @@
 #include "engine/oid.h"
 #include "tvdata/tv_base.h"
 #include "updates/blocks.h"
+#include "updates/plain_update.h"
 
 namespace zlt {
 
@@ -73,12 +77,28 @@ class TUpdateThread {
 
   // `global_zone`: the zone new channels get.
   TUpdateThread(TTVBase& db, std::string data, Source source, int global_zone, Selection selection = {});
+  // Update data handed over open (updates/plain_update.h), imported as an
+  // update file of `update.week`; the reports' percentage counts the
+  // records' bytes.
+  TUpdateThread(TTVBase& db, PlainUpdate update, int global_zone, Selection selection = {});
   ~TUpdateThread();
   TUpdateThread(const TUpdateThread&) = delete;
   TUpdateThread& operator=(const TUpdateThread&) = delete;
 
   void SetReportHandler(ReportHandler handler) { report_ = std::move(handler); }
   void SetEndHandler(EndHandler handler) { on_end_ = std::move(handler); }
+
+  // What a caller adds to each block of programmes it imports, inside the
+  // block's transaction (so it is written with the block or not at all):
+  // `before` runs before the programmes are added, `after` once they are
+  // (and the channel is recorded in its week). Both get the channel and its
+  // name; an exception from either rolls the block back and ends the run
+  // as a database error does. Unset: nothing.
+  struct BlockHooks {
+    std::function<void(Oid channel, const std::string& name)> before;
+    std::function<void(Oid channel, const std::string& name)> after;
+  };
+  void SetBlockHooks(BlockHooks hooks) { hooks_ = std::move(hooks); }
 
   // Starts the worker thread (once).
   void Resume();
@@ -108,8 +128,13 @@ class TUpdateThread {
   void Import();
   void LoadKnownChannels(RunState& run);
   void LoadActiveFavourites(RunState& run);
-  void ImportChannel(RunState& run, const Block& block, size_t position);
-  void ImportProgrammes(RunState& run, const Block& block, size_t position);
+  void ImportChannel(RunState& run, const std::string& record, size_t position);
+  // The channel a programme block of that name is imported into: kNullOid
+  // when it is not selected or not known (the block is skipped).
+  Oid ProgrammesChannel(const RunState& run, const std::string& name) const;
+  void ImportProgrammes(Oid channel, const RunState& run, const std::string& name, const std::string& records,
+                        size_t position);
+  void Finish(size_t position);
   std::optional<TDateTime> AddProgrammes(const RunState& run, tChanel& c, const std::string& records);
   std::vector<Oid> OtherZoneEntries(const tChanel& c);
   Oid RecordWeek(tChanel& c, std::optional<TDateTime> first_start);
@@ -121,11 +146,14 @@ class TUpdateThread {
 
   TTVBase& db_;
   const std::string data_;
+  const std::optional<PlainUpdate> plain_;
+  const size_t size_;  // what the reports' positions count up to
   const Source source_;
   const int global_zone_;
   const Selection selection_;
   ReportHandler report_;
   EndHandler on_end_;
+  BlockHooks hooks_;
   std::thread thread_;
   std::atomic<bool> terminate_{false};
   std::atomic<bool> finished_{false};

@@ -357,7 +357,7 @@ size_t XmltvConverter::programmes() {
   return n;
 }
 
-void XmltvConverter::EmitWeeks(const std::function<void(TDateTime monday, std::string data)>& on_week) {
+void XmltvConverter::EmitWeeks(const std::function<void(PlainUpdate week)>& on_week) {
   Settle();
   for (auto& [monday, f] : spools_) {
     // The week's programmes back from the spool.
@@ -378,8 +378,11 @@ void XmltvConverter::EmitWeeks(const std::function<void(TDateTime monday, std::s
     std::stable_sort(week.begin(), week.end(), [](const auto& a, const auto& b) {
       return a.first != b.first ? a.first < b.first : a.second.begin < b.second.begin;
     });
-    std::string data = EncodeUpdateHeader(monday, kAccountTag);
-    for (const Channel& ch : channels_) AppendChannel(data, ch.record, options_.compression);
+    PlainUpdate update;
+    update.week = monday;
+    update.account_tag = kAccountTag;
+    for (const Channel& ch : channels_)
+      update.blocks.push_back({BlockKind::kChannel, {}, EncodeChannelRecord(ch.record)});
     for (size_t i = 0; i < week.size();) {
       const uint32_t channel = week[i].first;
       std::vector<ProgrammeRecord> records;
@@ -391,9 +394,11 @@ void XmltvConverter::EmitWeeks(const std::function<void(TDateTime monday, std::s
           records.push_back(std::move(week[i].second));
       }
       emitted_ += records.size();
-      AppendProgrammes(data, channels_[channel].record.name, records, options_.compression);
+      update.blocks.push_back({BlockKind::kProgrammes, channels_[channel].record.name, EncodeProgrammes(records)});
     }
-    on_week(monday, std::move(data));
+    // The records are in the update now: not held while it is imported.
+    std::vector<std::pair<uint32_t, ProgrammeRecord>>().swap(week);
+    on_week(std::move(update));
   }
 }
 
@@ -402,7 +407,7 @@ std::vector<XmltvWeek> XmltvFileToUpdateData(const std::string& path, const Xmlt
   XmltvConverter converter(options, std::move(lookup));
   converter.ReadFile(path);
   std::vector<XmltvWeek> weeks;
-  converter.EmitWeeks([&](TDateTime monday, std::string data) { weeks.push_back({monday, std::move(data)}); });
+  converter.EmitWeeks([&](PlainUpdate week) { weeks.push_back({week.week, EncodeUpdateFile(week)}); });
   if (notes) *notes = converter.notes();
   return weeks;
 }

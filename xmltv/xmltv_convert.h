@@ -47,7 +47,7 @@
 #include <vector>
 
 #include "base/datetime.h"
-#include "updates/lzhuf.h"
+#include "updates/plain_update.h"
 #include "updates/records.h"
 #include "xmltv/xmltv_categories.h"
 #include "xmltv/xmltv_reader.h"
@@ -69,9 +69,6 @@ struct XmltvOptions {
   XmltvCategories categories = XmltvCategories::Defaults();
   // Relative icon paths are taken from here; empty: the listings' folder.
   std::string icon_folder;
-  // How the update data's containers are coded: kBest for files others
-  // read, kFast for data imported at once (ImportXmltvFile, the wizard).
-  LzhufLevel compression = LzhufLevel::kBest;
 };
 
 // A channel the database already has: the conversion addresses it by its
@@ -122,10 +119,11 @@ class XmltvConverter {
   // Programmes EmitWeeks has written so far (each start of a channel once).
   size_t emitted() const { return emitted_; }
 
-  // The update file of each week, in week order: header (that Monday),
-  // a channel description for each channel, a block of programmes for each
-  // channel with any that week, sorted by start.
-  void EmitWeeks(const std::function<void(TDateTime monday, std::string data)>& on_week);
+  // The update data of each week, in week order, open (EncodeUpdateFile
+  // makes the file): that Monday, a channel description for each channel,
+  // a block of programmes for each channel with any that week, sorted by
+  // start.
+  void EmitWeeks(const std::function<void(PlainUpdate week)>& on_week);
 
  private:
   struct Channel;

@@ -18,6 +18,13 @@ namespace zlt {
 
 namespace {
 
+// How often (in the update import's reports, one per block: a channel's
+// description, then its programmes) a week's import releases the file's
+// mapped pages: often enough that what five channels' walks read stays at
+// a few megabytes, seldom enough that faulting the pages in use in again
+// costs little.
+constexpr size_t kReleaseEveryReports = 10;
+
 // Half a second in days: stored times are whole seconds.
 constexpr double kSameInstant = 0.5 / 86400;
 
@@ -76,10 +83,7 @@ class Importer {
  public:
   Importer(TTVBase& db, const XmltvOptions& options, int global_zone)
       : db_(db), global_zone_(global_zone) {
-    // The update data are decoded again at once: the fast coding will do.
-    XmltvOptions fast = options;
-    fast.compression = LzhufLevel::kFast;
-    owned_ = std::make_unique<XmltvConverter>(std::move(fast), DatabaseChannelLookup(db));
+    owned_ = std::make_unique<XmltvConverter>(options, DatabaseChannelLookup(db));
     converter_ = owned_.get();
   }
   Importer(TTVBase& db, XmltvConverter& converter, int global_zone, const XmltvImportControl& control)
@@ -97,36 +101,53 @@ class Importer {
     const size_t weeks = converter_->weeks().size();
     // (channel index, Monday) already cleared.
     std::set<std::pair<size_t, TDateTime>> cleared;
-    converter_->EmitWeeks([&](TDateTime monday, std::string data) {
+    std::set<std::string> names;
+    for (size_t i = 0; i < summary.size(); ++i)
+      if (chosen[i]) names.insert(summary[i].name);
+    converter_->EmitWeeks([&](PlainUpdate data) {
+      const TDateTime monday = data.week;
       if (control_.stop && control_.stop()) throw XmltvImportStopped();
-      InTransaction([&] {
-        std::vector<Orphan> orphans;
-        by_name_ = ChannelsByName(db_);
-        for (size_t i = 0; i < summary.size(); ++i) {
-          const XmltvChannelSummary& s = summary[i];
-          if (!chosen[i] || std::find(s.weeks.begin(), s.weeks.end(), monday) == s.weeks.end()) continue;
-          result.replaced += Clear(s, monday, true, orphans);
-          cleared.insert({i, monday});
-        }
-        std::set<std::string> names;
-        for (size_t i = 0; i < summary.size(); ++i)
-          if (chosen[i]) names.insert(summary[i].name);
-        ImportWeek(std::move(data), names, result.weeks, weeks);
+      // The file's channels that have programmes this week, by name: each
+      // is cleared in its block's transaction, right before its new
+      // programmes are added, and its reminders move right after.
+      std::map<std::string, size_t> refilled;
+      for (size_t i = 0; i < summary.size(); ++i) {
+        const XmltvChannelSummary& s = summary[i];
+        if (!chosen[i] || std::find(s.weeks.begin(), s.weeks.end(), monday) == s.weeks.end()) continue;
+        refilled.emplace(s.name, i);
+        cleared.insert({i, monday});
+      }
+      // The week's record as it was before the week: a record the week's
+      // first block creates holds only what the week's blocks put there.
+      const Oid week_record = FindWeekRecord(db_, monday);
+      std::vector<Orphan> orphans;
+      TUpdateThread::BlockHooks hooks;
+      hooks.before = [&](Oid channel, const std::string& name) {
+        orphans.clear();
+        const auto it = refilled.find(name);
+        if (it != refilled.end()) result.replaced += Clear(summary[it->second], channel, monday, week_record, true, orphans);
+      };
+      hooks.after = [&](Oid, const std::string&) {
         for (const Orphan& o : orphans) (MoveReminder(o) ? result.reminders_moved : result.reminders_dropped)++;
-      });
+        orphans.clear();
+      };
+      ImportWeek(std::move(data), names, hooks, result.weeks, weeks);
+      Saved();
       ++result.weeks;
     });
     // Weeks inside a channel's range in which the file has none of its
     // programmes: emptied all the same.
+    const std::map<std::string, Oid> by_name = ChannelsByName(db_);
     for (size_t i = 0; i < summary.size(); ++i) {
       const XmltvChannelSummary& s = summary[i];
       if (s.programmes == 0 || !chosen[i]) continue;
       for (TDateTime monday = WeekStart(s.first); monday < s.last; monday += 7) {
         if (cleared.count({i, monday})) continue;
+        const auto found = by_name.find(s.name);
+        if (found == by_name.end()) continue;
         InTransaction([&] {
-          by_name_ = ChannelsByName(db_);
           std::vector<Orphan> orphans;
-          result.replaced += Clear(s, monday, false, orphans);
+          result.replaced += Clear(s, found->second, monday, FindWeekRecord(db_, monday), false, orphans);
           for (const Orphan& o : orphans) (MoveReminder(o) ? result.reminders_moved : result.reminders_dropped)++;
         });
       }
@@ -141,7 +162,7 @@ class Importer {
   }
 
  private:
-  // One week's work, whole or not at all.
+  // One channel's week emptied, whole or not at all.
   template <class Fn>
   void InTransaction(Fn fn) {
     db_.BeginLevel();
@@ -152,9 +173,14 @@ class Importer {
       db_.AbortLevel();
       throw;
     }
-    // Each week durable once written, and its pages out of this process's
-    // resident memory: the file's pages written stay mapped otherwise, and
-    // a large file's import would hold them all.
+    Saved();
+  }
+
+  // Outside a caller's transaction level, what is written is made durable
+  // and its pages leave this process's resident memory: the file's pages
+  // written stay mapped otherwise, and a large file's import would hold
+  // them all.
+  void Saved() {
     if (db_.Level() == 0) {
       db_.Save();
       db_.ReleaseMappedPages();
@@ -164,12 +190,10 @@ class Importer {
   // The channel's programmes starting in the file's range for it and in the
   // week of `monday` deleted, their reminders noted. With `refill` the file
   // has programmes of the channel that week: the channel comes off the
-  // week record, for the import to record it again. Without, it comes off
-  // only when no programme of it is left that week.
-  size_t Clear(const XmltvChannelSummary& s, TDateTime monday, bool refill, std::vector<Orphan>& orphans) {
-    const auto found = by_name_.find(s.name);
-    if (found == by_name_.end()) return 0;
-    const Oid channel = found->second;
+  // week record `week` (kNullOid: none), for the import to record it again.
+  // Without, it comes off only when no programme of it is left that week.
+  size_t Clear(const XmltvChannelSummary& s, Oid channel, TDateTime monday, Oid week, bool refill,
+               std::vector<Orphan>& orphans) {
     auto c = LoadTvObject<tChanel>(db_, channel);
     const TDateTime from = std::max(s.first, monday), to = std::min(s.last, monday + 7);
     std::map<Oid, TDateTime> doomed;
@@ -195,7 +219,6 @@ class Importer {
       }
       for (const auto& [p, begin] : doomed) LoadTvObject<tPer>(db_, p)->DeletePersistent();
     }
-    const Oid week = FindWeekRecord(db_, monday);
     if (week != kNullOid && (refill || !left)) {
       auto record = LoadTvObject<tUpdates>(db_, week);
       while (record->lUpdated->RemoveElement(*c)) {
@@ -205,18 +228,26 @@ class Importer {
   }
 
   // The week's data, `week` of `weeks`, for the channels named.
-  void ImportWeek(std::string data, const std::set<std::string>& names, size_t week, size_t weeks) {
+  void ImportWeek(PlainUpdate data, const std::set<std::string>& names, TUpdateThread::BlockHooks hooks,
+                  size_t week, size_t weeks) {
     UpdateSession session(&db_);
-    session.ScanData(std::move(data));
+    session.ScanPlain(std::move(data), {}, true);
+    session.SetBlockHooks(std::move(hooks));
     for (size_t i = 0; i < session.channels().size(); ++i)
       session.SetChecked(i, names.count(session.channels()[i].name) > 0);
-    UpdateSession::Progress progress;
-    if (control_.progress || control_.stop)
-      progress = [&](const std::string& text, int percent) {
-        if (control_.stop && control_.stop()) session.Cancel();
-        if (control_.progress)
-          control_.progress(text, int((week * 100 + size_t(std::clamp(percent, 0, 100))) / std::max<size_t>(weeks, 1)));
-      };
+    // Outside a caller's level the import gives back the file's mapped
+    // pages every few channel blocks as well: linking each channel to its
+    // week reads the channel's week list, whose nodes lie among the records
+    // of every earlier week, and a week's walks would otherwise hold pages
+    // from all over the file at once.
+    const bool release = db_.Level() == 0;
+    size_t reports = 0;
+    UpdateSession::Progress progress = [&](const std::string& text, int percent) {
+      if (release && ++reports % kReleaseEveryReports == 0) db_.ReleaseMappedPages();
+      if (control_.stop && control_.stop()) session.Cancel();
+      if (control_.progress)
+        control_.progress(text, int((week * 100 + size_t(std::clamp(percent, 0, 100))) / std::max<size_t>(weeks, 1)));
+    };
     session.RunImport(global_zone_, progress);
     if (session.cancelled()) throw XmltvImportStopped();
     if (!session.import_error().empty()) throw std::runtime_error(session.import_error());
@@ -260,7 +291,6 @@ class Importer {
   TTVBase& db_;
   const int global_zone_;
   XmltvImportControl control_;
-  std::map<std::string, Oid> by_name_;
   std::unique_ptr<XmltvConverter> owned_;
   XmltvConverter* converter_ = nullptr;
 };

@@ -16,18 +16,19 @@
 //     owner, or there is none, the reminder is deleted (counted).
 // Channels are found by their XMLTV id (kept in their description), else
 // by name; new channels get `global_zone`. The update data in between are
-// coded at LzhufLevel::kFast, whatever `options.compression` says.
+// handed to the import open (updates/plain_update.h), never coded.
 //
 // The file is read and converted whole before anything is written, so a
-// file the reader refuses (XmltvError) changes nothing. Then each week is
-// one transaction (its replacement, its import, its reminders): a week is
-// written whole or not at all, and memory follows one week, not the file.
-// Outside a caller's transaction level each week is saved once committed,
+// file the reader refuses (XmltvError) changes nothing. Then each
+// channel's week is one transaction (its replacement, its programmes, its
+// reminders moved), as each block of an update is: a channel's week is
+// written whole or not at all, and memory follows one block, not the file.
+// Outside a caller's transaction level each week is saved once written,
 // and the file's mapped pages are released (d_Database::ReleaseMappedPages)
-// so that the pages written in earlier weeks do not stay resident. A database or update
-// error stops the import there (the weeks before it stay written) and
-// passes through. The database must be open for writing; the caller
-// closes it.
+// every few blocks, so that the pages read and written in earlier weeks do
+// not stay resident. A database or update error stops the import there
+// (what was written before it stays) and passes through. The database must
+// be open for writing; the caller closes it.
 
 #include <cstddef>
 #include <functional>
@@ -66,7 +67,8 @@ struct XmltvImportControl {
   // the whole file, 0..100.
   std::function<void(const std::string& text, int percent)> progress;
   // Asked before each week and between blocks: true stops the import with
-  // XmltvImportStopped; the week in hand is rolled back, those before stay.
+  // XmltvImportStopped; the channel's week in hand is rolled back, what was
+  // written before it stays.
   std::function<bool()> stop;
 };
 
@@ -75,8 +77,7 @@ struct XmltvImportStopped : std::runtime_error {
 };
 
 // The import of listings `converter` has read already (ReadFile), made
-// with DatabaseChannelLookup(db) and, as the update data are decoded at
-// once, LzhufLevel::kFast. Otherwise as ImportXmltvFile.
+// with DatabaseChannelLookup(db). Otherwise as ImportXmltvFile.
 XmltvImportResult ImportXmltvConverted(TTVBase& db, XmltvConverter& converter, int global_zone,
                                        const XmltvImportControl& control);
 

@@ -31,7 +31,6 @@ void UpdateWizard::ScanXmltvFile() {
   TTVBase* tv = guide_.tv();
   if (tv == nullptr) return;
   XmltvOptions options;
-  options.compression = LzhufLevel::kFast;  // decoded again at once
   busy_ = true;
   try {
     xmltv_ = std::make_unique<XmltvConverter>(options, DatabaseChannelLookup(*tv));

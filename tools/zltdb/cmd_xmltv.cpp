@@ -112,7 +112,9 @@ int CmdXmltvConvert(const Args& args) {
     for (const auto& [part, final] : written) fs::remove(part, ec);
   };
   try {
-    converter.EmitWeeks([&](zlt::TDateTime monday, std::string data) {
+    converter.EmitWeeks([&](zlt::PlainUpdate week) {
+      const zlt::TDateTime monday = week.week;
+      const std::string data = zlt::EncodeUpdateFile(week);
       const std::string final =
           (fs::path(dir) / (Stem(file) + "_" + zlt::FormatDateTime("yyyymmdd", monday) + ".zlt_l")).string();
       const std::string part = final + ".part";

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <optional>
 #include <set>
@@ -131,6 +132,64 @@ TEST_F(UpdateScanTest, ProgressAndBreathingFollowTheBlocks) {
   expected.push_back(data.size());
   EXPECT_EQ(positions_, expected);
   EXPECT_EQ(breaths_, 3);
+}
+
+// Update data handed over open: the file EncodeUpdateFile makes is the one
+// the block writers make of the same records, and both forms scan alike;
+// what a header or the import would refuse is refused.
+TEST_F(UpdateScanTest, OpenDataScanAsTheirFileDoes) {
+  Know("Первый");
+  Loaded("Второй");
+  const std::vector<ProgrammeRecord> programmes = {{45000.25, 45000.3, 0, "News", ""}};
+  PlainUpdate plain;
+  plain.week = week_;
+  plain.account_tag = "account";
+  plain.blocks = {{BlockKind::kChannel, "", EncodeChannelRecord(Channel("Первый"))},
+                  {BlockKind::kChannel, "", EncodeChannelRecord(Channel("Второй"))},
+                  {BlockKind::kProgrammes, Utf8ToCp1251("Первый"), EncodeProgrammes(programmes)}};
+  std::string file = Header();
+  AppendChannel(file, Channel("Первый"));
+  AppendChannel(file, Channel("Второй"));
+  AppendProgrammes(file, Utf8ToCp1251("Первый"), programmes);
+  EXPECT_EQ(EncodeUpdateFile(plain), file);
+
+  const UpdateScan from_file = Scan(file);
+  const UpdateScan open = ScanPlainUpdate(plain, Hooks());
+  EXPECT_EQ(open.week, from_file.week);
+  ASSERT_EQ(open.channels.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(open.channels[i].name, from_file.channels[i].name);
+    EXPECT_EQ(open.channels[i].checked, from_file.channels[i].checked);
+    EXPECT_EQ(open.channels[i].enabled, from_file.channels[i].enabled);
+  }
+  EXPECT_FALSE(open.channels[1].enabled);
+  EXPECT_EQ(positions_.back(), plain.size());
+
+  struct Case {
+    const char* what;
+    std::function<void(PlainUpdate&)> damage;
+    UpdateError::Kind kind;
+  };
+  const Case cases[] = {
+      {"a Tuesday", [](PlainUpdate& p) { p.week += 1; }, UpdateError::Kind::kFormat},
+      {"a year no header holds", [](PlainUpdate& p) { p.week = EncodeDate(1, 1, 1) - 7; },
+       UpdateError::Kind::kFormat},
+      {"an attachment", [](PlainUpdate& p) { p.blocks[0].kind = BlockKind::kAttachment; },
+       UpdateError::Kind::kFormat},
+      {"a programme's head cut short", [](PlainUpdate& p) { p.blocks[2].records.resize(20); },
+       UpdateError::Kind::kTruncated},
+      {"a programme ending before its start",
+       [](PlainUpdate& p) { p.blocks[2].records = EncodeProgrammes({{45000.3, 45000.25, 0, "News", ""}}); },
+       UpdateError::Kind::kFormat},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlainUpdate damaged = plain;
+    c.damage(damaged);
+    const std::optional<UpdateError> error = ErrorOf([&] { ScanPlainUpdate(damaged); });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), c.kind);
+  }
 }
 
 TEST_F(UpdateScanTest, Refusals) {

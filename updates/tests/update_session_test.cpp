@@ -139,6 +139,59 @@ TEST_F(UpdateSessionTest, ASecondScanDisablesWhatIsLoaded) {
   EXPECT_TRUE(second.TakesPart(new_name_));
 }
 
+// Data handed over open, imported again with `reload` while block hooks
+// work inside each block's transaction: what a hook writes goes with its
+// block, and a hook that throws rolls its block back and ends the run.
+TEST_F(UpdateSessionTest, OpenDataWithBlockHooks) {
+  PlainUpdate plain;
+  plain.week = next_monday_;
+  for (const std::string& name : {known_[0], known_[1]}) {
+    plain.blocks.push_back({BlockKind::kChannel, "", EncodeChannelRecord({name, "http://site/", W("Описание"), "", ""})});
+    plain.blocks.push_back({BlockKind::kProgrammes, name,
+                            EncodeProgrammes({ProgrammeRecord{next_monday_ + 0.3, next_monday_ + 0.35, 1, W("Утро"), ""}})});
+  }
+  const int before0 = ProgrammesOf(known_[0]), before1 = ProgrammesOf(known_[1]);
+  std::vector<std::string> calls;
+  {
+    UpdateSession session(&db_);
+    session.ScanPlain(plain);
+    session.SetBlockHooks({[&](Oid c, const std::string& name) {
+                             EXPECT_EQ(c, ChannelNamed(name));
+                             EXPECT_GT(db_.Level(), 0);
+                             calls.push_back("before " + name);
+                           },
+                           [&](Oid, const std::string& name) { calls.push_back("after " + name); }});
+    session.RunImport(4);
+    EXPECT_EQ(session.import_error(), "");
+    EXPECT_EQ(LoadedIn(session.week_record()), known_);
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"before " + known_[0], "after " + known_[0], "before " + known_[1],
+                                             "after " + known_[1]}));
+  EXPECT_EQ(ProgrammesOf(known_[0]), before0 + 1);
+
+  // Loaded for the week now: a plain scan disables them, `reload` keeps
+  // them in; the second channel's hook throws after its first one wrote.
+  UpdateSession plain_again(&db_);
+  plain_again.ScanPlain(plain);
+  EXPECT_FALSE(plain_again.channels()[0].enabled);
+  UpdateSession again(&db_);
+  again.ScanPlain(plain, {}, true);
+  EXPECT_TRUE(again.channels()[0].enabled && again.channels()[1].enabled);
+  again.SetBlockHooks({[&](Oid c, const std::string& name) {
+                         auto channel = LoadTvObject<tChanel>(db_, c);
+                         channel->site = "http://hooked/";
+                         channel->Store();
+                         if (name == known_[1]) throw std::runtime_error("refused");
+                       },
+                       {}});
+  again.RunImport(4);
+  EXPECT_EQ(again.import_error(), "refused");
+  EXPECT_EQ(ProgrammesOf(known_[0]), before0 + 2);
+  EXPECT_EQ(ProgrammesOf(known_[1]), before1 + 1);
+  EXPECT_EQ(LoadTvObject<tChanel>(db_, ChannelNamed(known_[0]))->site, "http://hooked/");
+  EXPECT_EQ(LoadTvObject<tChanel>(db_, ChannelNamed(known_[1]))->site, "http://site/");
+}
+
 TEST_F(UpdateSessionTest, CancelStopsTheImportBetweenBlocks) {
   const int before0 = ProgrammesOf(known_[0]), before1 = ProgrammesOf(known_[1]);
   UpdateSession session(&db_);

@@ -41,9 +41,9 @@ class XmltvConvertTest : public ::testing::Test {
   }
   std::vector<DecodedWeek> Emit(XmltvConverter& converter) {
     std::vector<DecodedWeek> weeks;
-    converter.EmitWeeks([&](TDateTime monday, std::string data) {
-      weeks.push_back(DecodeUpdateFile(data));
-      EXPECT_EQ(weeks.back().monday, monday);
+    converter.EmitWeeks([&](PlainUpdate week) {
+      weeks.push_back(DecodeUpdateFile(EncodeUpdateFile(week)));
+      EXPECT_EQ(weeks.back().monday, week.week);
     });
     notes_ = converter.notes();
     return weeks;

@@ -282,9 +282,7 @@ TEST_F(XmltvImportTest, ADatabaseErrorInAWeekKeepsTheWeeksBeforeIt) {
   const std::string xml = Listing({{"a.example", "A"}}, {{"a.example", "202612081000", "202612081100", "First"},
                                                          {"a.example", "202612151000", "202612151100", "Second"},
                                                          {"a.example", "202612221000", "202612221100", "Third"}});
-  XmltvOptions options;
-  options.compression = LzhufLevel::kFast;
-  XmltvConverter converter(options, DatabaseChannelLookup(db_));
+  XmltvConverter converter({}, DatabaseChannelLookup(db_));
   converter.ReadText(xml);
   ASSERT_EQ(converter.weeks().size(), 3u);
   struct FaultOff {
