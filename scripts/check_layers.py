@@ -44,7 +44,7 @@ BELOW_APP = DATA + ["update format", "updates", "updates/client", "xmltv", "appe
 BELOW_GUI = BELOW_APP + ["app"]
 
 UPDATE_FORMAT_FILES = [
-    "updates/blocks", "updates/container", "updates/lzhuf",
+    "updates/blocks", "updates/container", "updates/lzhuf", "updates/plain_update",
     "updates/records", "updates/update_error", "updates/update_scan",
 ]
 
