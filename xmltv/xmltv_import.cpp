@@ -125,7 +125,8 @@ class Importer {
       hooks.before = [&](Oid channel, const std::string& name) {
         orphans.clear();
         const auto it = refilled.find(name);
-        if (it != refilled.end()) result.replaced += Clear(summary[it->second], channel, monday, week_record, true, orphans);
+        if (it != refilled.end())
+          result.replaced += Clear(summary[it->second], channel, monday, week_record, true, orphans);
       };
       hooks.after = [&](Oid, const std::string&) {
         for (const Orphan& o : orphans) (MoveReminder(o) ? result.reminders_moved : result.reminders_dropped)++;
