@@ -13,13 +13,17 @@ cd "$(dirname "$0")/.."
 out=${1:-docs/screens}
 bin=build/bin
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The database-not-found dialog shows its folder: a fixed one, so that the
+# picture is the same on every run.
+empty=/tmp/Zeltravia-no-database
+trap 'rm -rf "$work" "$empty"' EXIT
 export QT_QPA_PLATFORM=offscreen XDG_DATA_HOME="$work/xdg-data" XDG_CONFIG_HOME="$work/xdg-config"
 
-mkdir -p "$out" "$work/guide" "$work/empty"
+rm -rf "$empty"
+mkdir -p "$out" "$work/guide" "$empty"
 "$bin/zltdb" create "$work/guide/tvbase.zlt" >/dev/null
 "$bin/Zeltravia_VEDE" --folder "$work/guide" --now "16.12.2026 20:15" --screenshots "$out" 2>/dev/null
-"$bin/Zeltravia_VEDE" --folder "$work/empty" --screenshots "$work/shots" 2>/dev/null || true
+"$bin/Zeltravia_VEDE" --folder "$empty" --screenshots "$work/shots" 2>/dev/null || true
 cp "$work/shots/TBaseForm.png" "$out/"
 cp "$work/shots/MessageBox.png" "$out/MessageBox-NoDatabase.png"
 for skin in "$bin"/Skins/*.zltskin; do
