@@ -95,6 +95,9 @@ std::string FolderOf(const std::string& path) {
 // A spooled programme: uint32 channel index, uint32 length, an encoded
 // programme record (updates/records.h).
 constexpr size_t kSpoolHeadSize = 8;
+// An encoded programme record is at most its 24-byte head, its text and its
+// picture, each of up to 65535 bytes (updates/records.h).
+constexpr uint32_t kMaxSpooledRecord = 24 + 2 * 65535;
 
 }  // namespace
 
@@ -364,14 +367,18 @@ void XmltvConverter::EmitWeeks(const std::function<void(PlainUpdate week)>& on_w
     std::vector<std::pair<uint32_t, ProgrammeRecord>> week;
     std::rewind(f);
     uint8_t head[kSpoolHeadSize];
+    // The spool is a file like any other: what comes back is checked
+    // before it sizes a buffer or indexes the channels.
+    auto damaged = [] { throw std::runtime_error("a temporary file of the programmes cannot be read back"); };
     while (std::fread(head, 1, kSpoolHeadSize, f) == kSpoolHeadSize) {
       const uint32_t channel = GetU32(head);
-      std::string bytes(GetU32(head + 4), '\0');
-      if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size())
-        throw std::runtime_error("a temporary file of the programmes cannot be read back");
+      const uint32_t size = GetU32(head + 4);
+      if (channel >= channels_.size() || size > kMaxSpooledRecord) damaged();
+      std::string bytes(size, '\0');
+      if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) damaged();
       ProgrammeReader reader(bytes);
       ProgrammeRecord r;
-      reader.Next(r);
+      if (!reader.Next(r)) damaged();
       week.emplace_back(channel, std::move(r));
     }
     std::fseek(f, 0, SEEK_END);
