@@ -298,6 +298,7 @@ ChannelManagerDialog::ChannelManagerDialog(QWidget* parent, TTVBase& db, const V
   auto* help_label = new LinkLabel(Tr(lang::kManagerHelp), false, this);
   help_label->setObjectName(QStringLiteral("LHelp"));
   help_label->setToolTip(Tr(lang::kManagerHelpHint));
+  help_label->setEnabled(bool(help_));  // greyed when there is no topic to open
   connect(help_label, &LinkLabel::clicked, this, [this] {
     if (help_) help_();
   });

@@ -37,7 +37,7 @@ class ChannelManagerDialog : public QDialog {
   Q_OBJECT
  public:
   // `db` must stay open while the window lives. `help` opens the help
-  // topic "Manager" (LHelp); empty: LHelp does nothing.
+  // topic "Manager" (LHelp); empty: LHelp is greyed and does nothing.
   ChannelManagerDialog(QWidget* parent, TTVBase& db, const ViewColours& colours, std::function<void()> help = {});
   ~ChannelManagerDialog() override;
 

@@ -10,8 +10,10 @@ LinkLabel::LinkLabel(const QString& text, bool bold, QWidget* parent) : QLabel(t
   QFont f = font();
   f.setBold(bold);
   setFont(f);
+  // Disabled, a link is drawn as any disabled text is.
   QPalette p = palette();
-  p.setColor(QPalette::WindowText, p.color(QPalette::Link));
+  p.setColor(QPalette::Active, QPalette::WindowText, p.color(QPalette::Link));
+  p.setColor(QPalette::Inactive, QPalette::WindowText, p.color(QPalette::Link));
   setPalette(p);
 }
 

@@ -42,10 +42,12 @@ void MainWindow::OpenChannelManager() {
 
   bool committed = false;
   {
-    ChannelManagerDialog dialog(this, *tv, colours_, [this] {
-      const std::string topic = guide_.folders().Find("help", "Manager.html");
-      if (!topic.empty()) guide_.OpenUrl(QUrl::fromLocalFile(QString::fromStdString(topic)));
-    });
+    // The manager's own help topic, when the guide has it.
+    const std::string topic = guide_.folders().Find("help", "Manager.html");
+    std::function<void()> help;
+    if (!topic.empty())
+      help = [this, topic] { guide_.OpenUrl(QUrl::fromLocalFile(QString::fromStdString(topic))); };
+    ChannelManagerDialog dialog(this, *tv, colours_, help);
     const bool ok = RunModal(dialog) == QDialog::Accepted;
     try {
       if (ok) {

@@ -25,6 +25,8 @@
 
 #include "channels/print_options.h"
 #include "channels/print_passes.h"
+#include "shell/ui/help_link.h"
+#include "shell/ui/link_label.h"
 #include "shell/ui/modal.h"
 #include "shell/ui/print_painter.h"
 #include "shell/ui/text.h"
@@ -118,12 +120,13 @@ PrintDialog::PrintDialog(QWidget* parent, PrintJobBuilder builder, std::function
   layout->addWidget(pages_);
 
   auto* buttons = new QHBoxLayout;
-  auto* help = new QLabel(this);
+  auto* help = new LinkLabel(QString(), false, this);
   help->setObjectName(QStringLiteral("LHelp"));
   TextBindings::Of(this).Add(help, [help] {
-    help->setText(QStringLiteral("<a href=\"Print\">%1</a>").arg(Tr(lang::kPrintHelp).toHtmlEscaped()));
+    help->setText(Tr(lang::kPrintHelp));
     help->setToolTip(Tr(lang::kPrintHelpHint));
   });
+  if (parent != nullptr) FollowHelpCommand(*help, *parent->window());
   buttons->addWidget(help);
   buttons->addStretch();
   auto button = [&](const char* name, lang::TextId text) {

@@ -32,6 +32,7 @@
 #include "shell/logic/service_password.h"
 #include "shell/ui/colour_box.h"
 #include "shell/ui/guide.h"
+#include "shell/ui/help_link.h"
 #include "shell/ui/link_label.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/modal.h"
@@ -145,13 +146,7 @@ SettingsDialog::SettingsDialog(Guide& guide, QWidget* parent) : QDialog(parent),
   auto* bottom = new QHBoxLayout;
   help_ = new LinkLabel(QString(), false, this);
   help_->setObjectName(QStringLiteral("LHelp"));
-  connect(help_, &LinkLabel::clicked, this, &SettingsDialog::HelpClicked);
-  {
-    // Greyed while the guide has no help to open.
-    QPalette look = help_->palette();
-    look.setColor(QPalette::Disabled, QPalette::WindowText, palette().color(QPalette::Disabled, QPalette::WindowText));
-    help_->setPalette(look);
-  }
+  FollowHelpCommand(*help_, guide_.window());
   bottom->addWidget(help_);
   bottom->addStretch();
   ok_ = Named(new QPushButton(this), "BtnOk");
@@ -652,13 +647,6 @@ QString SettingsDialog::HelpTopic() const {
   return page >= 0 && page < 4 ? QString::fromLatin1(topics[page]) : QString();
 }
 
-void SettingsDialog::HelpClicked() {
-  // The guide's help command; while the guide has no help file it is
-  // disabled, and so is the link.
-  if (QAction* help = guide_.window().findChild<QAction*>(QStringLiteral("ActHelp")); help && help->isEnabled())
-    help->trigger();
-}
-
 void SettingsDialog::BrowseSound() {
   QFileDialog dialog(this, QString(), QDir(QString::fromStdString(guide_.folders().program)).filePath("Sound"),
                      QStringLiteral("*.wav (*.wav);;All files. (*)"));
@@ -729,8 +717,6 @@ int SettingsDialog::Open() {
     const QSignalBlocker quiet(skin_);
     skin_->setCurrentIndex(remembered_skin_);
   }
-  if (QAction* help = guide_.window().findChild<QAction*>(QStringLiteral("ActHelp")))
-    help_->setEnabled(help->isEnabled());
   const int result = RunModal(*this);
   {
     const QSignalBlocker quiet(skin_);

@@ -90,7 +90,6 @@ class SettingsDialog : public QDialog {
   void TestPopup();
   void ReleaseTestPopup();
   void OkClicked();
-  void HelpClicked();
 
   Guide& guide_;
   FavouritesGrid favourites_;

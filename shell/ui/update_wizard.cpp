@@ -34,7 +34,9 @@
 #include "shell/logic/service_password.h"
 #include "shell/logic/web_commands.h"
 #include "shell/ui/guide.h"
+#include "shell/ui/help_link.h"
 #include "shell/ui/link_label.h"
+#include "shell/ui/main_window.h"
 #include "shell/ui/modal.h"
 #include "shell/ui/text.h"
 #include "shell/logic/language_in_effect.h"
@@ -353,6 +355,7 @@ UpdateWizard::UpdateWizard(QWidget* parent, Guide& guide, std::function<void()> 
   auto* help = BoundText(this, new LinkLabel(QString(), false, this), lang::kUpdateHelp);
   BindText(this, help, lang::kUpdateHelpHint, &QWidget::setToolTip);
   help->setObjectName(QStringLiteral("LHelp"));
+  FollowHelpCommand(*help, guide_.window());
   next_ = BoundText(this, new QPushButton(this), lang::kUpdateNext);
   next_->setObjectName(QStringLiteral("BtnNext"));
   ok_ = BoundText(this, new QPushButton(this), lang::kUpdateDone);

@@ -3,6 +3,7 @@
 // platform. Every dialog runs through RunModal; the answerer set by each
 // test plays the user.
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include "shell/logic/web_commands.h"
 #include "shell/ui/about_dialog.h"
 #include "shell/ui/channel_info_dialog.h"
+#include "shell/ui/help_link.h"
 #include "shell/ui/hint_class.h"
 #include "shell/ui/hint_window.h"
 #include "shell/ui/link_label.h"
@@ -247,6 +249,35 @@ class DialogsTest : public QObject {
 
     QCOMPARE(SetHintClass(HintClass::kStandard), HintClass::kZlt);
     QCOMPARE(tool_tip(), nullptr);
+  }
+  // A dialog's "Справка" follows the main window's help command: greyed and
+  // inert while it is disabled, drawn in the disabled colour, and a click
+  // runs it once it is enabled.
+  void helpLinkFollowsTheHelpCommand() {
+    QWidget window;
+    auto* help = new QAction(&window);
+    help->setObjectName(QStringLiteral("ActHelp"));
+    help->setEnabled(false);
+    int runs = 0;
+    connect(help, &QAction::triggered, [&runs] { ++runs; });
+    LinkLabel link(QStringLiteral("Справка"), false, &window);
+    window.resize(200, 50);
+    window.show();
+    FollowHelpCommand(link, window);
+    QVERIFY(!link.isEnabled());
+    QCOMPARE(link.palette().color(QPalette::Disabled, QPalette::WindowText),
+             window.palette().color(QPalette::Disabled, QPalette::WindowText));
+    QTest::mouseClick(&link, Qt::LeftButton);
+    QCOMPARE(runs, 0);
+    help->setEnabled(true);
+    QVERIFY(link.isEnabled());
+    QTest::mouseClick(&link, Qt::LeftButton);
+    QCOMPARE(runs, 1);
+
+    QWidget without;  // no help command at all
+    LinkLabel other(QStringLiteral("Справка"), false, &without);
+    FollowHelpCommand(other, without);
+    QVERIFY(!other.isEnabled());
   }
 };
 
